@@ -1,0 +1,43 @@
+#pragma once
+// The level controller: the catalogue of 220 stages (built once, shared read-only),
+// the page of level selection on screen and the live board.
+#include <string>
+#include <vector>
+
+#include "board/level_settings.h"
+
+namespace tolvar {
+
+class AllLevels {
+ public:
+  static constexpr int STAGE_COUNT = 220;
+
+  static AllLevels* _instance;
+  static std::vector<LevelSettings> _levels;
+
+  // Fills _levels with the 220 built-in entries, in level order (idempotent).
+  static void BuildCatalogue();
+  static void AddStage1();
+  static void AddStage2();
+  static void AddStage3();
+  static void AddStage4();
+  static void AddStage5();
+  static void AddStage6();
+  static void AddStage7();
+  static void AddStage8();
+  static void AddStage9();
+  static void AddStage10();
+  static void AddStage11();
+  // The larger of the entry's row count and the length of its first row.
+  static int GetLongAxis(int levelIndex);
+  // Pages of twenty for a catalogue of `count` entries.
+  static int PageCount(int count);
+
+  int maxPageNum = 0;
+  int currentStageId = -1;
+
+ private:
+  static void AddLevel(std::string word, std::vector<std::string> board);
+};
+
+}  // namespace tolvar

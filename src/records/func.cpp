@@ -1,0 +1,133 @@
+#include "records/func.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <initializer_list>
+
+namespace tolvar {
+namespace {
+
+constexpr int WORST_GRADE = 3;
+
+// Fixed pieces are copied as they are; every other piece is an escaped value.
+struct Piece {
+  std::string_view text;
+  bool isValue;
+};
+
+std::string Join(std::initializer_list<Piece> pieces) {
+  std::string payload;
+  for (const Piece& piece : pieces) payload += piece.isValue ? Func::EscapeJson(piece.text) : std::string(piece.text);
+  return payload;
+}
+
+Piece Fixed(std::string_view text) { return {text, false}; }
+Piece Value(std::string_view text) { return {text, true}; }
+
+}  // namespace
+
+std::string Func::EscapeJson(std::string_view text) {
+  static constexpr char HEX[] = "0123456789abcdef";
+  std::string escaped;
+  escaped.reserve(text.size());
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    switch (c) {
+      case '"': escaped += "\\\""; break;
+      case '\\': escaped += "\\\\"; break;
+      case '\b': escaped += "\\b"; break;
+      case '\f': escaped += "\\f"; break;
+      case '\n': escaped += "\\n"; break;
+      case '\r': escaped += "\\r"; break;
+      case '\t': escaped += "\\t"; break;
+      default:
+        if (byte < 0x20) {
+          escaped += "\\u00";
+          escaped += HEX[byte >> 4];
+          escaped += HEX[byte & 0xF];
+        } else {
+          escaped += c;
+        }
+    }
+  }
+  return escaped;
+}
+
+InvokeRequest Func::GetUserRequest(std::string_view uid, std::string_view facebookId) {
+  return {std::string(FUNCTION_USER),
+          Join({Fixed(R"({"uid" : ")"), Value(uid), Fixed(R"(","facebookId" : ")"), Value(facebookId), Fixed(R"("})")})};
+}
+
+InvokeRequest Func::GetUserNameChangeRequest(std::string_view uid, std::string_view nick) {
+  return {std::string(FUNCTION_USER_NAME_CHANGE),
+          Join({Fixed(R"({"uid" : ")"), Value(uid), Fixed(R"(","nick" : ")"), Value(nick), Fixed(R"("})")})};
+}
+
+InvokeRequest Func::GetLeaderBoardRequest(std::string_view uid, std::string_view name) {
+  const std::string myKey = std::string(uid) + ":" + std::string(name);
+  return {std::string(FUNCTION_LEADERBOARD), Join({Fixed(R"({"myKey" : ")"), Value(myKey), Fixed(R"("})")})};
+}
+
+InvokeRequest Func::GetScoreToCache_Record(std::string_view uid, std::string_view ctg, std::string_view nick,
+                                           std::string_view scr) {
+  return {std::string(FUNCTION_SCORE_TO_CACHE),
+          Join({Fixed(R"({"action" : "record","uid" : ")"), Value(uid), Fixed(R"(","ctg" : ")"), Value(ctg),
+                Fixed(R"(","nick" : ")"), Value(nick), Fixed(R"(","scr" : ")"), Value(scr), Fixed(R"("})")})};
+}
+
+InvokeRequest Func::GetScoreToCache_NameChange(std::string_view uid, std::string_view oldNick,
+                                               std::string_view newNick, std::string_view ctgList) {
+  return {std::string(FUNCTION_SCORE_TO_CACHE),
+          Join({Fixed(R"({"action" : "nameChange","uid" : ")"), Value(uid), Fixed(R"(","oldNick" : ")"),
+                Value(oldNick), Fixed(R"(","newNick" : ")"), Value(newNick), Fixed(R"(","ctgList" : ")"),
+                Value(ctgList), Fixed(R"("})")})};
+}
+
+std::string Func::GetTimeStr(double time, bool isDecimal) {
+  const double minutes = std::trunc(time / 60);
+  const double seconds = std::fmod(time, 60);
+  char text[64];
+  if (isDecimal) {
+    std::snprintf(text, sizeof text, "%02.0f:%05.2f", minutes, seconds);
+  } else {
+    std::snprintf(text, sizeof text, "%02.0f:%02.0f", minutes, std::round(seconds));
+  }
+  return text;
+}
+
+std::string Func::ScoreText(float scr) {
+  if (scr == 0) return "0";  // also -0
+  char text[32];
+  const auto end = std::to_chars(text, text + sizeof text, scr, std::chars_format::general, 7).ptr;
+  return std::string(text, end);
+}
+
+std::string Func::GetDeviceId(const DeviceIdSource& device) { return device.UniqueDeviceIdentifier(); }
+
+std::vector<int> Func::StrToList(std::string_view intListStr) {
+  std::vector<int> list;
+  if (intListStr.empty()) return list;
+  while (true) {
+    const std::size_t comma = intListStr.find(',');
+    const std::string_view piece = intListStr.substr(0, comma);
+    int value = WORST_GRADE;
+    const auto [end, error] = std::from_chars(piece.data(), piece.data() + piece.size(), value);
+    if (error != std::errc() || end != piece.data() + piece.size()) value = WORST_GRADE;
+    list.push_back(value);
+    if (comma == std::string_view::npos) break;
+    intListStr.remove_prefix(comma + 1);
+  }
+  return list;
+}
+
+std::string Func::ListToStr(const std::vector<int>& intList) {
+  std::string text;
+  for (std::size_t i = 0; i < intList.size(); ++i) {
+    if (i > 0) text += ',';
+    text += std::to_string(intList[i]);
+  }
+  return text;
+}
+
+}  // namespace tolvar

@@ -1,0 +1,355 @@
+#include "platform/scene.h"
+
+#include <algorithm>
+
+namespace tolvar {
+
+std::unique_ptr<Behaviour> BehaviourTypes::Create(const std::string& className) const {
+  auto it = factories_.find(className);
+  return it == factories_.end() ? nullptr : it->second();
+}
+
+Scene::Scene(Services& services, const BehaviourTypes& types, const Operations& operations)
+    : services_(services), types_(types), operations_(operations), root_(std::make_unique<GameObject>("")) {
+  root_->scene_ = this;
+}
+
+Scene::~Scene() {
+  // Behaviours may reach the scene while they go; take the tree down first.
+  root_.reset();
+}
+
+Behaviour* Scene::FindBehaviour(std::string_view className) const {
+  for (Behaviour* b : behaviours_)
+    if (b->className() == className && !b->gameObject().destroyed()) return b;
+  return nullptr;
+}
+
+void Scene::Register(Behaviour& b) {
+  behaviours_.push_back(&b);
+  pendingStart_.push_back(&b);
+}
+
+void Scene::Unregister(Behaviour& b) {
+  std::erase(behaviours_, &b);
+  std::erase(pendingStart_, &b);
+  std::replace(scratch_.begin(), scratch_.end(), &b, static_cast<Behaviour*>(nullptr));
+  routines_.DropOwnedBy(&b);
+}
+
+void Scene::Destroy(GameObject& object) {
+  if (object.destroyed_ || &object == root_.get()) return;
+  object.MarkDestroyed();
+  pendingDestroy_.push_back(&object);
+}
+
+void Scene::Post(std::function<void()> f) {
+  std::lock_guard lock(postedMutex_);
+  posted_.push_back(std::move(f));
+}
+
+void Scene::BroadcastApplicationPause(bool paused) {
+  scratch_.assign(behaviours_.begin(), behaviours_.end());
+  for (size_t i = 0; i < scratch_.size(); ++i)
+    if (Behaviour* b = scratch_[i]) b->OnApplicationPause(paused);
+}
+
+void Scene::Step(float deltaSeconds, const InputFrame& input) {
+  time.unscaledDeltaTime = deltaSeconds;
+  time.deltaTime = deltaSeconds * time.timeScale;
+  time.time += time.deltaTime;
+  ++time.frameCount;
+
+  DispatchInput(input);
+  RunStarts();
+
+  scratch_.assign(behaviours_.begin(), behaviours_.end());
+  for (size_t i = 0; i < scratch_.size(); ++i) {
+    Behaviour* b = scratch_[i];
+    if (b && b->started_ && b->enabled && !b->gameObject().destroyed() && b->gameObject().activeInHierarchy())
+      b->Update(time.deltaTime);
+  }
+  routines_.Tick(time.deltaTime);
+  AdvanceAnimations(*root_, time.deltaTime);
+  DrainPosted();
+  FinishDestroys();
+}
+
+void Scene::RunStarts() {
+  scratch_.assign(pendingStart_.begin(), pendingStart_.end());
+  for (size_t i = 0; i < scratch_.size(); ++i) {
+    Behaviour* b = scratch_[i];
+    if (!b || b->started_ || b->gameObject().destroyed() || !b->gameObject().activeInHierarchy()) continue;
+    b->started_ = true;
+    std::erase(pendingStart_, b);
+    b->Start();
+  }
+}
+
+void Scene::AdvanceAnimations(GameObject& object, float dt) {
+  if (!object.active_) return;
+  for (auto& c : object.components_) {
+    if (auto* a = dynamic_cast<Animation*>(c.get())) a->Advance(dt);
+    else if (auto* p = dynamic_cast<ParticleEffect*>(c.get())) p->Advance(dt);
+  }
+  for (auto& child : object.children_) AdvanceAnimations(*child, dt);
+}
+
+void Scene::DrainPosted() {
+  {
+    std::lock_guard lock(postedMutex_);
+    draining_.swap(posted_);
+  }
+  for (auto& f : draining_) f();
+  draining_.clear();
+}
+
+void Scene::FinishDestroys() {
+  if (pendingDestroy_.empty()) return;
+  std::vector<GameObject*> doomed;
+  doomed.swap(pendingDestroy_);
+  for (GameObject* object : doomed) {
+    if (pressedButton_ && pressedButton_->gameObject().destroyed()) pressedButton_ = nullptr;
+    if (hoveredButton_ && hoveredButton_->gameObject().destroyed()) hoveredButton_ = nullptr;
+    if (pressedCollider_ && pressedCollider_->destroyed()) pressedCollider_ = nullptr;
+    std::vector<GameObject*> stack{object};
+    while (!stack.empty()) {
+      GameObject* o = stack.back();
+      stack.pop_back();
+      for (auto& c : o->components_)
+        if (auto* b = dynamic_cast<Behaviour*>(c.get())) b->OnDestroy();
+      for (auto& child : o->children_) stack.push_back(child.get());
+    }
+    if (GameObject* parent = object->parent_) {
+      auto& siblings = parent->children_;
+      auto it = std::find_if(siblings.begin(), siblings.end(), [object](auto& c) { return c.get() == object; });
+      if (it != siblings.end()) siblings.erase(it);
+    }
+  }
+}
+
+// ---- layout ----
+
+namespace {
+// Maps a point of an object's local rectangle space to canvas units: origin + p * scale.
+struct Mapping {
+  float ox = 0, oy = 0, sx = 1, sy = 1;
+  Rect local;  // the object's rectangle in its own local space
+};
+
+const GameObject* ParentWithRect(const GameObject& o) {
+  const GameObject* p = o.parent();
+  return p && (p->rect || p->Get<Canvas>()) ? p : nullptr;
+}
+
+Mapping MappingOf(const GameObject& o) {
+  const GameObject* parent = ParentWithRect(o);
+  if (!parent) return {0, 0, 1, 1, {0, 0, kCanvasWidth, kCanvasHeight}};
+  const Mapping pm = MappingOf(*parent);
+  const Rect pr = pm.local;
+  Rect local = pr;
+  Vec2 pivotPoint = pr.Center();
+  if (o.rect) {
+    const RectTransform& rt = *o.rect;
+    const GridLayout* grid = parent->Get<GridLayout>();
+    if (grid && grid->columns > 0) {
+      int index = 0;
+      for (auto& sibling : parent->children()) {
+        if (sibling.get() == &o) break;
+        if (sibling->activeSelf()) ++index;
+      }
+      const int col = index % grid->columns, row = index / grid->columns;
+      local.w = grid->cellSize.x;
+      local.h = grid->cellSize.y;
+      local.x = pr.x + grid->padding.x + col * (grid->cellSize.x + grid->spacing.x);
+      local.y = pr.y + pr.h - grid->padding.y - (row + 1) * grid->cellSize.y - row * grid->spacing.y;
+      pivotPoint = {local.x + local.w * rt.pivot.x, local.y + local.h * rt.pivot.y};
+    } else {
+      const float ax0 = pr.x + rt.anchorMin.x * pr.w, ay0 = pr.y + rt.anchorMin.y * pr.h;
+      const float ax1 = pr.x + rt.anchorMax.x * pr.w, ay1 = pr.y + rt.anchorMax.y * pr.h;
+      local.w = (ax1 - ax0) + rt.sizeDelta.x;
+      local.h = (ay1 - ay0) + rt.sizeDelta.y;
+      pivotPoint = {ax0 + (ax1 - ax0) * rt.pivot.x + rt.anchoredPosition.x,
+                    ay0 + (ay1 - ay0) * rt.pivot.y + rt.anchoredPosition.y};
+      local.x = pivotPoint.x - local.w * rt.pivot.x;
+      local.y = pivotPoint.y - local.h * rt.pivot.y;
+    }
+  }
+  const float s_x = o.localScale.x, s_y = o.localScale.y;
+  Mapping m;
+  m.sx = s_x * pm.sx;
+  m.sy = s_y * pm.sy;
+  m.ox = pm.ox + pivotPoint.x * pm.sx - pivotPoint.x * m.sx;
+  m.oy = pm.oy + pivotPoint.y * pm.sy - pivotPoint.y * m.sy;
+  m.local = local;
+  return m;
+}
+}  // namespace
+
+Rect Scene::CanvasRectOf(const GameObject& object) const {
+  const Mapping m = MappingOf(object);
+  return {m.ox + m.local.x * m.sx, m.oy + m.local.y * m.sy, m.local.w * m.sx, m.local.h * m.sy};
+}
+
+Rect Scene::ScreenRectOf(const GameObject& object) const {
+  const Rect c = CanvasRectOf(object);
+  const float kx = screenSize.x / kCanvasWidth, ky = screenSize.y / kCanvasHeight;
+  return {c.x * kx, (kCanvasHeight - (c.y + c.h)) * ky, c.w * kx, c.h * ky};
+}
+
+bool Scene::IsDrawn(const GameObject& object) const {
+  if (object.destroyed() || !object.activeInHierarchy()) return false;
+  for (const GameObject* o = &object; o; o = o->parent()) {
+    if (auto* c = o->Get<Canvas>(); c && !c->enabled) return false;
+    if (auto* g = o->Get<OpacityGroup>(); g && g->alpha <= 0) return false;
+  }
+  return true;
+}
+
+// ---- input ----
+
+namespace {
+bool GroupInteractable(const GameObject& o) {
+  for (const GameObject* p = &o; p; p = p->parent())
+    if (auto* g = p->Get<OpacityGroup>(); g && !g->interactable) return false;
+  return true;
+}
+
+void CollectCanvases(GameObject& o, std::vector<GameObject*>& out) {
+  if (o.Get<Canvas>()) {
+    out.push_back(&o);
+    return;
+  }
+  for (auto& c : o.children()) CollectCanvases(*c, out);
+}
+}  // namespace
+
+Scene::Hit Scene::HitTest(Vec2 screen) const {
+  Hit hit;
+  std::vector<GameObject*> canvases;
+  CollectCanvases(*root_, canvases);
+  std::stable_sort(canvases.begin(), canvases.end(), [](GameObject* a, GameObject* b) {
+    return a->Get<Canvas>()->sortOrder > b->Get<Canvas>()->sortOrder;
+  });
+  const float kx = kCanvasWidth / screenSize.x, ky = kCanvasHeight / screenSize.y;
+  const Vec2 point{screen.x * kx, kCanvasHeight - screen.y * ky};
+
+  // Topmost first: later siblings and children are drawn over earlier ones.
+  std::function<GameObject*(GameObject&)> visit = [&](GameObject& o) -> GameObject* {
+    if (!o.activeSelf() || o.destroyed()) return nullptr;
+    if (auto* c = o.Get<Canvas>(); c && !c->enabled) return nullptr;
+    if (auto* g = o.Get<OpacityGroup>(); g && g->alpha <= 0) return nullptr;
+    for (auto it = o.children().rbegin(); it != o.children().rend(); ++it)
+      if (GameObject* found = visit(**it)) return found;
+    const Image* img = o.Get<Image>();
+    const bool target = o.Get<Button>() || (img && img->raycastTarget);
+    return target && CanvasRectOf(o).Contains(point) ? &o : nullptr;
+  };
+  for (GameObject* canvas : canvases) {
+    if (!canvas->activeInHierarchy()) continue;
+    if (GameObject* found = visit(*canvas)) {
+      hit.interfaceObject = found;
+      for (GameObject* o = found; o; o = o->parent())
+        if (auto* b = o->Get<Button>()) {
+          hit.button = b;
+          break;
+        }
+      return hit;
+    }
+  }
+
+  const Vec3 world = ScreenToWorld(screen);
+  std::function<void(GameObject&)> colliders = [&](GameObject& o) {
+    if (!o.activeSelf() || o.destroyed() || o.Get<Canvas>()) return;
+    if (auto* box = o.Get<BoxCollider2D>(); box && box->enabled) {
+      const Vec3 p = o.WorldPosition(), s = o.WorldScale();
+      const float w = box->size.x * std::abs(s.x), h = box->size.y * std::abs(s.y);
+      const float cx = p.x + box->offset.x * s.x, cy = p.y + box->offset.y * s.y;
+      if (std::abs(world.x - cx) <= w / 2 && std::abs(world.y - cy) <= h / 2) hit.collider = &o;
+    }
+    for (auto& c : o.children()) colliders(*c);
+  };
+  colliders(*root_);
+  return hit;
+}
+
+void Scene::DispatchInput(const InputFrame& input) {
+  backKeyDown_ = input.backKeyDown;
+  for (const PointerEvent& e : input.pointer) {
+    pointer_ = e.position;
+    switch (e.phase) {
+      case PointerPhase::Down: Press(e.position); break;
+      case PointerPhase::Up: Release(e.position); break;
+      case PointerPhase::Move: {
+        Button* over = HitTest(e.position).button;
+        if (over != hoveredButton_) {
+          auto notify = [](Button* b, bool enter) {
+            if (!b) return;
+            for (auto& c : b->gameObject().components())
+              if (auto* beh = dynamic_cast<Behaviour*>(c.get())) enter ? beh->OnPointerEnter() : beh->OnPointerExit();
+          };
+          notify(hoveredButton_, false);
+          hoveredButton_ = over;
+          notify(over, true);
+        }
+        break;
+      }
+    }
+  }
+  if (pointerDown_ && pressedCollider_ && !pressedCollider_->destroyed()) {
+    const Vec3 world = ScreenToWorld(pointer_);
+    for (auto& c : pressedCollider_->components())
+      if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && b->enabled) b->OnTouchHeld(world);
+  }
+}
+
+void Scene::Press(Vec2 screen) {
+  pointerDown_ = true;
+  const Hit hit = HitTest(screen);
+  if (hit.interfaceObject) {
+    if (hit.button && hit.button->interactable && GroupInteractable(hit.button->gameObject())) {
+      pressedButton_ = hit.button;
+      pressedButton_->pressed = true;
+    }
+    return;
+  }
+  if ((pressedCollider_ = hit.collider)) {
+    const Vec3 world = ScreenToWorld(screen);
+    for (auto& c : pressedCollider_->components())
+      if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && b->enabled) b->OnTouchDown(world);
+  }
+}
+
+void Scene::Release(Vec2 screen) {
+  pointerDown_ = false;
+  if (Button* button = pressedButton_) {
+    pressedButton_ = nullptr;
+    button->pressed = false;
+    if (HitTest(screen).button == button && button->interactable && IsDrawn(button->gameObject())) {
+      GameObject& context = button->gameObject();
+      for (const std::string& call : std::vector<std::string>(button->onClick)) {
+        std::string error;
+        if (!operations_.Call(*this, call, &context, error) && services_.log)
+          services_.log->Write(LogLevel::Error, "button " + context.Path() + ": " + error);
+      }
+      for (auto& listener : std::vector<std::function<void()>>(button->listeners)) listener();
+    }
+  }
+  if (GameObject* collider = pressedCollider_) {
+    pressedCollider_ = nullptr;
+    if (collider->destroyed()) return;
+    const Vec3 world = ScreenToWorld(screen);
+    const bool onSelf = HitTest(screen).collider == collider;
+    for (auto& c : std::vector<Component*>([&] {
+           std::vector<Component*> v;
+           for (auto& comp : collider->components()) v.push_back(comp.get());
+           return v;
+         }()))
+      if (auto* b = dynamic_cast<Behaviour*>(c); b && b->enabled) {
+        b->OnTouchUp(world);
+        if (onSelf) b->OnTap();
+      }
+  }
+}
+
+}  // namespace tolvar

@@ -1,0 +1,148 @@
+#pragma once
+// The scene: the object tree, its templates, the behaviours and the frame.
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/behaviour.h"
+#include "platform/camera.h"
+#include "platform/components.h"
+#include "platform/input.h"
+#include "platform/operations.h"
+#include "platform/routine.h"
+#include "platform/services.h"
+
+namespace tolvar {
+
+// A scene file that does not fit the code: one line naming the first problem.
+struct SceneError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+class BehaviourTypes {
+ public:
+  template <class T>
+  void Add() {
+    factories_[std::string(T::kClassName)] = [] { return std::unique_ptr<Behaviour>(new T()); };
+  }
+  std::unique_ptr<Behaviour> Create(const std::string& className) const;
+  bool Has(const std::string& className) const { return factories_.count(className) > 0; }
+
+ private:
+  std::map<std::string, std::function<std::unique_ptr<Behaviour>()>> factories_;
+};
+
+// Interface units: every canvas is laid out on a 1080 × 1920 portrait reference.
+inline constexpr float kCanvasWidth = 1080, kCanvasHeight = 1920;
+
+struct FrameTime {
+  float deltaTime = 0;          // scaled
+  float unscaledDeltaTime = 0;
+  float timeScale = 1;
+  double time = 0;              // scaled seconds since the scene started
+  long frameCount = 0;
+  int targetFrameRate = 30;
+};
+
+class Scene {
+ public:
+  Scene(Services& services, const BehaviourTypes& types, const Operations& operations);
+  ~Scene();
+
+  // Builds the object tree from a scene document and binds every behaviour's fields;
+  // throws SceneError naming the first path or field that does not resolve.
+  void Load(const nlohmann::json& document, const std::string& sourceName);
+
+  GameObject& root() { return *root_; }
+  Services& services() const { return services_; }
+  const Operations& operations() const { return operations_; }
+  RoutineScheduler& routines() { return routines_; }
+  FrameTime time;
+  Camera camera;
+  Vec2 screenSize{540, 960};  // pixels of the 9:16 view
+
+  Template FindTemplate(const std::string& name) const;
+  // A new object from a template, under `parent`; its behaviours wake at once and start
+  // before their first update.
+  GameObject& Instantiate(const Template& t, GameObject& parent);
+  // Removed at the end of the frame, with its subtree.
+  void Destroy(GameObject& object);
+
+  // Thread-safe: runs `f` on the main thread in the callbacks phase of a coming frame.
+  void Post(std::function<void()> f);
+
+  // One frame: input, starts, updates, routines, animations, callbacks, destroys.
+  void Step(float deltaSeconds, const InputFrame& input);
+  bool backKeyDown() const { return backKeyDown_; }
+  void BroadcastApplicationPause(bool paused);
+
+  template <class T>
+  T* FindBehaviour() const {
+    for (Behaviour* b : behaviours_)
+      if (auto* t = dynamic_cast<T*>(b); t && !b->gameObject().destroyed()) return t;
+    return nullptr;
+  }
+  Behaviour* FindBehaviour(std::string_view className) const;
+  const std::vector<Behaviour*>& behaviours() const { return behaviours_; }
+
+  // Layout of interface objects: canvas units (y up), and screen pixels (y down).
+  Rect CanvasRectOf(const GameObject& object) const;
+  Rect ScreenRectOf(const GameObject& object) const;  // x, y of the top-left corner
+  bool IsDrawn(const GameObject& object) const;       // active, canvas on, group visible
+
+  // What a press at this screen point would reach: an interface object first (top canvas
+  // first), else a board collider. Used by input and by playtests to explain a miss.
+  struct Hit {
+    GameObject* interfaceObject = nullptr;  // swallowed by the interface (maybe a button)
+    Button* button = nullptr;
+    GameObject* collider = nullptr;
+  };
+  Hit HitTest(Vec2 screen) const;
+  Vec3 ScreenToWorld(Vec2 screen) const { return camera.ScreenToWorld(screen, screenSize); }
+
+  // Behaviours register as objects with them enter the scene.
+  void Register(Behaviour& b);
+  void Unregister(Behaviour& b);
+
+ private:
+  void DispatchInput(const InputFrame& input);
+  void Press(Vec2 screen);
+  void Release(Vec2 screen);
+  void RunStarts();
+  void AdvanceAnimations(GameObject& object, float dt);
+  void DrainPosted();
+  void FinishDestroys();
+  std::unique_ptr<GameObject> Build(const nlohmann::json& node, const std::string& where);
+  void WakeSubtree(GameObject& object);
+
+  Services& services_;
+  const BehaviourTypes& types_;
+  const Operations& operations_;
+  std::unique_ptr<GameObject> root_;
+  std::unique_ptr<nlohmann::json> document_;
+  std::string sourceName_;
+  RoutineScheduler routines_;
+  std::vector<Behaviour*> behaviours_;
+  std::vector<Behaviour*> pendingStart_;
+  std::vector<GameObject*> pendingDestroy_;
+  std::mutex postedMutex_;
+  std::vector<std::function<void()>> posted_, draining_;
+  std::vector<Behaviour*> scratch_;
+  // Touch in progress.
+  Button* pressedButton_ = nullptr;
+  GameObject* pressedCollider_ = nullptr;
+  Button* hoveredButton_ = nullptr;
+  bool pointerDown_ = false;
+  Vec2 pointer_{};
+  bool backKeyDown_ = false;
+  struct PendingField;
+  std::vector<PendingField>* pendingFields_ = nullptr;
+};
+
+}  // namespace tolvar

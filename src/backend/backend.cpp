@@ -1,0 +1,403 @@
+#include "backend/backend.h"
+
+#include <charconv>
+#include <chrono>
+#include <cmath>
+#include <functional>
+
+#include <nlohmann/json.hpp>
+
+#include "backend/grade_thresholds.h"
+#include "backend/nickname_rules.h"
+#include "records/entity_json.h"
+#include "records/func.h"
+
+namespace tolvar {
+namespace {
+
+using nlohmann::json;
+
+constexpr std::string_view ADMIN_UID = "admin";
+constexpr std::string_view SERVICE_INFO_CTG = "serviceInfo";
+constexpr std::string_view FACEBOOK_PREFIX = "facebook:";
+constexpr std::size_t MAX_ID_BYTES = 256;
+constexpr std::size_t MAX_TOKEN_BYTES = 8 * 1024;
+constexpr std::size_t MAX_TEXT_BYTES = 1024;
+constexpr std::size_t TOP_COUNT = 10;
+constexpr int WORST_GRADE = 3;
+constexpr int NICK_CHANGE_ATTEMPTS = 8;
+constexpr float MAX_SCORE_SECONDS = 1e6f;
+
+// A new player's starting profile.
+constexpr std::int32_t START_LIVES = 5;
+constexpr std::int32_t START_COINS = 100;
+constexpr std::int32_t START_POWER_UPS = 3;
+constexpr std::string_view GENERATED_NICK_PREFIX = "Player";
+
+enum NickChangeCode : std::int32_t {
+  NICK_ACCEPTED = 0,
+  NICK_BAD_LENGTH = 1,
+  NICK_BAD_CHARACTER = 2,
+  NICK_TAKEN = 3,
+  NICK_ALREADY_CHANGED = 4,
+};
+
+struct Refusal {
+  std::string_view type;
+  std::string message;
+};
+
+json ParsePayload(std::string_view payload) {
+  if (payload.size() > MAX_PAYLOAD_BYTES) {
+    throw Refusal{ERROR_INVALID_REQUEST, "payload: larger than " + std::to_string(MAX_PAYLOAD_BYTES) + " bytes"};
+  }
+  json parsed = json::parse(payload, nullptr, false);
+  if (parsed.is_discarded()) throw Refusal{ERROR_INVALID_REQUEST, "payload: not valid JSON"};
+  if (!parsed.is_object()) throw Refusal{ERROR_INVALID_REQUEST, "payload: expected a JSON object"};
+  return parsed;
+}
+
+std::string Text(const json& payload, const char* key, std::size_t maxBytes) {
+  const auto found = payload.find(key);
+  if (found == payload.end()) throw Refusal{ERROR_INVALID_REQUEST, std::string(key) + ": missing key"};
+  if (!found->is_string()) throw Refusal{ERROR_INVALID_REQUEST, std::string(key) + ": expected a string"};
+  std::string text = found->get<std::string>();
+  if (text.size() > maxBytes) {
+    throw Refusal{ERROR_INVALID_REQUEST, std::string(key) + ": longer than " + std::to_string(maxBytes) + " bytes"};
+  }
+  return text;
+}
+
+std::string Uid(const json& payload, const char* key) {
+  std::string uid = Text(payload, key, MAX_ID_BYTES);
+  if (uid.empty()) throw Refusal{ERROR_INVALID_REQUEST, std::string(key) + ": empty"};
+  for (const char c : uid) {
+    if (static_cast<unsigned char>(c) < 0x20) throw Refusal{ERROR_INVALID_REQUEST, std::string(key) + ": control character"};
+  }
+  return uid;
+}
+
+// "lb" and a stage number without leading zeros; nothing for anything else.
+std::optional<int> StageOfBoard(std::string_view board, int stageCount) {
+  if (board.size() < 3 || board.substr(0, 2) != "lb" || board[2] == '0') return std::nullopt;
+  int stage = 0;
+  const auto [end, error] = std::from_chars(board.data() + 2, board.data() + board.size(), stage);
+  if (error != std::errc() || end != board.data() + board.size() || stage < 1 || stage > stageCount) {
+    return std::nullopt;
+  }
+  return stage;
+}
+
+std::string BoardName(int stage) { return "lb" + std::to_string(stage); }
+
+std::string RequireBoard(std::string_view board, int stageCount) {
+  if (!StageOfBoard(board, stageCount)) {
+    throw Refusal{ERROR_INVALID_REQUEST, "ctg: not a board name lb1 to lb" + std::to_string(stageCount)};
+  }
+  return std::string(board);
+}
+
+// The plain attributes of an item, keys removed; and back.
+std::string Attributes(json item) {
+  item.erase("uid");
+  item.erase("ctg");
+  return item.dump();
+}
+
+json WholeItem(const StoredItem& stored) {
+  json item = json::parse(stored.attributes);
+  item["uid"] = stored.uid;
+  item["ctg"] = stored.ctg;
+  return item;
+}
+
+struct Profile {
+  Entity::Info info;
+  std::int64_t revision = 0;
+};
+
+std::optional<Profile> LoadProfile(Store& store, std::string_view uid) {
+  const auto stored = store.GetItem(uid, PROFILE_CTG);
+  if (!stored) return std::nullopt;
+  return Profile{FromJsonValue<Entity::Info>(WholeItem(*stored)), stored->revision};
+}
+
+Profile RequireProfile(Store& store, std::string_view uid) {
+  auto profile = LoadProfile(store, uid);
+  if (!profile) throw Refusal{ERROR_NOT_FOUND, "uid: no profile yet; tolvar-user creates it"};
+  return *profile;
+}
+
+bool SaveProfile(Store& store, const Entity::Info& info, std::optional<std::int64_t> expectedRevision) {
+  return store.PutItem(info.uid, PROFILE_CTG, Attributes(ToJsonValue(info)), expectedRevision).has_value();
+}
+
+void RequireLinked(Store& store, const Caller& caller, std::string_view uid) {
+  if (!store.IsLinked(caller.identity, uid)) {
+    throw Refusal{ERROR_ACCESS_DENIED, "uid: this account belongs to another player"};
+  }
+}
+
+// "Player" and digits picked from the uid, so a retried creation picks the same name.
+std::string ClaimGeneratedNick(Store& store, std::string_view uid) {
+  std::size_t seed = std::hash<std::string_view>()(uid);
+  for (std::size_t attempt = 0;; ++attempt, seed = seed * 6364136223846793005ULL + 1442695040888963407ULL) {
+    const std::size_t digits = attempt < 50 ? 10000 : 100000000;
+    const std::string nick = std::string(GENERATED_NICK_PREFIX) + std::to_string(seed % digits);
+    if (store.ClaimNick(NickKey(nick), uid)) return nick;
+  }
+}
+
+Entity::Info NewProfile(Store& store, std::string_view uid, std::int64_t now) {
+  Entity::Info info;
+  info.uid = std::string(uid);
+  info.ctg = std::string(PROFILE_CTG);
+  info.nick = ClaimGeneratedNick(store, uid);
+  info.ham = info.clk = info.swt = info.mix = START_POWER_UPS;
+  info.coin = START_COINS;
+  info.life = START_LIVES;
+  info.hdt = static_cast<std::int32_t>(now);
+  return info;
+}
+
+Entity::User ToUser(const Entity::Info& info) {
+  return {info.uid,  info.ctg,  info.nick, info.ham, info.clk, info.swt, info.mix,
+          info.coin, info.life, info.star, info.pgs, info.grd, info.hdt, info.isNkCg};
+}
+
+std::optional<float> ParseScore(std::string_view text) {
+  float score = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), score);
+  if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(score) || score < 0 ||
+      score > MAX_SCORE_SECONDS) {
+    return std::nullopt;
+  }
+  return score;
+}
+
+bool IsGradeList(std::string_view grd) {
+  for (std::size_t i = 0; i < grd.size(); ++i) {
+    const bool digitPlace = i % 2 == 0;
+    if (digitPlace ? (grd[i] < '0' || grd[i] > '3') : grd[i] != ',') return false;
+  }
+  return grd.empty() || grd.size() % 2 == 1;
+}
+
+template <class T>
+T ReadItem(const json& item) {
+  try {
+    return FromJsonValue<T>(item);
+  } catch (const RecordError& error) {
+    throw Refusal{ERROR_INVALID_REQUEST, std::string("item: ") + error.what()};
+  }
+}
+
+}  // namespace
+
+Backend::Backend(Store& store, const SignInVerifier& verifier, BackendConfig config)
+    : store_(store), verifier_(verifier), config_(std::move(config)) {
+  if (!config_.now) {
+    config_.now = [] {
+      return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+          .count();
+    };
+  }
+  const Entity::ServiceInfo info{std::string(ADMIN_UID), std::string(SERVICE_INFO_CTG), config_.newestVersion};
+  const std::string attributes = Attributes(ToJsonValue(info));
+  const auto stored = store_.GetItem(ADMIN_UID, SERVICE_INFO_CTG);
+  if (!stored || stored->attributes != attributes) store_.PutItem(ADMIN_UID, SERVICE_INFO_CTG, attributes, std::nullopt);
+}
+
+Answer Backend::Invoke(const Caller& caller, std::string_view functionName, std::string_view payloadJson) {
+  std::lock_guard lock(mutex_);
+  try {
+    if (caller.identity.empty()) throw Refusal{ERROR_ACCESS_DENIED, "caller: no verified identity"};
+    if (functionName == FUNCTION_USER) return User(caller, payloadJson);
+    if (functionName == FUNCTION_USER_NAME_CHANGE) return NameChange(caller, payloadJson);
+    if (functionName == FUNCTION_LEADERBOARD) return LeaderBoard(caller, payloadJson);
+    if (functionName == FUNCTION_SCORE_TO_CACHE) return ScoreToCache(caller, payloadJson);
+    return Answer::Error(ERROR_UNKNOWN_FUNCTION, "function: no function named \"" +
+                                                     Func::EscapeJson(functionName.substr(0, MAX_ID_BYTES)) + "\"");
+  } catch (const Refusal& refusal) {
+    return Answer::Error(refusal.type, refusal.message);
+  } catch (const std::exception& error) {
+    return Answer::Error(ERROR_STORE, error.what());
+  }
+}
+
+Answer Backend::User(const Caller& caller, std::string_view payload) {
+  const json request = ParsePayload(payload);
+  const std::string uid = Uid(request, "uid");
+  const std::string token = Text(request, "facebookId", MAX_TOKEN_BYTES);
+
+  std::string account = uid;
+  std::optional<std::string> signInId;
+  if (!token.empty()) {
+    const auto verified = verifier_.Verify(token);
+    if (!verified) throw Refusal{ERROR_SIGN_IN_REFUSED, "facebookId: the sign-in could not be verified"};
+    signInId = std::string(FACEBOOK_PREFIX) + *verified;
+    if (auto linked = store_.AccountOfSignIn(*signInId)) account = std::move(*linked);
+  }
+  // A verified sign-in may hand the caller an account it does not own yet; a bare uid may not.
+  const bool handedBySignIn = account != uid;
+  if (handedBySignIn) {
+    store_.Link(caller.identity, account);
+  } else if (!store_.IsLinked(caller.identity, uid)) {
+    if (store_.HasOwner(uid)) throw Refusal{ERROR_ACCESS_DENIED, "uid: this account belongs to another player"};
+    store_.Link(caller.identity, uid);
+  }
+  auto profile = LoadProfile(store_, account);
+  if (!profile) {
+    const Entity::Info created = NewProfile(store_, account, config_.now());
+    SaveProfile(store_, created, 0);
+    profile = RequireProfile(store_, account);
+  }
+  if (signInId && !handedBySignIn) store_.LinkSignIn(*signInId, account);
+  return Answer::Success(ToJson(ToUser(profile->info)));
+}
+
+Answer Backend::NameChange(const Caller& caller, std::string_view payload) {
+  const json request = ParsePayload(payload);
+  const std::string uid = Uid(request, "uid");
+  const std::string nick = Text(request, "nick", MAX_TEXT_BYTES);
+  RequireLinked(store_, caller, uid);
+  auto refuse = [](NickChangeCode code, std::string msg) {
+    return Answer::Success(ToJson(Entity::Result{code, std::move(msg), {}}));
+  };
+  if (const auto problem = CheckNick(nick)) {
+    if (*problem == NickProblem::Length) return refuse(NICK_BAD_LENGTH, "A nickname has 4 to 12 characters.");
+    return refuse(NICK_BAD_CHARACTER, "A nickname cannot contain control characters.");
+  }
+  for (int attempt = 0; attempt < NICK_CHANGE_ATTEMPTS; ++attempt) {
+    Profile profile = RequireProfile(store_, uid);
+    if (profile.info.isNkCg > 0) return refuse(NICK_ALREADY_CHANGED, "The nickname can be changed only once.");
+    const std::string newKey = NickKey(nick);
+    if (!store_.ClaimNick(newKey, uid)) return refuse(NICK_TAKEN, "That nickname is already taken.");
+    const std::string oldKey = NickKey(profile.info.nick);
+    profile.info.nick = nick;
+    profile.info.isNkCg = 1;
+    if (!SaveProfile(store_, profile.info, profile.revision)) continue;  // saved meanwhile: read again
+    if (oldKey != newKey) store_.ReleaseNick(oldKey, uid);
+    store_.RenamePlayer(uid, nick);
+    return Answer::Success(ToJson(Entity::Result{NICK_ACCEPTED, "Your nickname is now " + nick + ".", store_.BoardsOf(uid)}));
+  }
+  throw Refusal{ERROR_STORE, "profile: changed by other calls too often; try again"};
+}
+
+Answer Backend::LeaderBoard(const Caller& caller, std::string_view payload) {
+  const json request = ParsePayload(payload);
+  const std::string myKey = Text(request, "myKey", MAX_ID_BYTES + MAX_TEXT_BYTES);
+  // Both a uid and a nickname may hold ":", so the uid is the first prefix the caller owns.
+  std::optional<std::string> uid;
+  for (std::size_t colon = myKey.find(':'); colon != std::string::npos && !uid; colon = myKey.find(':', colon + 1)) {
+    if (store_.IsLinked(caller.identity, std::string_view(myKey).substr(0, colon))) uid = myKey.substr(0, colon);
+  }
+  if (myKey.find(':') == std::string::npos) throw Refusal{ERROR_INVALID_REQUEST, "myKey: expected uid:nickname"};
+  if (!uid) throw Refusal{ERROR_ACCESS_DENIED, "myKey: this account belongs to another player"};
+
+  Entity::LeaderBoard board;
+  board.stageList.reserve(static_cast<std::size_t>(config_.stageCount));
+  for (int stage = 1; stage <= config_.stageCount; ++stage) {
+    const std::string name = BoardName(stage);
+    Entity::Stage entry;
+    entry.boardName = name;
+    const std::int64_t count = store_.PlayerCount(name);
+    entry.count = static_cast<std::int32_t>(count);
+    for (const RankedEntry& top : store_.Top(name, TOP_COUNT)) entry.top.push_back({top.nick, top.score});
+    const auto moves = static_cast<std::size_t>(stage - 1) < config_.optimalMoves.size()
+                           ? std::optional<int>(config_.optimalMoves[static_cast<std::size_t>(stage - 1)])
+                           : std::nullopt;
+    entry.std = GradeThresholds(moves, count, [&](std::int64_t rank) { return store_.ScoreAtRank(name, rank).value_or(0); });
+    if (const auto standing = store_.StandingOf(name, *uid)) {
+      const int grade = GradeOf(entry.std, standing->score);
+      entry.my = {std::to_string(standing->rank), standing->score, grade, grade};
+    } else {
+      entry.my = {"", 0, WORST_GRADE, WORST_GRADE};
+    }
+    board.stageList.push_back(std::move(entry));
+  }
+  return Answer::Success(ToJson(board));
+}
+
+Answer Backend::ScoreToCache(const Caller& caller, std::string_view payload) {
+  const json request = ParsePayload(payload);
+  const std::string action = Text(request, "action", MAX_ID_BYTES);
+  const std::string uid = Uid(request, "uid");
+  RequireLinked(store_, caller, uid);
+  const Profile profile = RequireProfile(store_, uid);
+  if (action == "record") {
+    const std::string board = RequireBoard(Text(request, "ctg", MAX_ID_BYTES), config_.stageCount);
+    Text(request, "nick", MAX_TEXT_BYTES);  // the ranking shows the profile's own nickname
+    const auto score = ParseScore(Text(request, "scr", MAX_ID_BYTES));
+    if (!score) throw Refusal{ERROR_INVALID_REQUEST, "scr: not a time in seconds"};
+    const bool updated = store_.SubmitScore(board, uid, profile.info.nick, *score);
+    return Answer::Success(json{{"updated", updated}}.dump());
+  }
+  if (action == "nameChange") {
+    Text(request, "oldNick", MAX_TEXT_BYTES);
+    if (Text(request, "newNick", MAX_TEXT_BYTES) != profile.info.nick) {
+      throw Refusal{ERROR_INVALID_REQUEST, "newNick: not the player's nickname; tolvar-user-name-change sets it"};
+    }
+    const std::string ctgList = Text(request, "ctgList", MAX_TEXT_BYTES * 4);
+    for (std::size_t start = 0; !ctgList.empty() && start <= ctgList.size();) {
+      const std::size_t comma = std::min(ctgList.find(',', start), ctgList.size());
+      RequireBoard(std::string_view(ctgList).substr(start, comma - start), config_.stageCount);
+      start = comma + 1;
+    }
+    store_.RenamePlayer(uid, profile.info.nick);
+    return Answer::Success(json{{"renamed", true}}.dump());
+  }
+  throw Refusal{ERROR_INVALID_REQUEST, "action: expected \"record\" or \"nameChange\""};
+}
+
+Answer Backend::GetItem(const Caller& caller, std::string_view uid, std::string_view ctg) {
+  std::lock_guard lock(mutex_);
+  try {
+    const bool isServiceInfo = uid == ADMIN_UID && ctg == SERVICE_INFO_CTG;
+    if (!isServiceInfo) RequireLinked(store_, caller, uid);
+    const auto stored = store_.GetItem(uid, ctg);
+    return Answer::Success(stored ? WholeItem(*stored).dump() : std::string());
+  } catch (const Refusal& refusal) {
+    return Answer::Error(refusal.type, refusal.message);
+  } catch (const std::exception& error) {
+    return Answer::Error(ERROR_STORE, error.what());
+  }
+}
+
+Answer Backend::PutItem(const Caller& caller, std::string_view itemJson) {
+  std::lock_guard lock(mutex_);
+  try {
+    const json item = ParsePayload(itemJson);
+    const std::string uid = Uid(item, "uid");
+    const std::string ctg = Text(item, "ctg", MAX_ID_BYTES);
+    if (uid == ADMIN_UID) throw Refusal{ERROR_ACCESS_DENIED, "uid: the service's items are not written by players"};
+    RequireLinked(store_, caller, uid);
+    if (ctg == PROFILE_CTG) {
+      Entity::Info info = ReadItem<Entity::Info>(item);
+      if (!IsGradeList(info.grd)) throw Refusal{ERROR_INVALID_REQUEST, "grd: expected grades 0 to 3 joined by \",\""};
+      for (int attempt = 0; attempt < NICK_CHANGE_ATTEMPTS; ++attempt) {
+        // The nickname and its change flag are the name-change function's to set.
+        const Profile stored = RequireProfile(store_, uid);
+        info.nick = stored.info.nick;
+        info.isNkCg = std::max(info.isNkCg, stored.info.isNkCg);
+        if (SaveProfile(store_, info, stored.revision)) return Answer::Success("{}");
+      }
+      throw Refusal{ERROR_STORE, "profile: changed by other calls too often; try again"};
+    }
+    if (StageOfBoard(ctg, config_.stageCount)) {
+      Entity::Record record = ReadItem<Entity::Record>(item);
+      if (!std::isfinite(record.scr) || record.scr < 0) throw Refusal{ERROR_INVALID_REQUEST, "scr: not a time in seconds"};
+      record.nick = RequireProfile(store_, uid).info.nick;
+      store_.PutItem(uid, ctg, Attributes(ToJsonValue(record)), std::nullopt);
+      return Answer::Success("{}");
+    }
+    throw Refusal{ERROR_INVALID_REQUEST, "ctg: not an item kind of the table (\"info\" or lb1 to lb" +
+                                             std::to_string(config_.stageCount) + ")"};
+  } catch (const Refusal& refusal) {
+    return Answer::Error(refusal.type, refusal.message);
+  } catch (const std::exception& error) {
+    return Answer::Error(ERROR_STORE, error.what());
+  }
+}
+
+}  // namespace tolvar

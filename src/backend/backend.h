@@ -1,0 +1,80 @@
+#pragma once
+// The server side of the four cloud functions and the table's item access. The caller's
+// identity comes from the connection (`Caller`), never from a payload: a uid is bound to
+// the identity that created it or that a verified sign-in linked to it, and only those
+// identities may write its items. Knows no store or transport; see docs/backend.md.
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "backend/sign_in_verifier.h"
+#include "backend/store.h"
+
+namespace tolvar {
+
+// The identity that the transport verified: this device when embedded, the signed
+// credentials' identity id over the network.
+struct Caller {
+  std::string identity;
+};
+
+inline constexpr std::string_view ERROR_INVALID_REQUEST = "InvalidRequest";
+inline constexpr std::string_view ERROR_UNKNOWN_FUNCTION = "UnknownFunction";
+inline constexpr std::string_view ERROR_ACCESS_DENIED = "AccessDenied";
+inline constexpr std::string_view ERROR_SIGN_IN_REFUSED = "SignInRefused";
+inline constexpr std::string_view ERROR_NOT_FOUND = "NotFound";
+inline constexpr std::string_view ERROR_STORE = "StoreError";
+
+// Success carries the JSON body; a function error its type and a one-line message.
+struct Answer {
+  std::string body;
+  std::string errorType;
+  std::string errorMessage;
+
+  bool ok() const { return errorType.empty(); }
+  static Answer Success(std::string body) { return {std::move(body), {}, {}}; }
+  static Answer Error(std::string_view type, std::string message) { return {{}, std::string(type), std::move(message)}; }
+};
+
+struct BackendConfig {
+  // Written to the admin / serviceInfo item at construction when it differs.
+  std::string newestVersion = "1.008";
+  // Optimal move count of each stage, indexed by level number - 1; 0 or missing: unknown.
+  std::vector<int> optimalMoves;
+  int stageCount = 220;
+  // Unix seconds (UTC), for the life-refill start of new profiles.
+  std::function<std::int64_t()> now;
+};
+
+inline constexpr std::string_view PROFILE_CTG = "info";
+inline constexpr std::size_t MAX_PAYLOAD_BYTES = 16 * 1024;
+
+class Backend {
+ public:
+  // The store and verifier must outlive the backend.
+  Backend(Store& store, const SignInVerifier& verifier, BackendConfig config);
+
+  Answer Invoke(const Caller& caller, std::string_view functionName, std::string_view payloadJson);
+
+  // Table access as the object mapper does it. GetItem's body is the item as a JSON
+  // object of its attributes, or the empty text when there is none.
+  Answer GetItem(const Caller& caller, std::string_view uid, std::string_view ctg);
+  // `itemJson`: a ServiceInfo, Record or Info object; replaces the item whole.
+  Answer PutItem(const Caller& caller, std::string_view itemJson);
+
+ private:
+  Answer User(const Caller& caller, std::string_view payload);
+  Answer NameChange(const Caller& caller, std::string_view payload);
+  Answer LeaderBoard(const Caller& caller, std::string_view payload);
+  Answer ScoreToCache(const Caller& caller, std::string_view payload);
+
+  Store& store_;
+  const SignInVerifier& verifier_;
+  BackendConfig config_;
+  std::mutex mutex_;
+};
+
+}  // namespace tolvar

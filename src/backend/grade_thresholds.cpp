@@ -1,0 +1,48 @@
+#include "backend/grade_thresholds.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tolvar {
+namespace {
+
+constexpr int WORST_GRADE = 3;
+// Good play beats the expert pace; steady play within twice it; any finish within 3.5 times.
+constexpr float MODEL_FACTORS[] = {1.0f, 2.0f, 3.5f};
+// Between two thresholds at least this many seconds, so each grade is a real band.
+constexpr float MIN_GAP_SECONDS = 0.5f;
+// Three stars never ask for more than twice the expert pace, whatever the fastest did
+// (bonus-phase clears record 0 seconds).
+constexpr float FASTEST_SHARE_OF_MODEL = 0.5f;
+constexpr float MIN_THRESHOLD_SECONDS = 1.0f;
+
+float Tenths(float seconds) { return std::round(seconds * 10.0f) / 10.0f; }
+
+}  // namespace
+
+std::vector<float> GradeThresholds(std::optional<int> optimalMoves, std::int64_t playerCount,
+                                   const std::function<float(std::int64_t rank)>& scoreAtRank) {
+  const bool knowsModel = optimalMoves && *optimalMoves > 0;
+  const float expert = knowsModel ? MODEL_READ_SECONDS + MODEL_SECONDS_PER_MOVE * static_cast<float>(*optimalMoves) : 0;
+  std::vector<float> thresholds;
+  if (playerCount < PLAYERS_FOR_PLAYER_THRESHOLDS) {
+    if (!knowsModel) return thresholds;
+    for (const float factor : MODEL_FACTORS) thresholds.push_back(Tenths(expert * factor));
+    return thresholds;
+  }
+  float floor = std::max(MIN_THRESHOLD_SECONDS, expert * FASTEST_SHARE_OF_MODEL);
+  for (const double share : PLAYER_THRESHOLD_SHARES) {
+    const auto rank = static_cast<std::int64_t>(share * static_cast<double>(playerCount - 1));
+    const float threshold = Tenths(std::max(scoreAtRank(rank), floor));
+    thresholds.push_back(threshold);
+    floor = threshold + MIN_GAP_SECONDS;
+  }
+  return thresholds;
+}
+
+int GradeOf(const std::vector<float>& thresholds, float seconds) {
+  const auto above = std::upper_bound(thresholds.begin(), thresholds.end(), seconds);
+  return std::min(static_cast<int>(above - thresholds.begin()), WORST_GRADE);
+}
+
+}  // namespace tolvar

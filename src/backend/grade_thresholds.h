@@ -1,0 +1,30 @@
+#pragma once
+// The grade thresholds `std` of a board (see docs/backend.md for the model): from the
+// stage's optimal move count while the board has few players, from the players' best
+// times once it has enough. Only player-derived boards get the fourth threshold that
+// makes a stage time out.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace tolvar {
+
+inline constexpr std::int64_t PLAYERS_FOR_PLAYER_THRESHOLDS = 20;
+
+// Seconds for a three-star clear at an expert's pace: reading the board, then each optimal move.
+inline constexpr float MODEL_READ_SECONDS = 4.0f;
+inline constexpr float MODEL_SECONDS_PER_MOVE = 2.0f;
+
+// The shares of players (best first) whose best times set thresholds 0 to 3.
+inline constexpr double PLAYER_THRESHOLD_SHARES[] = {0.10, 0.35, 0.70, 0.95};
+
+// `optimalMoves`: the stage's optimal move count, nothing when unknown. `scoreAtRank`
+// answers the best time at a rank from 0 of the board's `playerCount` players.
+std::vector<float> GradeThresholds(std::optional<int> optimalMoves, std::int64_t playerCount,
+                                   const std::function<float(std::int64_t rank)>& scoreAtRank);
+
+// Index of the first threshold above `seconds`, at most 3; 0 without thresholds.
+int GradeOf(const std::vector<float>& thresholds, float seconds);
+
+}  // namespace tolvar

@@ -1,0 +1,21 @@
+#pragma once
+// Nickname checks: length in characters (UTF-8 code points), no control characters, and
+// the case-folded key under which uniqueness is kept.
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tolvar {
+
+inline constexpr std::size_t NICK_MIN_CHARACTERS = 4;
+inline constexpr std::size_t NICK_MAX_CHARACTERS = 12;
+
+enum class NickProblem { Length, ControlCharacter, NotUtf8 };
+
+// Nothing when the nickname may be used.
+std::optional<NickProblem> CheckNick(std::string_view nick);
+
+// Equal for nicknames that differ only in the case of ASCII, Latin-1, Greek or Cyrillic letters.
+std::string NickKey(std::string_view nick);
+
+}  // namespace tolvar

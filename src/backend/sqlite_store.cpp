@@ -1,0 +1,332 @@
+#include "backend/sqlite_store.h"
+
+#include <sqlite3.h>
+
+namespace tolvar {
+
+// A prepared statement, reset and rebound for every use.
+class SqliteStore::Statement {
+ public:
+  Statement(sqlite3* db, const char* sql) : db_(db) {
+    if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement_, nullptr) != SQLITE_OK) {
+      throw StoreError(std::string("database: cannot prepare statement: ") + sqlite3_errmsg(db));
+    }
+  }
+  ~Statement() { sqlite3_finalize(statement_); }
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+
+  template <class... Values>
+  Statement& Bind(const Values&... values) {
+    sqlite3_reset(statement_);
+    sqlite3_clear_bindings(statement_);
+    int index = 0;
+    (BindOne(++index, values), ...);
+    return *this;
+  }
+
+  // True while a row is available.
+  bool Step() {
+    const int status = sqlite3_step(statement_);
+    if (status == SQLITE_ROW) return true;
+    if (status == SQLITE_DONE) return false;
+    throw StoreError(std::string("database: ") + sqlite3_errmsg(db_));
+  }
+  void Run() {
+    while (Step()) {
+    }
+    sqlite3_reset(statement_);
+  }
+
+  std::string Text(int column) const {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));
+    return text == nullptr ? std::string() : std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(statement_, column)));
+  }
+  std::int64_t Integer(int column) const { return sqlite3_column_int64(statement_, column); }
+  double Real(int column) const { return sqlite3_column_double(statement_, column); }
+
+ private:
+  void BindOne(int index, std::string_view text) {
+    sqlite3_bind_text(statement_, index, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
+  }
+  void BindOne(int index, const std::string& text) { BindOne(index, std::string_view(text)); }
+  void BindOne(int index, std::int64_t number) { sqlite3_bind_int64(statement_, index, number); }
+  void BindOne(int index, std::uint64_t number) { BindOne(index, static_cast<std::int64_t>(number)); }
+  void BindOne(int index, float number) { sqlite3_bind_double(statement_, index, number); }
+
+  sqlite3* db_;
+  sqlite3_stmt* statement_ = nullptr;
+};
+
+namespace {
+
+constexpr const char* SCHEMA = R"(
+CREATE TABLE IF NOT EXISTS items(
+  uid TEXT NOT NULL, ctg TEXT NOT NULL, revision INTEGER NOT NULL, attributes TEXT NOT NULL,
+  PRIMARY KEY (uid, ctg)) WITHOUT ROWID;
+CREATE TABLE IF NOT EXISTS identity_links(
+  identity TEXT NOT NULL, uid TEXT NOT NULL, PRIMARY KEY (identity, uid)) WITHOUT ROWID;
+CREATE INDEX IF NOT EXISTS identity_links_by_uid ON identity_links(uid);
+CREATE TABLE IF NOT EXISTS sign_ins(sign_in_id TEXT PRIMARY KEY, uid TEXT NOT NULL) WITHOUT ROWID;
+CREATE TABLE IF NOT EXISTS nicknames(nick_key TEXT PRIMARY KEY, uid TEXT NOT NULL) WITHOUT ROWID;
+CREATE TABLE IF NOT EXISTS players(uid TEXT PRIMARY KEY, nick TEXT NOT NULL) WITHOUT ROWID;
+CREATE TABLE IF NOT EXISTS scores(
+  board TEXT NOT NULL, uid TEXT NOT NULL, score REAL NOT NULL, arrival INTEGER NOT NULL,
+  PRIMARY KEY (board, uid)) WITHOUT ROWID;
+CREATE INDEX IF NOT EXISTS scores_by_rank ON scores(board, score, arrival);
+)";
+
+}  // namespace
+
+SqliteStore::SqliteStore(const std::filesystem::path& file, Durability durability) {
+  if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                      nullptr) != SQLITE_OK) {
+    const std::string reason = db_ != nullptr ? sqlite3_errmsg(db_) : "out of memory";
+    sqlite3_close(db_);
+    throw StoreError(file.string() + ": cannot open database: " + reason);
+  }
+  try {
+    sqlite3_busy_timeout(db_, 2000);
+    Execute("PRAGMA locking_mode=EXCLUSIVE");
+    Execute("PRAGMA journal_mode=WAL");
+    Execute(durability == Durability::PowerLoss ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL");
+    Execute("PRAGMA foreign_keys=ON");
+    InTransaction([&] { Execute(SCHEMA); });
+    LoadRankings();
+  } catch (const StoreError& error) {
+    statements_.clear();
+    sqlite3_close(db_);
+    throw StoreError(file.string() + ": " + error.what());
+  }
+}
+
+SqliteStore::~SqliteStore() {
+  statements_.clear();
+  sqlite3_close(db_);
+}
+
+void SqliteStore::Execute(const char* sql) {
+  char* message = nullptr;
+  if (sqlite3_exec(db_, sql, nullptr, nullptr, &message) != SQLITE_OK) {
+    const std::string reason = message != nullptr ? message : sqlite3_errmsg(db_);
+    sqlite3_free(message);
+    throw StoreError("database: " + reason);
+  }
+}
+
+SqliteStore::Statement& SqliteStore::Prepared(const char* sql) {
+  auto& statement = statements_[sql];
+  if (!statement) statement = std::make_unique<Statement>(db_, sql);
+  return *statement;
+}
+
+template <class Write>
+void SqliteStore::InTransaction(Write write) {
+  Prepared("BEGIN IMMEDIATE").Bind().Run();
+  try {
+    write();
+    Prepared("COMMIT").Bind().Run();
+  } catch (...) {
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    throw;
+  }
+}
+
+void SqliteStore::LoadRankings() {
+  Statement& players = Prepared("SELECT uid, nick FROM players");
+  players.Bind();
+  while (players.Step()) {
+    std::string uid = players.Text(0);
+    playerByUid_.emplace(uid, static_cast<std::uint32_t>(players_.size()));
+    players_.push_back({std::move(uid), players.Text(1)});
+  }
+  Statement& scores = Prepared("SELECT board, uid, score, arrival FROM scores ORDER BY board, score, arrival");
+  scores.Bind();
+  while (scores.Step()) {
+    const auto player = playerByUid_.find(scores.Text(1));
+    if (player == playerByUid_.end()) throw StoreError("database: a score without its player");
+    const auto arrival = static_cast<std::uint64_t>(scores.Integer(3));
+    boards_[scores.Text(0)].Put({static_cast<float>(scores.Real(2)), arrival, player->second});
+    nextArrival_ = std::max(nextArrival_, arrival + 1);
+  }
+}
+
+std::optional<StoredItem> SqliteStore::GetItem(std::string_view uid, std::string_view ctg) {
+  std::lock_guard lock(mutex_);
+  Statement& select = Prepared("SELECT revision, attributes FROM items WHERE uid = ?1 AND ctg = ?2");
+  if (!select.Bind(uid, ctg).Step()) return std::nullopt;
+  StoredItem item{std::string(uid), std::string(ctg), select.Text(1), select.Integer(0)};
+  select.Bind();
+  return item;
+}
+
+std::optional<std::int64_t> SqliteStore::PutItem(std::string_view uid, std::string_view ctg,
+                                                 std::string_view attributes,
+                                                 std::optional<std::int64_t> expectedRevision) {
+  std::lock_guard lock(mutex_);
+  std::optional<std::int64_t> written;
+  InTransaction([&] {
+    Statement& select = Prepared("SELECT revision FROM items WHERE uid = ?1 AND ctg = ?2");
+    const std::int64_t current = select.Bind(uid, ctg).Step() ? select.Integer(0) : 0;
+    select.Bind();
+    if (expectedRevision && *expectedRevision != current) return;
+    Prepared("INSERT OR REPLACE INTO items(uid, ctg, revision, attributes) VALUES (?1, ?2, ?3, ?4)")
+        .Bind(uid, ctg, current + 1, attributes)
+        .Run();
+    written = current + 1;
+  });
+  return written;
+}
+
+bool SqliteStore::IsLinked(std::string_view identity, std::string_view uid) {
+  std::lock_guard lock(mutex_);
+  Statement& select = Prepared("SELECT 1 FROM identity_links WHERE identity = ?1 AND uid = ?2");
+  const bool linked = select.Bind(identity, uid).Step();
+  select.Bind();
+  return linked;
+}
+
+bool SqliteStore::HasOwner(std::string_view uid) {
+  std::lock_guard lock(mutex_);
+  Statement& select = Prepared("SELECT 1 FROM identity_links WHERE uid = ?1 LIMIT 1");
+  const bool owned = select.Bind(uid).Step();
+  select.Bind();
+  return owned;
+}
+
+void SqliteStore::Link(std::string_view identity, std::string_view uid) {
+  std::lock_guard lock(mutex_);
+  InTransaction([&] {
+    Prepared("INSERT OR IGNORE INTO identity_links(identity, uid) VALUES (?1, ?2)").Bind(identity, uid).Run();
+  });
+}
+
+std::optional<std::string> SqliteStore::AccountOfSignIn(std::string_view signInId) {
+  std::lock_guard lock(mutex_);
+  Statement& select = Prepared("SELECT uid FROM sign_ins WHERE sign_in_id = ?1");
+  if (!select.Bind(signInId).Step()) return std::nullopt;
+  std::string uid = select.Text(0);
+  select.Bind();
+  return uid;
+}
+
+bool SqliteStore::LinkSignIn(std::string_view signInId, std::string_view uid) {
+  std::lock_guard lock(mutex_);
+  bool linked = false;
+  InTransaction([&] {
+    Prepared("INSERT OR IGNORE INTO sign_ins(sign_in_id, uid) VALUES (?1, ?2)").Bind(signInId, uid).Run();
+    linked = sqlite3_changes(db_) > 0;
+  });
+  return linked;
+}
+
+bool SqliteStore::ClaimNick(std::string_view nickKey, std::string_view uid) {
+  std::lock_guard lock(mutex_);
+  bool claimed = false;
+  InTransaction([&] {
+    Prepared("INSERT OR IGNORE INTO nicknames(nick_key, uid) VALUES (?1, ?2)").Bind(nickKey, uid).Run();
+    Statement& owner = Prepared("SELECT uid FROM nicknames WHERE nick_key = ?1");
+    claimed = owner.Bind(nickKey).Step() && owner.Text(0) == uid;
+    owner.Bind();
+  });
+  return claimed;
+}
+
+void SqliteStore::ReleaseNick(std::string_view nickKey, std::string_view uid) {
+  std::lock_guard lock(mutex_);
+  InTransaction(
+      [&] { Prepared("DELETE FROM nicknames WHERE nick_key = ?1 AND uid = ?2").Bind(nickKey, uid).Run(); });
+}
+
+std::uint32_t SqliteStore::PlayerIndex(std::string_view uid, std::string_view nick) {
+  const auto [found, added] = playerByUid_.try_emplace(std::string(uid), static_cast<std::uint32_t>(players_.size()));
+  if (added) players_.push_back({std::string(uid), std::string(nick)});
+  return found->second;
+}
+
+bool SqliteStore::SubmitScore(std::string_view board, std::string_view uid, std::string_view nick, float score) {
+  std::lock_guard lock(mutex_);
+  const auto known = playerByUid_.find(std::string(uid));
+  const RankingIndex* ranking = Board(board);
+  if (known != playerByUid_.end() && ranking != nullptr && !ranking->IsImprovement(known->second, score)) {
+    return false;
+  }
+  const std::uint64_t arrival = nextArrival_;
+  InTransaction([&] {
+    Prepared("INSERT INTO players(uid, nick) VALUES (?1, ?2) ON CONFLICT(uid) DO UPDATE SET nick = excluded.nick")
+        .Bind(uid, nick)
+        .Run();
+    Prepared("INSERT OR REPLACE INTO scores(board, uid, score, arrival) VALUES (?1, ?2, ?3, ?4)")
+        .Bind(board, uid, score, arrival)
+        .Run();
+  });
+  ++nextArrival_;
+  const std::uint32_t player = PlayerIndex(uid, nick);
+  players_[player].nick = nick;
+  auto slot = boards_.find(board);
+  if (slot == boards_.end()) slot = boards_.emplace(std::string(board), RankingIndex()).first;
+  slot->second.Put({score, arrival, player});
+  return true;
+}
+
+void SqliteStore::RenamePlayer(std::string_view uid, std::string_view nick) {
+  std::lock_guard lock(mutex_);
+  const auto known = playerByUid_.find(std::string(uid));
+  if (known == playerByUid_.end()) return;
+  InTransaction([&] { Prepared("UPDATE players SET nick = ?2 WHERE uid = ?1").Bind(uid, nick).Run(); });
+  players_[known->second].nick = nick;
+}
+
+const RankingIndex* SqliteStore::Board(std::string_view board) const {
+  const auto found = boards_.find(board);
+  return found == boards_.end() ? nullptr : &found->second;
+}
+
+std::vector<std::string> SqliteStore::BoardsOf(std::string_view uid) {
+  std::lock_guard lock(mutex_);
+  std::vector<std::string> boards;
+  const auto known = playerByUid_.find(std::string(uid));
+  if (known == playerByUid_.end()) return boards;
+  for (const auto& [name, ranking] : boards_) {
+    if (ranking.Find(known->second) != nullptr) boards.push_back(name);
+  }
+  return boards;
+}
+
+std::int64_t SqliteStore::PlayerCount(std::string_view board) {
+  std::lock_guard lock(mutex_);
+  const RankingIndex* ranking = Board(board);
+  return ranking == nullptr ? 0 : static_cast<std::int64_t>(ranking->Count());
+}
+
+std::vector<RankedEntry> SqliteStore::Top(std::string_view board, std::size_t count) {
+  std::lock_guard lock(mutex_);
+  std::vector<RankedEntry> top;
+  const RankingIndex* ranking = Board(board);
+  if (ranking == nullptr) return top;
+  const auto& ordered = ranking->Ordered();
+  for (std::size_t i = 0; i < count && i < ordered.size(); ++i) {
+    const Player& player = players_[ordered[i].player];
+    top.push_back({player.uid, player.nick, ordered[i].score});
+  }
+  return top;
+}
+
+std::optional<Standing> SqliteStore::StandingOf(std::string_view board, std::string_view uid) {
+  std::lock_guard lock(mutex_);
+  const RankingIndex* ranking = Board(board);
+  const auto known = playerByUid_.find(std::string(uid));
+  if (ranking == nullptr || known == playerByUid_.end()) return std::nullopt;
+  const RankingIndex::Entry* entry = ranking->Find(known->second);
+  if (entry == nullptr) return std::nullopt;
+  return Standing{static_cast<std::int64_t>(ranking->RankOf(*entry)), entry->score};
+}
+
+std::optional<float> SqliteStore::ScoreAtRank(std::string_view board, std::int64_t rank) {
+  std::lock_guard lock(mutex_);
+  const RankingIndex* ranking = Board(board);
+  if (ranking == nullptr || rank < 0 || static_cast<std::size_t>(rank) >= ranking->Count()) return std::nullopt;
+  return ranking->Ordered()[static_cast<std::size_t>(rank)].score;
+}
+
+}  // namespace tolvar

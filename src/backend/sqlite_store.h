@@ -1,0 +1,80 @@
+#pragma once
+// The embedded store: one SQLite file in WAL mode, one transaction per write, prepared
+// statements only. The file is opened exclusively, so the rankings can be mirrored in
+// memory (loaded at open, updated after each commit) for fast ranks.
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <unordered_map>
+
+#include "backend/ranking_index.h"
+#include "backend/store.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace tolvar {
+
+class StoreError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class SqliteStore : public Store {
+ public:
+  enum class Durability {
+    ProcessCrash,  // a commit survives the program crashing (the OS writes it out later)
+    PowerLoss,     // every commit is synced to the disk before it is acknowledged
+  };
+
+  // Creates the file and its tables when missing. Throws StoreError with the reason.
+  explicit SqliteStore(const std::filesystem::path& file, Durability durability = Durability::ProcessCrash);
+  ~SqliteStore() override;
+  SqliteStore(const SqliteStore&) = delete;
+  SqliteStore& operator=(const SqliteStore&) = delete;
+
+  std::optional<StoredItem> GetItem(std::string_view uid, std::string_view ctg) override;
+  std::optional<std::int64_t> PutItem(std::string_view uid, std::string_view ctg, std::string_view attributes,
+                                      std::optional<std::int64_t> expectedRevision) override;
+  bool IsLinked(std::string_view identity, std::string_view uid) override;
+  bool HasOwner(std::string_view uid) override;
+  void Link(std::string_view identity, std::string_view uid) override;
+  std::optional<std::string> AccountOfSignIn(std::string_view signInId) override;
+  bool LinkSignIn(std::string_view signInId, std::string_view uid) override;
+  bool ClaimNick(std::string_view nickKey, std::string_view uid) override;
+  void ReleaseNick(std::string_view nickKey, std::string_view uid) override;
+  bool SubmitScore(std::string_view board, std::string_view uid, std::string_view nick, float score) override;
+  void RenamePlayer(std::string_view uid, std::string_view nick) override;
+  std::vector<std::string> BoardsOf(std::string_view uid) override;
+  std::int64_t PlayerCount(std::string_view board) override;
+  std::vector<RankedEntry> Top(std::string_view board, std::size_t count) override;
+  std::optional<Standing> StandingOf(std::string_view board, std::string_view uid) override;
+  std::optional<float> ScoreAtRank(std::string_view board, std::int64_t rank) override;
+
+ private:
+  class Statement;
+  struct Player {
+    std::string uid;
+    std::string nick;
+  };
+
+  void Execute(const char* sql);
+  Statement& Prepared(const char* sql);
+  template <class Write>
+  void InTransaction(Write write);
+  void LoadRankings();
+  const RankingIndex* Board(std::string_view board) const;
+  std::uint32_t PlayerIndex(std::string_view uid, std::string_view nick);
+
+  sqlite3* db_ = nullptr;
+  std::mutex mutex_;
+  std::unordered_map<const char*, std::unique_ptr<Statement>> statements_;
+  std::vector<Player> players_;
+  std::unordered_map<std::string, std::uint32_t> playerByUid_;
+  std::map<std::string, RankingIndex, std::less<>> boards_;
+  std::uint64_t nextArrival_ = 1;
+};
+
+}  // namespace tolvar

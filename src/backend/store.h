@@ -1,0 +1,73 @@
+#pragma once
+// What the cloud functions keep, independent of where: table items by uid/ctg, the links
+// that say which identities may write which accounts, unique nicknames, and one ranking
+// per board (best time per player). SQLite now; DynamoDB and Redis later behind the same
+// interface. Every write is atomic on its own: a crash keeps it whole or not at all.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tolvar {
+
+// One table item: its keys, its other attributes as a JSON object text, and a revision
+// that grows with every write (for conditional writes).
+struct StoredItem {
+  std::string uid;
+  std::string ctg;
+  std::string attributes;
+  std::int64_t revision = 0;
+};
+
+struct RankedEntry {
+  std::string uid;
+  std::string nick;
+  float score = 0;
+};
+
+struct Standing {
+  std::int64_t rank = 0;  // from 0, best first
+  float score = 0;
+};
+
+class Store {
+ public:
+  virtual ~Store() = default;
+
+  virtual std::optional<StoredItem> GetItem(std::string_view uid, std::string_view ctg) = 0;
+  // Writes the item when its stored revision equals `expectedRevision` (0: the item must
+  // not exist yet; nothing: write in any case). The new revision, or nothing when the
+  // condition failed and nothing was written.
+  virtual std::optional<std::int64_t> PutItem(std::string_view uid, std::string_view ctg,
+                                              std::string_view attributes,
+                                              std::optional<std::int64_t> expectedRevision) = 0;
+
+  // Identity links: an identity writes only the accounts it is linked to.
+  virtual bool IsLinked(std::string_view identity, std::string_view uid) = 0;
+  virtual bool HasOwner(std::string_view uid) = 0;
+  virtual void Link(std::string_view identity, std::string_view uid) = 0;
+
+  // Verified sign-in accounts; the first account linked to an id keeps it.
+  virtual std::optional<std::string> AccountOfSignIn(std::string_view signInId) = 0;
+  // False (and nothing written) when the id already belongs to an account.
+  virtual bool LinkSignIn(std::string_view signInId, std::string_view uid) = 0;
+
+  // Nicknames by a case-folded key. Claiming succeeds when the key is free or already the uid's.
+  virtual bool ClaimNick(std::string_view nickKey, std::string_view uid) = 0;
+  virtual void ReleaseNick(std::string_view nickKey, std::string_view uid) = 0;
+
+  // Rankings, best (lowest) time first; equal times rank by who reached them first.
+  // Keeps the player's entry only when `score` is strictly better; true when it changed.
+  virtual bool SubmitScore(std::string_view board, std::string_view uid, std::string_view nick, float score) = 0;
+  // The name the player's entries show on every board.
+  virtual void RenamePlayer(std::string_view uid, std::string_view nick) = 0;
+  virtual std::vector<std::string> BoardsOf(std::string_view uid) = 0;
+  virtual std::int64_t PlayerCount(std::string_view board) = 0;
+  virtual std::vector<RankedEntry> Top(std::string_view board, std::size_t count) = 0;
+  virtual std::optional<Standing> StandingOf(std::string_view board, std::string_view uid) = 0;
+  // The score at a rank from 0; nothing beyond the last.
+  virtual std::optional<float> ScoreAtRank(std::string_view board, std::int64_t rank) = 0;
+};
+
+}  // namespace tolvar

@@ -40,21 +40,32 @@ int64_t SystemClock::NowUnix() const {
   return duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
 }
 
-void ScriptedCloud::Invoke(const std::string& function, const std::string& payload,
-                           std::function<void(const CloudAnswer&)> done) {
+void ScriptedCloud::Route(const std::string& what, CloudDone done, const std::function<void(CloudDone)>& forward) {
   ++calls_;
-  functions.push_back(function);
-  auto deliver = [this, done = std::move(done)](const CloudAnswer& answer) mutable {
-    if (holding_) held_.emplace_back(answer, std::move(done));
+  functions.push_back(what);
+  CloudDone deliver = [this, done = std::move(done)](const CloudAnswer& answer) {
+    if (holding_) held_.emplace_back(answer, done);
     else done(answer);
   };
   if (failNext_ > 0) {
     --failNext_;
     CloudAnswer failed{false, "", "the connection failed"};
-    post_([deliver, failed]() mutable { deliver(failed); });
+    post_([deliver, failed]() { deliver(failed); });
     return;
   }
-  inner_.Invoke(function, payload, std::move(deliver));
+  forward(std::move(deliver));
+}
+
+void ScriptedCloud::Invoke(const std::string& function, const std::string& payload, CloudDone done) {
+  Route(function, std::move(done), [&](CloudDone d) { inner_.Invoke(function, payload, std::move(d)); });
+}
+
+void ScriptedCloud::GetItem(const std::string& uid, const std::string& ctg, CloudDone done) {
+  Route("GetItem", std::move(done), [&](CloudDone d) { inner_.GetItem(uid, ctg, std::move(d)); });
+}
+
+void ScriptedCloud::PutItem(const std::string& itemJson, CloudDone done) {
+  Route("PutItem", std::move(done), [&](CloudDone d) { inner_.PutItem(itemJson, std::move(d)); });
 }
 
 void ScriptedCloud::Release() {

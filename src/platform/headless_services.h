@@ -89,15 +89,19 @@ class HeadlessDevice : public Device {
 class ScriptedCloud : public CloudClient {
  public:
   ScriptedCloud(CloudClient& inner, Poster post) : inner_(inner), post_(std::move(post)) {}
-  void Invoke(const std::string& function, const std::string& payload,
-              std::function<void(const CloudAnswer&)> done) override;
+  void Invoke(const std::string& function, const std::string& payload, CloudDone done) override;
+  void GetItem(const std::string& uid, const std::string& ctg, CloudDone done) override;
+  void PutItem(const std::string& itemJson, CloudDone done) override;
   void FailNext(int count) { failNext_ += count; }
   void Hold() { holding_ = true; }
   void Release();
   int calls() const { return calls_; }
-  std::vector<std::string> functions;  // every function asked for, in order
+  std::vector<std::string> functions;  // every call, in order: a function name, "GetItem", "PutItem"
 
  private:
+  // Counts the call, then fails it or hands it to `forward`; holds the answer if asked.
+  void Route(const std::string& what, CloudDone done, const std::function<void(CloudDone)>& forward);
+
   CloudClient& inner_;
   Poster post_;
   int failNext_ = 0;

@@ -50,6 +50,11 @@ struct FrameTime {
   int targetFrameRate = 30;
 };
 
+struct SceneDocument {
+  const nlohmann::json& document;
+  std::string sourceName;  // for messages: the file it came from
+};
+
 class Scene {
  public:
   Scene(Services& services, const BehaviourTypes& types, const Operations& operations);
@@ -58,6 +63,7 @@ class Scene {
   // Builds the object tree from a scene document and binds every behaviour's fields;
   // throws SceneError naming the first path or field that does not resolve.
   void Load(const nlohmann::json& document, const std::string& sourceName);
+  void Load(const std::vector<SceneDocument>& documents);
 
   GameObject& root() { return *root_; }
   Services& services() const { return services_; }
@@ -127,6 +133,7 @@ class Scene {
   std::unique_ptr<GameObject> root_;
   std::unique_ptr<nlohmann::json> document_;
   std::string sourceName_;
+  std::map<std::string, std::string> templateSources_;
   RoutineScheduler routines_;
   std::vector<Behaviour*> behaviours_;
   std::vector<Behaviour*> pendingStart_;

@@ -1,6 +1,7 @@
 // Building objects from the scene document, and binding behaviour fields.
 //
-// Document: {"camera": {...}, "objects": [object...], "templates": {"Name": object}}
+// Document: {"camera": {...}, "objects": [object...], "templates": {"Name": object},
+//            "bindings": {"ClassName": {field: value}}}; a scene is one or more documents.
 // Object:   {"name", "active", "position", "scale", "rotation", "rect": {"anchorMin",
 //            "anchorMax", "pivot", "pos", "size"}, "components": [{"type": ..., props}],
 //            "children": [object...]}
@@ -355,24 +356,45 @@ std::unique_ptr<GameObject> Scene::Build(const json& node, const std::string& wh
 }
 
 void Scene::Load(const json& document, const std::string& sourceName) {
-  sourceName_ = sourceName;
-  document_ = std::make_unique<json>(document);
-  const json& doc = *document_;
-  if (!doc.is_object()) Fail(sourceName, "the scene is not a JSON object");
-  if (auto cam = doc.find("camera"); cam != doc.end()) {
-    camera.orthographicSize = Num(cam->value("orthographicSize", json(5)), sourceName + ": camera");
-    if (cam->contains("position")) camera.position = ToVec3((*cam)["position"], sourceName + ": camera");
+  Load(std::vector<SceneDocument>{{document, sourceName}});
+}
+
+void Scene::Load(const std::vector<SceneDocument>& documents) {
+  // Templates of every document first, so any field may name any template.
+  document_ = std::make_unique<json>(json{{"templates", json::object()}});
+  for (const SceneDocument& d : documents) {
+    if (!d.document.is_object()) Fail(d.sourceName, "the scene is not a JSON object");
+    for (auto& [name, node] : d.document.value("templates", json::object()).items()) {
+      if ((*document_)["templates"].contains(name)) Fail(d.sourceName, "template @" + name + " is defined twice");
+      (*document_)["templates"][name] = node;
+      templateSources_[name] = d.sourceName;
+    }
   }
   std::vector<PendingField> pending;
   pendingFields_ = &pending;
-  for (const json& node : doc.value("objects", json::array())) root_->AddChild(Build(node, sourceName + ": "));
+  for (const SceneDocument& d : documents) {
+    sourceName_ = d.sourceName;
+    if (auto cam = d.document.find("camera"); cam != d.document.end()) {
+      camera.orthographicSize = Num(cam->value("orthographicSize", json(5)), d.sourceName + ": camera");
+      if (cam->contains("position")) camera.position = ToVec3((*cam)["position"], d.sourceName + ": camera");
+    }
+    for (const json& node : d.document.value("objects", json::array()))
+      root_->AddChild(Build(node, d.sourceName + ": "));
+  }
+  // Field values a document gives to a controller that another document holds.
+  for (const SceneDocument& d : documents)
+    for (auto& [className, fields] : d.document.value("bindings", json::object()).items()) {
+      Behaviour* b = FindBehaviour(className);
+      if (!b) Fail(d.sourceName + ": bindings." + className, "no " + className + " in the scene");
+      pending.push_back({b, &d.document["bindings"][className], d.sourceName + ": bindings." + className});
+    }
   // Templates build and bind too, though nothing is made from them yet: a broken one
   // should stop start-up, not the first stage.
   std::vector<std::unique_ptr<GameObject>> probes;
-  for (auto& [name, node] : doc.value("templates", json::object()).items())
-    probes.push_back(Build(node, sourceName + ": template @" + name));
+  for (auto& [name, node] : (*document_)["templates"].items())
+    probes.push_back(Build(node, templateSources_[name] + ": template @" + name));
   pendingFields_ = nullptr;
-  for (size_t i = 0; i < pending.size(); ++i) BindOne(*root_, *pending[i].behaviour, *pending[i].fields, pending[i].where);
+  for (auto& p : pending) BindOne(*root_, *p.behaviour, *p.fields, p.where);
   probes.clear();
   WakeSubtree(*root_);
 }
@@ -387,7 +409,7 @@ Template Scene::FindTemplate(const std::string& name) const {
 GameObject& Scene::Instantiate(const Template& t, GameObject& parent) {
   std::vector<PendingField> pending;
   pendingFields_ = &pending;
-  auto built = Build(*static_cast<const json*>(t.source), sourceName_ + ": template @" + t.name);
+  auto built = Build(*static_cast<const json*>(t.source), templateSources_[t.name] + ": template @" + t.name);
   pendingFields_ = nullptr;
   GameObject& object = parent.AddChild(std::move(built));
   for (auto& p : pending) BindOne(*root_, *p.behaviour, *p.fields, p.where);

@@ -68,11 +68,17 @@ struct CloudAnswer {
   std::string error;  // why it failed otherwise
 };
 
+using CloudDone = std::function<void(const CloudAnswer&)>;
+
 class CloudClient {
  public:
   virtual ~CloudClient() = default;
-  virtual void Invoke(const std::string& function, const std::string& payload,
-                      std::function<void(const CloudAnswer&)> done) = 0;
+  // A cloud function, request and response.
+  virtual void Invoke(const std::string& function, const std::string& payload, CloudDone done) = 0;
+  // The table through the object mapper: one item by its keys (body: the item's JSON object,
+  // empty when there is none), and an item replaced whole (body: empty).
+  virtual void GetItem(const std::string& uid, const std::string& ctg, CloudDone done) = 0;
+  virtual void PutItem(const std::string& itemJson, CloudDone done) = 0;
 };
 
 // A social sign-in (Facebook, Play Games) as the game needs it.

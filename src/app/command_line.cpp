@@ -1,0 +1,49 @@
+#include "app/command_line.h"
+
+#include <algorithm>
+
+namespace tolvar {
+
+std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& args,
+                                              const std::vector<std::string>& valueFlags,
+                                              const std::vector<std::string>& switches, std::string& error) {
+  CommandLine cl;
+  auto known = [](const std::vector<std::string>& list, const std::string& f) {
+    return std::find(list.begin(), list.end(), f) != list.end();
+  };
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a.rfind("--", 0) != 0 || a == "--") {
+      cl.positional.push_back(a);
+      continue;
+    }
+    std::string flag = a, value;
+    const size_t eq = a.find('=');
+    const bool inlineValue = eq != std::string::npos;
+    if (inlineValue) flag = a.substr(0, eq), value = a.substr(eq + 1);
+    if (known(switches, flag) && !inlineValue) {
+      cl.flags.emplace_back(flag, "");
+    } else if (known(valueFlags, flag)) {
+      if (!inlineValue) {
+        if (i + 1 >= args.size()) return (error = flag + " needs a value", std::nullopt);
+        value = args[++i];
+      }
+      cl.flags.emplace_back(flag, value);
+    } else {
+      return (error = "unknown flag " + flag + " (see --help)", std::nullopt);
+    }
+  }
+  return cl;
+}
+
+bool CommandLine::Has(const std::string& flag) const {
+  return std::any_of(flags.begin(), flags.end(), [&](auto& f) { return f.first == flag; });
+}
+
+std::string CommandLine::Value(const std::string& flag, const std::string& fallback) const {
+  for (auto it = flags.rbegin(); it != flags.rend(); ++it)
+    if (it->first == flag) return it->second;
+  return fallback;
+}
+
+}  // namespace tolvar

@@ -1,0 +1,120 @@
+#include "app/game_app.h"
+
+#include <algorithm>
+#include <fstream>
+
+#include "app/embedded_cloud.h"
+#include "platform/device_identity.h"
+#include "platform/file_settings_store.h"
+
+namespace tolvar {
+
+namespace fs = std::filesystem;
+
+GameApp::GameApp(GameOptions options) : options_(std::move(options)), random_(options_.seed) {
+  RegisterGame(types_, operations_);
+}
+
+GameApp::~GameApp() {
+  scene_.reset();  // behaviours may still reach services while they go
+}
+
+void GameApp::UseAudio(SoundPlayer& sound, MusicPlayer& music) {
+  services_.sound = &sound;
+  services_.music = &music;
+}
+
+bool GameApp::Open(std::string& error) {
+  std::error_code ec;
+  fs::create_directories(options_.dataDir, ec);
+  if (ec) return (error = "cannot create data folder " + options_.dataDir.string() + ": " + ec.message(), false);
+
+  scene_ = std::make_unique<Scene>(services_, types_, operations_);
+  Poster post = [this](std::function<void()> f) { scene_->Post(std::move(f)); };
+
+  if (!services_.sound) {
+    ownSound_ = std::make_unique<RecordingSound>();
+    ownMusic_ = std::make_unique<RecordingMusic>();
+    services_.sound = ownSound_.get();
+    services_.music = ownMusic_.get();
+  }
+  settings_ = std::make_unique<FileSettingsStore>(options_.dataDir, [this](const std::string& line) {
+    log_.Write(LogLevel::Warning, line);
+  });
+  services_.settings = settings_.get();
+  services_.random = &random_;
+  if (options_.clockStart) {
+    manualClock_ = std::make_unique<ManualClock>(options_.clockStart);
+    services_.clock = manualClock_.get();
+  } else {
+    services_.clock = &systemClock_;
+  }
+  std::string deviceId = options_.deviceId;
+  if (deviceId.empty()) {
+    try {
+      deviceId = DeviceIdentifier(options_.dataDir);
+    } catch (const std::exception& e) {
+      return (error = e.what(), false);
+    }
+  }
+  device_ = std::make_unique<HeadlessDevice>(deviceId, options_.lang.empty() ? systemLanguage_ : options_.lang);
+  services_.device = device_.get();
+
+  try {
+    store_ = std::make_unique<SqliteStore>(options_.dataDir / "tolvar.db");
+  } catch (const std::exception& e) {
+    return (error = e.what(), false);
+  }
+  BackendConfig config;
+  config.newestVersion = options_.newestVersion;
+  config.now = [clock = services_.clock] { return clock->NowUnix(); };
+  backend_ = std::make_unique<Backend>(*store_, verifier_, std::move(config));
+  caller_ = Caller{device_->UniqueIdentifier()};
+  cloudTransport_ = std::make_unique<EmbeddedCloud>(*backend_, caller_, post);
+  scriptedCloud_ = std::make_unique<ScriptedCloud>(*cloudTransport_, post);
+  services_.cloud = scriptedCloud_.get();
+
+  facebook_ = std::make_unique<ScriptedSignIn>("facebook", post);
+  playGames_ = std::make_unique<ScriptedSignIn>("playgames", post);
+  services_.facebook = facebook_.get();
+  services_.playGames = playGames_.get();
+  services_.analytics = &analytics_;
+  rewardedVideo_ = std::make_unique<ScriptedRewardedVideo>(post);
+  services_.rewardedVideo = rewardedVideo_.get();
+  notifications_ = std::make_unique<RecordingNotifications>(*services_.clock);
+  services_.notifications = notifications_.get();
+  services_.systemBars = &systemBars_;
+  services_.log = &log_;
+  return true;
+}
+
+bool GameApp::LoadScene(std::string& error) {
+  const fs::path folder = options_.assetsDir / "scene";
+  std::vector<fs::path> files;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(folder, ec))
+    if (entry.path().extension() == ".json") files.push_back(entry.path());
+  if (ec || files.empty()) return (error = "no scene files in " + folder.string(), false);
+  std::sort(files.begin(), files.end());
+  std::vector<SceneDocument> documents;
+  for (const fs::path& file : files) {
+    std::ifstream in(file);
+    auto doc = std::make_unique<nlohmann::json>(nlohmann::json::parse(in, nullptr, false));
+    if (doc->is_discarded()) return (error = file.string() + ": not valid JSON", false);
+    documents.push_back({*doc, file.filename().string()});
+    sceneDocuments_.push_back(std::move(doc));
+  }
+  try {
+    scene_->Load(documents);
+  } catch (const SceneError& e) {
+    return (error = std::string("scene ") + e.what(), false);
+  }
+  return true;
+}
+
+void GameApp::Frame(float seconds, const InputFrame& input) {
+  if (manualClock_) manualClock_->Advance(seconds);
+  scene_->Step(seconds, input);
+}
+
+}  // namespace tolvar

@@ -1,0 +1,94 @@
+#pragma once
+// The whole game wired together: services, the embedded backend (or a remote one), the
+// scene. The headless program, the desktop program and the playtest runner all use it.
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "backend/backend.h"
+#include "backend/sqlite_store.h"
+#include "platform/headless_services.h"
+#include "platform/scene.h"
+
+namespace tolvar {
+
+struct GameOptions {
+  std::filesystem::path dataDir;  // settings store and embedded backend database
+  std::filesystem::path assetsDir = TOLVAR_ASSETS_DIR;
+  std::string lang;                // "" follows the device
+  std::string backend = "embedded";
+  std::string deviceId;            // "" uses the one kept in the data folder
+  uint32_t seed = 1;
+  int64_t clockStart = 0;          // 0: the real clock; otherwise a movable one from here
+  std::string newestVersion = TOLVAR_VERSION;
+};
+
+// Registers every behaviour class and named operation of the game.
+void RegisterGame(BehaviourTypes& types, Operations& operations);
+
+class GameApp {
+ public:
+  explicit GameApp(GameOptions options);
+  ~GameApp();
+
+  // The data folder, settings store, backend and services. False with one line in `error`.
+  bool Open(std::string& error);
+  // Loads the scene; the game starts with the first frame.
+  bool LoadScene(std::string& error);
+  // One frame of `seconds`; the movable clock advances with it.
+  void Frame(float seconds, const InputFrame& input);
+
+  // The desktop hands in its own speaker and music before Open.
+  void UseAudio(SoundPlayer& sound, MusicPlayer& music);
+  void UseLanguage(std::string systemLanguage) { systemLanguage_ = std::move(systemLanguage); }
+
+  Scene& scene() { return *scene_; }
+  Services& services() { return services_; }
+  Backend& backend() { return *backend_; }
+  Store& store() { return *store_; }
+  const Caller& caller() const { return caller_; }
+  ManualClock* manualClock() { return manualClock_.get(); }
+  ScriptedCloud& cloud() { return *scriptedCloud_; }
+  ScriptedRewardedVideo& rewardedVideo() { return *rewardedVideo_; }
+  ScriptedSignIn& facebook() { return *facebook_; }
+  ScriptedSignIn& playGames() { return *playGames_; }
+  RecordingAnalytics& analytics() { return analytics_; }
+  RecordingNotifications& notifications() { return *notifications_; }
+  SeededRandom& random() { return random_; }
+  HeadlessDevice& device() { return *device_; }
+  MemoryLog& log() { return log_; }
+  RecordingSound* recordingSound() { return ownSound_.get(); }
+  RecordingMusic* recordingMusic() { return ownMusic_.get(); }
+  const GameOptions& options() const { return options_; }
+
+ private:
+  GameOptions options_;
+  std::string systemLanguage_ = "en";
+  BehaviourTypes types_;
+  Operations operations_;
+  Services services_;
+  std::unique_ptr<RecordingSound> ownSound_;
+  std::unique_ptr<RecordingMusic> ownMusic_;
+  std::unique_ptr<SettingsStore> settings_;
+  std::unique_ptr<ManualClock> manualClock_;
+  SystemClock systemClock_;
+  SeededRandom random_;
+  std::unique_ptr<HeadlessDevice> device_;
+  std::unique_ptr<Store> store_;
+  NoSignIn verifier_;
+  std::unique_ptr<Backend> backend_;
+  Caller caller_;
+  std::unique_ptr<CloudClient> cloudTransport_;
+  std::unique_ptr<ScriptedCloud> scriptedCloud_;
+  std::unique_ptr<ScriptedSignIn> facebook_, playGames_;
+  RecordingAnalytics analytics_;
+  std::unique_ptr<ScriptedRewardedVideo> rewardedVideo_;
+  std::unique_ptr<RecordingNotifications> notifications_;
+  RecordingSystemBars systemBars_;
+  MemoryLog log_{true};
+  std::unique_ptr<Scene> scene_;
+  std::vector<std::unique_ptr<nlohmann::json>> sceneDocuments_;
+};
+
+}  // namespace tolvar

@@ -1,0 +1,12 @@
+// Every behaviour class the scene may name, and every operation buttons and playtests call.
+#include "app/game_app.h"
+#include "game/game_manager.h"
+
+namespace tolvar {
+
+void RegisterGame(BehaviourTypes& types, Operations& operations) {
+  types.Add<GameManager>();
+  (void)operations;
+}
+
+}  // namespace tolvar

@@ -1,0 +1,90 @@
+#include "game/game_manager.h"
+
+namespace tolvar {
+
+GameManager* GameManager::_instance = nullptr;
+
+void GameManager::Fields(FieldTable& t) {
+  // Board
+  t("tileTemplate", tileTemplate);
+  t("blockTemplate", blockTemplate);
+  t("teleportTemplate", teleportTemplate);
+  t("useSprites", useSprites);
+  t("tileShapeListTheme1Bright", tileShapeListTheme1Bright);
+  t("tileShapeListTheme1Dark", tileShapeListTheme1Dark);
+  t("tileShapeListTheme2Bright", tileShapeListTheme2Bright);
+  t("tileShapeListTheme2Dark", tileShapeListTheme2Dark);
+  t("tileShapeListTheme3Bright", tileShapeListTheme3Bright);
+  t("tileShapeListTheme3Dark", tileShapeListTheme3Dark);
+  t("tileShapeListTheme4Bright", tileShapeListTheme4Bright);
+  t("tileShapeListTheme4Dark", tileShapeListTheme4Dark);
+  t("tileShapeListTheme5Bright", tileShapeListTheme5Bright);
+  t("tileShapeListTheme5Dark", tileShapeListTheme5Dark);
+  // Stage play: state
+  t("isReady", isReady);
+  t("isStart", isStart);
+  t("isMoving", isMoving);
+  t("gameTime", gameTime);
+  t("isGradeComplete", isGradeComplete);
+  t("nowGrade", nowGrade);
+  t("counter", counter);
+  t("finalRecord", finalRecord);
+  t("isBonusTime", isBonusTime);
+  t("isBonusTimeEnd", isBonusTimeEnd);
+  t("clearRewardCoin", clearRewardCoin);
+  // Stage play: screen objects and panels
+  t("timeGauge", timeGauge);
+  t("remainTime", remainTime);
+  t("gradeBadgeList", gradeBadgeList);
+  t("adBadge", adBadge);
+  t("dummyGauge", dummyGauge);
+  t("startFlag", startFlag);
+  t("messageText", messageText);
+  t("fadeOut", fadeOut);
+  t("glowUiEffect", glowUiEffect);
+  t("introUi", introUi);
+  t("introLoadingBar", introLoadingBar);
+  t("globalCoinBtn", globalCoinBtn);
+  t("gameField", gameField);
+  t("stageTitleText", stageTitleText);
+  t("hintBlockParent", hintBlockParent);
+  t("menuUi", menuUi);
+  t("mainUi", mainUi);
+  t("levelSelectionUi", levelSelectionUi);
+  t("rankingUi", rankingUi);
+  t("gameUi", gameUi);
+  t("pauseMenu", pauseMenu);
+  t("tutorialUi", tutorialUi);
+  t("winPanel", winPanel);
+  t("winChest", winChest);
+  t("themeClear", themeClear);
+  t("failedPanel", failedPanel);
+  t("gameExtentionUi", gameExtentionUi);
+  t("lostLifeUi", lostLifeUi);
+  t("outOfLifeUi", outOfLifeUi);
+  t("boosterShop", boosterShop);
+  t("coinShopUi", coinShopUi);
+  t("settingUi", settingUi);
+  t("nameChangeUi", nameChangeUi);
+  t("dailyRewardUi", dailyRewardUi);
+  t("starRewardUi", starRewardUi);
+  t("updateUi", updateUi);
+  t("exitPopupUi", exitPopupUi);
+  t("networkErrorUi", networkErrorUi);
+  t("lostDataUi", lostDataUi);
+}
+
+std::vector<Behaviour::ChildPath> GameManager::ChildPaths() const {
+  return {
+      {"startFlag", "Text"},
+      {"introLoadingBar", "Gauge"},
+  };
+}
+
+void GameManager::Awake() { _instance = this; }
+
+void GameManager::OnDestroy() {
+  if (_instance == this) _instance = nullptr;
+}
+
+}  // namespace tolvar

@@ -69,7 +69,9 @@ GameObject* GameObject::Find(std::string_view path) const {
 
 std::string GameObject::Path() const {
   if (!parent_) return "/" + name_;
-  return parent_->Path() + "/" + name_;
+  // The scene's root has no name: its children read "/Panel", not "//Panel".
+  const std::string above = parent_->Path();
+  return above + (above.back() == '/' ? "" : "/") + name_;
 }
 
 Vec3 GameObject::WorldPosition() const {

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "platform/behaviour.h"
@@ -80,7 +81,7 @@ std::optional<std::decay_t<T>> ConvertArg(const std::string& text) {
     return std::nullopt;
   } else if constexpr (std::is_integral_v<V>) {
     auto v = ParseInteger(text);
-    return v ? std::optional<V>(V(*v)) : std::nullopt;
+    return v && std::in_range<V>(*v) ? std::optional<V>(V(*v)) : std::nullopt;
   } else if constexpr (std::is_floating_point_v<V>) {
     auto v = ParseDecimal(text);
     return v ? std::optional<V>(V(*v)) : std::nullopt;

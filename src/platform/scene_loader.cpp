@@ -26,6 +26,14 @@ namespace {
 
 [[noreturn]] void Fail(const std::string& where, const std::string& what) { throw SceneError(where + ": " + what); }
 
+// A member by reference, not by value: bound fields keep pointers into the document.
+const json kNoItems = json::array();
+const json kNoMembers = json::object();
+const json& MemberOr(const json& node, const char* key, const json& fallback) {
+  auto it = node.find(key);
+  return it == node.end() ? fallback : *it;
+}
+
 float Num(const json& v, const std::string& where) {
   if (!v.is_number()) Fail(where, "expected a number");
   return v.get<float>();
@@ -341,7 +349,7 @@ std::unique_ptr<GameObject> Scene::Build(const json& node, const std::string& wh
       Fail(at + "." + key, "unknown object property");
     }
   }
-  for (const json& comp : node.value("components", json::array())) {
+  for (const json& comp : MemberOr(node, "components", kNoItems)) {
     const std::string type = comp.value("type", "");
     const std::string cat = at + "[" + type + "]";
     if (BuildBuiltin(*o, type, comp, cat)) continue;
@@ -351,7 +359,7 @@ std::unique_ptr<GameObject> Scene::Build(const json& node, const std::string& wh
     o->AttachComponent(std::move(behaviour));
     pendingFields_->push_back({&b, &comp, at + "[" + type + "]"});
   }
-  for (const json& child : node.value("children", json::array())) o->AddChild(Build(child, at));
+  for (const json& child : MemberOr(node, "children", kNoItems)) o->AddChild(Build(child, at));
   return o;
 }
 
@@ -364,7 +372,7 @@ void Scene::Load(const std::vector<SceneDocument>& documents) {
   document_ = std::make_unique<json>(json{{"templates", json::object()}});
   for (const SceneDocument& d : documents) {
     if (!d.document.is_object()) Fail(d.sourceName, "the scene is not a JSON object");
-    for (auto& [name, node] : d.document.value("templates", json::object()).items()) {
+    for (auto& [name, node] : MemberOr(d.document, "templates", kNoMembers).items()) {
       if ((*document_)["templates"].contains(name)) Fail(d.sourceName, "template @" + name + " is defined twice");
       (*document_)["templates"][name] = node;
       templateSources_[name] = d.sourceName;
@@ -378,12 +386,12 @@ void Scene::Load(const std::vector<SceneDocument>& documents) {
       camera.orthographicSize = Num(cam->value("orthographicSize", json(5)), d.sourceName + ": camera");
       if (cam->contains("position")) camera.position = ToVec3((*cam)["position"], d.sourceName + ": camera");
     }
-    for (const json& node : d.document.value("objects", json::array()))
+    for (const json& node : MemberOr(d.document, "objects", kNoItems))
       root_->AddChild(Build(node, d.sourceName + ": "));
   }
   // Field values a document gives to a controller that another document holds.
   for (const SceneDocument& d : documents)
-    for (auto& [className, fields] : d.document.value("bindings", json::object()).items()) {
+    for (auto& [className, fields] : MemberOr(d.document, "bindings", kNoMembers).items()) {
       Behaviour* b = FindBehaviour(className);
       if (!b) Fail(d.sourceName + ": bindings." + className, "no " + className + " in the scene");
       pending.push_back({b, &d.document["bindings"][className], d.sourceName + ": bindings." + className});

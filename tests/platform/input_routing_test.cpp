@@ -1,0 +1,177 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "scene_harness.h"
+
+namespace tolvar {
+namespace {
+
+using testing::EventLog;
+using testing::Record;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+// The view is 540 × 960 pixels over a 1080 × 1920 canvas: the screen centre is canvas
+// (540, 960), and with the default camera also world (0, 0).
+constexpr Vec2 kCentre{270, 480};
+
+struct Clicker : BehaviourOf<Clicker> {
+  static constexpr std::string_view kClassName = "Clicker";
+  void Click() { Record("click " + gameObject().name()); }
+};
+
+struct Toucher : BehaviourOf<Toucher> {
+  static constexpr std::string_view kClassName = "Toucher";
+  void OnTouchDown(Vec3 w) override { Record(Event("down", w)); }
+  void OnTouchHeld(Vec3) override { Record("held " + std::to_string(scene().time.frameCount)); }
+  void OnTouchUp(Vec3 w) override { Record(Event("up", w)); }
+  void OnTap() override { Record("tap " + gameObject().name()); }
+  std::string Event(const char* what, Vec3 w) const {
+    char text[64];
+    std::snprintf(text, sizeof text, "%s %s %.2f,%.2f", what, gameObject().name().c_str(), w.x, w.y);
+    return text;
+  }
+};
+
+class InputRoutingTest : public testing::SceneTest {
+ protected:
+  InputRoutingTest() {
+    types_.Add<Clicker>();
+    types_.Add<Toucher>();
+    operations_.Add("Click", &Clicker::Click);
+  }
+};
+
+// A 200 × 200 button over the centre of the screen, with its own extra JSON members.
+std::string ButtonAtCentre(const std::string& name, const std::string& button = "", const std::string& object = "") {
+  return R"({"name": ")" + name + R"(", "rect": {"size": [200, 200]})" + object +
+         R"(, "components": [{"type": "Button", "onClick": ["Clicker.Click"])" + button +
+         R"(}, {"type": "Clicker"}]})";
+}
+
+std::string CoverAtCentre(bool raycastTarget) {
+  return R"({"name": "Cover", "rect": {"size": [400, 400]}, "components": [{"type": "Image", "raycastTarget": )" +
+         std::string(raycastTarget ? "true" : "false") + "}]}";
+}
+
+std::string CanvasWith(const std::string& name, const std::string& children, const std::string& canvas = "") {
+  return R"({"name": ")" + name + R"(", "components": [{"type": "Canvas")" + canvas + "}]" +
+         R"(, "children": [)" + children + "]}";
+}
+
+struct ClickCase {
+  const char* what;
+  std::string objects;
+  std::vector<std::string> expected;
+};
+
+TEST_F(InputRoutingTest, ClicksReachOnlyShownClickableUncoveredButtons) {
+  const std::vector<std::string> clicked{"click Go"}, none{};
+  const std::vector<ClickCase> cases = {
+      {"plain", CanvasWith("UI", ButtonAtCentre("Go")), clicked},
+      {"hidden", CanvasWith("UI", ButtonAtCentre("Go", "", R"(, "active": false)")), none},
+      {"parent hidden",
+       CanvasWith("UI", R"({"name": "Panel", "active": false, "children": [)" + ButtonAtCentre("Go") + "]}"), none},
+      {"not interactable", CanvasWith("UI", ButtonAtCentre("Go", R"(, "interactable": false)")), none},
+      {"group not interactable",
+       CanvasWith("UI", R"({"name": "Panel", "components": [{"type": "OpacityGroup", "interactable": false}], "children": [)" +
+                            ButtonAtCentre("Go") + "]}"),
+       none},
+      {"group invisible",
+       CanvasWith("UI", R"({"name": "Panel", "components": [{"type": "OpacityGroup", "alpha": 0}], "children": [)" +
+                            ButtonAtCentre("Go") + "]}"),
+       none},
+      {"canvas disabled", CanvasWith("UI", ButtonAtCentre("Go"), R"(, "enabled": false)"), none},
+      {"under a later sibling's raycast image", CanvasWith("UI", ButtonAtCentre("Go") + "," + CoverAtCentre(true)), none},
+      {"under a later sibling's plain image", CanvasWith("UI", ButtonAtCentre("Go") + "," + CoverAtCentre(false)), clicked},
+      {"over an earlier sibling's raycast image", CanvasWith("UI", CoverAtCentre(true) + "," + ButtonAtCentre("Go")), clicked},
+      {"under a higher canvas's raycast image",
+       CanvasWith("Low", ButtonAtCentre("Go"), R"(, "sortOrder": 0)") + "," +
+           CanvasWith("High", CoverAtCentre(true), R"(, "sortOrder": 5)"),
+       none},
+      {"under a higher canvas listed first",
+       CanvasWith("High", CoverAtCentre(true), R"(, "sortOrder": 5)") + "," +
+           CanvasWith("Low", ButtonAtCentre("Go"), R"(, "sortOrder": 0)"),
+       none},
+      {"over a lower canvas listed later",
+       CanvasWith("High", ButtonAtCentre("Go"), R"(, "sortOrder": 5)") + "," +
+           CanvasWith("Low", CoverAtCentre(true), R"(, "sortOrder": 0)"),
+       clicked},
+      {"two buttons: the later sibling wins",
+       CanvasWith("UI", ButtonAtCentre("Under") + "," + ButtonAtCentre("Over")), {"click Over"}},
+  };
+  for (const ClickCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    EventLog().clear();
+    Load(R"({"objects": [)" + c.objects + "]}");
+    Tap(kCentre);
+    EXPECT_EQ(EventLog(), c.expected);
+  }
+}
+
+TEST_F(InputRoutingTest, AClickNeedsTheReleaseOnTheSameButton) {
+  Load(R"({"objects": [)" + CanvasWith("UI", ButtonAtCentre("Go")) + "]}");
+  Pointer(PointerPhase::Down, kCentre);
+  EXPECT_TRUE(Object("UI/Go").Get<Button>()->pressed);
+  Pointer(PointerPhase::Up, {10, 10});
+  EXPECT_THAT(EventLog(), IsEmpty());
+  EXPECT_FALSE(Object("UI/Go").Get<Button>()->pressed);
+}
+
+TEST_F(InputRoutingTest, AButtonHiddenDuringThePressDoesNotClick) {
+  Load(R"({"objects": [)" + CanvasWith("UI", ButtonAtCentre("Go")) + "]}");
+  Pointer(PointerPhase::Down, kCentre);
+  Object("UI/Go").SetActive(false);
+  Pointer(PointerPhase::Up, kCentre);
+  EXPECT_THAT(EventLog(), IsEmpty());
+}
+
+constexpr const char* kBoard = R"({"name": "Board", "children": [
+  {"name": "Cell", "position": [0, 0], "components": [{"type": "BoxCollider2D"}, {"type": "Toucher"}]},
+  {"name": "Far", "position": [2, 3], "components": [{"type": "BoxCollider2D"}, {"type": "Toucher"}]}]})";
+
+TEST_F(InputRoutingTest, ATapOnABoardColliderIsDownHeldUpAndTap) {
+  Load(std::string(R"({"objects": [)") + kBoard + "]}");
+  Pointer(PointerPhase::Down, {297, 480});  // 27 px right of the centre: 0.28 world units
+  Frames(2);
+  Pointer(PointerPhase::Up, {297, 480});
+  EXPECT_THAT(EventLog(), ElementsAre("down Cell 0.28,0.00", "held 1", "held 2", "held 3", "up Cell 0.28,0.00", "tap Cell"));
+}
+
+TEST_F(InputRoutingTest, HeldFollowsThePointerAndAReleaseElsewhereIsNoTap) {
+  Load(std::string(R"({"objects": [)") + kBoard + "]}");
+  const Vec2 far = scene_->camera.WorldToScreen({2, 3, 0}, scene_->screenSize);
+  Pointer(PointerPhase::Down, kCentre);
+  Pointer(PointerPhase::Move, far);
+  Pointer(PointerPhase::Up, far);
+  EXPECT_THAT(EventLog(), ElementsAre("down Cell 0.00,0.00", "held 1", "held 2", "up Cell 2.00,3.00"))
+      << "the touch stays with the collider it started on";
+}
+
+TEST_F(InputRoutingTest, ABoardColliderUnderAnInterfaceRaycastTargetGetsNoTouch) {
+  Load(std::string(R"({"objects": [)") + kBoard + "," + CanvasWith("UI", CoverAtCentre(true)) + "]}");
+  Tap(kCentre);
+  EXPECT_THAT(EventLog(), IsEmpty());
+}
+
+TEST_F(InputRoutingTest, ABoardColliderUnderInterfaceThatIsNoTargetGetsTheTouch) {
+  Load(std::string(R"({"objects": [)") + kBoard + "," + CanvasWith("UI", CoverAtCentre(false)) + "]}");
+  Tap(kCentre);
+  EXPECT_THAT(EventLog(), ElementsAre("down Cell 0.00,0.00", "held 1", "up Cell 0.00,0.00", "tap Cell"));
+}
+
+TEST_F(InputRoutingTest, HiddenOrDisabledCollidersAreNotHit) {
+  Load(std::string(R"({"objects": [)") + kBoard + "]}");
+  Object("Board/Cell").Get<BoxCollider2D>()->enabled = false;
+  Tap(kCentre);
+  Object("Board/Cell").Get<BoxCollider2D>()->enabled = true;
+  Object("Board").SetActive(false);
+  Tap(kCentre);
+  EXPECT_THAT(EventLog(), IsEmpty());
+}
+
+}  // namespace
+}  // namespace tolvar

@@ -175,8 +175,8 @@ TEST_P(BackendTest, FewPlayersGetModelThresholdsManyGetTheirOwn) {
   EXPECT_EQ(Stage(ALICE, "A1", 2)["std"], json::array());  // optimum unknown
 
   for (int i = 0; i < 40; ++i) {
-    const Caller player{"device-" + std::to_string(i)};
-    const std::string uid = "P" + std::to_string(i);
+    const std::string uid = std::to_string(i) + "P";
+    const Caller player{uid + "-device"};
     Join(player, uid);
     Record(player, uid, "lb1", 20.0f + static_cast<float>(i));
   }

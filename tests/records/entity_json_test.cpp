@@ -10,8 +10,17 @@ Entity::User SampleUser() {
 }
 
 Entity::LeaderBoard SampleBoard() {
-  Entity::Stage played{"lb1", 3, {{"Kim", 12.3f}, {"Lee", 15.0f}}, {"0", 12.3f, 0, 1}, {12.5f, 20, 30.25f, 41}};
-  Entity::Stage fresh{"lb2", 0, {}, {"", 0, 3, 3}, {}};
+  Entity::Stage played;
+  played.boardName = "lb1";
+  played.count = 3;
+  played.top = {{"Kim", 12.3f}, {"Lee", 15.0f}};
+  played.my.rank = "0";
+  played.my.score = 12.3f;
+  played.my.preGrade = 1;
+  played.std = {12.5f, 20, 30.25f, 41};
+  Entity::Stage fresh;
+  fresh.boardName = "lb2";
+  fresh.my.grade = fresh.my.preGrade = 3;
   return {{played, fresh}};
 }
 

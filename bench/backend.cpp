@@ -1,6 +1,7 @@
 // The embedded backend under a full table: 10,000 players with a best time on each of the
 // 220 boards. Measures the whole leaderboard answer of one player and "record" submissions.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -25,7 +26,7 @@ std::string Numbered(std::string_view prefix, int number) {
 }
 
 struct FullTable {
-  std::filesystem::path folder = std::filesystem::temp_directory_path() / "tolvar-bench-backend";
+  std::filesystem::path folder = std::filesystem::temp_directory_path() / Numbered("tolvar-bench-backend-", ::getpid());
   std::unique_ptr<SqliteStore> store;
   NoSignIn signIn;
   std::unique_ptr<Backend> backend;

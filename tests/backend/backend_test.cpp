@@ -5,6 +5,7 @@
 #include <memory>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <nlohmann/json.hpp>
 
 #include "backend/sqlite_store.h"
@@ -42,7 +43,7 @@ class BackendTest : public ::testing::TestWithParam<StoreFactory> {
  protected:
   void SetUp() override {
     folder_ = std::filesystem::temp_directory_path() /
-              ("tolvar-backend-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+              ("tolvar-backend-" + std::to_string(::getpid()) + "-" +
                ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(folder_);
     std::filesystem::create_directories(folder_);

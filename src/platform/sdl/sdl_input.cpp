@@ -1,0 +1,78 @@
+#include "platform/sdl/sdl_input.h"
+
+namespace tolvar {
+
+void SdlInput::Handle(const SDL_Event& event, const ViewRect& view, float pixelScale) {
+  switch (event.type) {
+    case SDL_QUIT: quit_ = true; break;
+    case SDL_MOUSEBUTTONDOWN:
+      if (event.button.button == SDL_BUTTON_LEFT)
+        Pointer(PointerPhase::Down, float(event.button.x), float(event.button.y), view, pixelScale);
+      break;
+    case SDL_MOUSEBUTTONUP:
+      if (event.button.button == SDL_BUTTON_LEFT)
+        Pointer(PointerPhase::Up, float(event.button.x), float(event.button.y), view, pixelScale);
+      break;
+    case SDL_MOUSEMOTION:
+      Pointer(PointerPhase::Move, float(event.motion.x), float(event.motion.y), view, pixelScale);
+      break;
+    case SDL_KEYDOWN:
+      if (!event.key.repeat) {
+        const SDL_Scancode key = event.key.keysym.scancode;
+        if (key == SDL_SCANCODE_ESCAPE || key == SDL_SCANCODE_BACKSPACE || key == SDL_SCANCODE_AC_BACK)
+          frame_.backKeyDown = true;
+      }
+      break;
+    case SDL_WINDOWEVENT:
+      switch (event.window.event) {
+        case SDL_WINDOWEVENT_FOCUS_LOST: focused_ = false; break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED: focused_ = true; break;
+        case SDL_WINDOWEVENT_MINIMIZED: minimised_ = true; break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_SHOWN: minimised_ = false; break;
+        default: return;
+      }
+      background_ = !focused_ || minimised_;
+      break;
+    case SDL_APP_WILLENTERBACKGROUND: background_ = true; break;
+    case SDL_APP_DIDENTERFOREGROUND: background_ = false; break;
+    default: break;
+  }
+}
+
+void SdlInput::Pointer(PointerPhase phase, float windowX, float windowY, const ViewRect& view, float pixelScale) {
+  const Vec2 p = DrawableToView({windowX * pixelScale, windowY * pixelScale}, view);
+  switch (phase) {
+    case PointerPhase::Down:
+      // A press on the bars reaches nothing; ignoring it keeps a drag from starting there.
+      if (!ViewContains(p, view)) return;
+      down_ = true;
+      break;
+    case PointerPhase::Up:
+      if (!down_) return;
+      down_ = false;
+      break;
+    case PointerPhase::Move:
+      // Only the latest position of a run of moves matters to the frame.
+      if (!frame_.pointer.empty() && frame_.pointer.back().phase == PointerPhase::Move) {
+        frame_.pointer.back().position = p;
+        return;
+      }
+      break;
+  }
+  frame_.pointer.push_back({phase, p});
+}
+
+InputFrame SdlInput::TakeFrame() {
+  InputFrame out;
+  std::swap(out, frame_);
+  return out;
+}
+
+std::optional<bool> SdlInput::TakeBackgroundChange() {
+  if (background_ == reportedBackground_) return std::nullopt;
+  reportedBackground_ = background_;
+  return background_;
+}
+
+}  // namespace tolvar

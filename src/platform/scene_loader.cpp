@@ -350,6 +350,7 @@ std::unique_ptr<GameObject> Scene::Build(const json& node, const std::string& wh
     }
   }
   for (const json& comp : MemberOr(node, "components", kNoItems)) {
+    if (!comp.is_object()) Fail(at, "expected a component description like {\"type\": \"Image\"}, got " + comp.dump());
     const std::string type = comp.value("type", "");
     const std::string cat = at + "[" + type + "]";
     if (BuildBuiltin(*o, type, comp, cat)) continue;

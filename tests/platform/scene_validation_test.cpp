@@ -89,6 +89,8 @@ TEST_F(SceneValidationTest, NamesTheFirstProblemInOneLine) {
       {"missing relative path", WithHolder(R"(, "badges": ["Badge", "Nope"])"), {"Ctl[Holder].badges", "'Nope'"}},
       {"unknown component type", R"({"objects": [{"name": "A", "components": [{"type": "Blokc"}]}]})",
        {"/A", "unknown component type 'Blokc'"}},
+      {"component that is no description", R"({"objects": [{"name": "A", "components": ["Text"]}]})",
+       {"/A", "expected a component description", "\"Text\""}},
       {"unknown built-in property", R"({"objects": [{"name": "A", "components": [{"type": "Text", "colour": "#fff"}]}]})",
        {"A[Text].colour", "unknown property of Text"}},
       {"unknown object property", R"({"objects": [{"name": "A", "postion": [1, 2]}]})", {"A.postion", "unknown object property"}},

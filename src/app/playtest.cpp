@@ -1,12 +1,635 @@
 #include "app/playtest.h"
 
+#include <stdlib.h>  // mkdtemp
+
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <iterator>
 #include <ostream>
+
+#include <nlohmann/json.hpp>
+
+#include "app/playtest_game.h"
+#include "app/playtest_script.h"
+#include "backend/nickname_rules.h"
+#include "game/game_manager.h"
+#include "records/entity_json.h"
+#include "records/func.h"
 
 namespace tolvar {
 
-int RunPlaytest(const std::filesystem::path& script, const GameOptions&, std::ostream& out) {
-  out << "playtest: " << script.string() << ": not available yet\n";
-  return 2;
+namespace {
+
+namespace fs = std::filesystem;
+using json = nlohmann::json;
+
+constexpr float kFrameSeconds = 1.f / 30;
+constexpr int64_t kDefaultClockStart = 1767225600;
+constexpr const char* kDefaultDeviceId = "playtest-device";
+
+// The data folder of one run, gone with it.
+class TemporaryFolder {
+ public:
+  TemporaryFolder() = default;
+  TemporaryFolder(const TemporaryFolder&) = delete;
+  TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+  ~TemporaryFolder() {
+    std::error_code ec;
+    if (!path_.empty()) fs::remove_all(path_, ec);
+  }
+  bool Create(std::string& error) {
+    std::error_code ec;
+    std::string pattern = (fs::temp_directory_path(ec) / "tolvar-playtest-XXXXXX").string();
+    if (ec || !mkdtemp(pattern.data())) return (error = "cannot create a temporary data folder in " + pattern, false);
+    path_ = pattern;
+    return true;
+  }
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+std::string Quoted(const std::string& text) { return "\"" + Func::EscapeJson(text) + "\""; }
+
+std::string NumberText(double v) {
+  if (v == std::floor(v) && std::abs(v) < 1e15) return std::to_string(static_cast<long long>(v));
+  char buffer[32];
+  const auto end = std::to_chars(buffer, buffer + sizeof buffer, static_cast<float>(v)).ptr;
+  return std::string(buffer, end);
+}
+
+// "hidden (/Panel is inactive)" for an object that is not active in the hierarchy.
+std::string HiddenReason(const GameObject& object) {
+  if (object.destroyed()) return "destroyed";
+  const GameObject* outermost = nullptr;
+  for (const GameObject* o = &object; o; o = o->parent())
+    if (!o->activeSelf()) outermost = o;
+  return outermost ? "hidden (" + outermost->Path() + " is inactive)" : "";
+}
+
+bool IsWithin(const GameObject* inner, const GameObject& outer) {
+  for (; inner; inner = inner->parent())
+    if (inner == &outer) return true;
+  return false;
+}
+
+// What a check found: it holds, it does not (yet), or it cannot hold however long one waits.
+struct Verdict {
+  enum State { Held, NotHeld, Broken } state = Held;
+  std::string found;
+  static Verdict Hold() { return {}; }
+  static Verdict Not(std::string found) { return {NotHeld, std::move(found)}; }
+  static Verdict Broke(std::string why) { return {Broken, std::move(why)}; }
+  bool held() const { return state == Held; }
+};
+
+GameOptions OptionsFor(const PlaytestScript& script, GameOptions options) {
+  options.clockStart = kDefaultClockStart;
+  if (options.deviceId.empty()) options.deviceId = kDefaultDeviceId;
+  for (const ScriptCommand& c : script.setup) {
+    switch (c.verb) {
+      case Verb::Lang: options.lang = c.name; break;
+      case Verb::DeviceId: options.deviceId = c.name; break;
+      case Verb::ClockStart: options.clockStart = c.integer; break;
+      case Verb::Seed: options.seed = static_cast<uint32_t>(c.integer); break;
+      case Verb::ServerVersion: options.newestVersion = c.name; break;
+      default: break;
+    }
+  }
+  return options;
+}
+
+class PlaytestRunner {
+ public:
+  explicit PlaytestRunner(GameApp& app) : app_(app), scene_(app.scene()) {}
+
+  // Setup that reaches the settings store or the backend: after Open, before the scene.
+  std::string Prepare(const ScriptCommand& c) {
+    try {
+      switch (c.verb) {
+        case Verb::Setting: return PresetSetting(c.name, c.value);
+        case Verb::User: return PresetUserField(c.name, c.value);
+        case Verb::Record: return PresetRecord(c.integer, c.name, c.seconds);
+        case Verb::Thresholds:
+          return "presetting grade thresholds: " + std::string(kNotAvailableYet) +
+                 " (the backend computes them and offers no way to set them)";
+        default: return {};
+      }
+    } catch (const std::exception& e) {
+      return std::string("the backend store failed: ") + e.what();
+    }
+  }
+
+  Verdict Perform(const ScriptCommand& c);
+  bool quitReached() const { return quitReached_; }
+
+ private:
+  void Frame(InputFrame input = {}) { app_.Frame(kFrameSeconds, input); }
+  static InputFrame Pointer(std::initializer_list<PointerEvent> events) {
+    InputFrame input;
+    input.pointer = events;
+    return input;
+  }
+  void RunFrames(long long count) {
+    for (long long i = 0; i < count; ++i) Frame();
+  }
+  static long long FramesFor(double seconds) { return std::llround(seconds / kFrameSeconds); }
+
+  std::string PlayerUid() const {
+    const std::string stored = app_.services().settings->GetString("uid", "");
+    return stored.empty() ? app_.device().UniqueIdentifier() : stored;
+  }
+  std::string PresetSetting(const std::string& key, const ScriptArg& value);
+  std::string PresetUserField(const std::string& field, const ScriptArg& value);
+  std::string PresetRecord(long long level, const std::string& nick, double seconds);
+
+  ObjectLookup Resolve(const Target& t);
+  Verdict Evaluate(const ScriptCommand& check);
+  Verdict CheckField(const ScriptCommand& c);
+  Verdict CheckUser(const ScriptCommand& c);
+  Verdict CheckSetting(const ScriptCommand& c);
+  Verdict CheckRecorded(const std::vector<std::string>& recorded, size_t& cursor, const std::string& what,
+                        const std::function<bool(size_t)>& matches);
+  Verdict Until(const ScriptCommand& c);
+
+  // Why a press at the button's centre would not click it; empty when it would.
+  std::string WhyNotClickable(GameObject& object, const Button& button) const;
+  // Where a press reaches this object, or why it cannot.
+  std::optional<Vec2> PressPoint(GameObject& object, std::string& why) const;
+  bool Drag(GameObject& object, Vec2 direction, double units, std::string& why);
+  Verdict Tap(const Target& target);
+  Verdict Type(const ScriptCommand& c);
+  Verdict CallOn(const ScriptCommand& c);
+
+  GameApp& app_;
+  Scene& scene_;
+  size_t soundCursor_ = 0, eventCursor_ = 0;
+  bool quitReached_ = false;
+};
+
+std::string PlaytestRunner::PresetSetting(const std::string& key, const ScriptArg& value) {
+  const auto integer = value.quoted ? std::nullopt : detail::ParseInteger(value.text);
+  if (integer && *integer >= INT32_MIN && *integer <= INT32_MAX) {
+    app_.services().settings->SetInt(key, static_cast<int>(*integer));
+  } else {
+    app_.services().settings->SetString(key, value.text);
+  }
+  return {};
+}
+
+std::string PlaytestRunner::PresetUserField(const std::string& field, const ScriptArg& value) {
+  const std::string uid = PlayerUid();
+  Store& store = app_.store();
+  auto stored = store.GetItem(uid, PROFILE_CTG);
+  if (!stored) {
+    // The backend makes the profile, as the game's first start-up would, and links it to this device.
+    const Answer created = app_.backend().Invoke(app_.caller(), FUNCTION_USER, Func::GetUserRequest(uid, "").payload);
+    if (!created.ok()) return "the backend did not create the player record: " + created.errorMessage;
+    stored = store.GetItem(uid, PROFILE_CTG);
+    if (!stored) return "the backend kept no player record for " + uid;
+  }
+  json attributes = json::parse(stored->attributes, nullptr, false);
+  if (!attributes.is_object()) return "the stored player record of " + uid + " is not a JSON object";
+  const bool number = ToJsonValue(Entity::Info{})[field].is_number();
+  if (number) {
+    attributes[field] = *detail::ParseInteger(value.text);
+  } else {
+    attributes[field] = value.text;
+  }
+  if (field == "nick") {
+    // Nicknames stay unique, as the name-change function keeps them.
+    const std::string oldKey = NickKey(attributes.value("nick", std::string())), newKey = NickKey(value.text);
+    if (!store.ClaimNick(newKey, uid)) return "the nickname " + Quoted(value.text) + " belongs to another player";
+    if (oldKey != newKey) store.ReleaseNick(oldKey, uid);
+  }
+  if (!store.PutItem(uid, PROFILE_CTG, attributes.dump(), stored->revision))
+    return "the player record changed while it was being preset";
+  if (field == "nick") store.RenamePlayer(uid, value.text);
+  return {};
+}
+
+std::string PlaytestRunner::PresetRecord(long long level, const std::string& nick, double seconds) {
+  if (level > BackendConfig{}.stageCount) return "there is no stage " + std::to_string(level);
+  const std::string board = "lb" + std::to_string(level);
+  const std::string uid = "rival-" + NickKey(nick);
+  Store& store = app_.store();
+  if (!store.ClaimNick(NickKey(nick), uid)) return "the nickname " + Quoted(nick) + " belongs to another player";
+  json attributes = ToJsonValue(Entity::Record{uid, board, nick, static_cast<float>(seconds)});
+  attributes.erase("uid"), attributes.erase("ctg");
+  store.PutItem(uid, board, attributes.dump(), std::nullopt);
+  store.SubmitScore(board, uid, nick, static_cast<float>(seconds));
+  return {};
+}
+
+ObjectLookup PlaytestRunner::Resolve(const Target& t) {
+  auto below = [](GameObject* from, const std::string& path, const std::string& start) -> ObjectLookup {
+    // Segment by segment, so a miss names the child that is not there.
+    GameObject* at = from;
+    size_t begin = 0;
+    while (at && begin < path.size()) {
+      const size_t slash = std::min(path.find('/', begin), path.size());
+      const std::string name = path.substr(begin, slash - begin);
+      GameObject* child = at->Child(name);
+      if (!child) return {nullptr, start + (at->parent() ? at->Path() : std::string()) + " has no child '" + name + "'", {}};
+      at = child, begin = slash + 1;
+    }
+    if (at->destroyed()) return {nullptr, at->Path() + " is destroyed", {}};
+    return {at, {}, {}};
+  };
+  switch (t.kind) {
+    case TargetKind::ControllerField: {
+      Behaviour* owner = scene_.FindBehaviour(t.className);
+      if (!owner) return {nullptr, {}, "no " + t.className + " in the scene"};
+      FieldTable fields;
+      owner->Fields(fields);
+      const FieldTable::Entry* entry = fields.Find(t.field);
+      if (!entry) return {nullptr, {}, t.className + " has no field '" + t.field + "'"};
+      const auto* held = std::get_if<GameObject**>(&entry->ref);
+      if (!held) return {nullptr, {}, t.className + "." + t.field + " does not hold one object"};
+      if (!**held) return {nullptr, t.className + "." + t.field + " holds no object", {}};
+      return below(**held, t.path, "");
+    }
+    case TargetKind::Path: return below(&scene_.root(), t.path, "the scene root");
+    case TargetKind::Block: return FindBlockTarget(scene_, t.character);
+    case TargetKind::Trick: return FindTrickTarget(scene_, t.row, t.col);
+    case TargetKind::Cell: return FindCellTarget(scene_, t.row, t.col);
+    case TargetKind::PowerUp: return PowerUpButton(scene_, t.powerUp);
+    case TargetKind::LevelButton: return LevelButton(scene_, t.index);
+  }
+  return {};
+}
+
+std::string PlaytestRunner::WhyNotClickable(GameObject& object, const Button& button) const {
+  if (const std::string hidden = HiddenReason(object); !hidden.empty()) return hidden;
+  if (!scene_.IsDrawn(object)) return "not drawn (its canvas is off or it is fully transparent)";
+  if (!button.interactable) return "not interactable";
+  for (const GameObject* o = &object; o; o = o->parent())
+    if (auto* group = o->Get<OpacityGroup>(); group && !group->interactable)
+      return "not interactable (its group " + o->Path() + " blocks touches)";
+  const Vec2 centre = scene_.ScreenRectOf(object).Center();
+  const Scene::Hit hit = scene_.HitTest(centre);
+  if (hit.button == &button) return {};
+  if (hit.interfaceObject) return "covered by " + hit.interfaceObject->Path();
+  return "not under a press at its centre (" + NumberText(centre.x) + ", " + NumberText(centre.y) + ")";
+}
+
+std::optional<Vec2> PlaytestRunner::PressPoint(GameObject& object, std::string& why) const {
+  if (object.rect) {
+    const Button* button = object.Get<Button>();
+    if (!button) return (why = object.Path() + " has no button", std::nullopt);
+    why = WhyNotClickable(object, *button);
+    if (!why.empty()) return (why = object.Path() + " is " + why, std::nullopt);
+    return scene_.ScreenRectOf(object).Center();
+  }
+  if (const std::string hidden = HiddenReason(object); !hidden.empty())
+    return (why = object.Path() + " is " + hidden, std::nullopt);
+  const Vec2 point = scene_.camera.WorldToScreen(object.WorldPosition(), scene_.screenSize);
+  const Scene::Hit hit = scene_.HitTest(point);
+  if (hit.interfaceObject) return (why = object.Path() + " is covered by " + hit.interfaceObject->Path(), std::nullopt);
+  if (!hit.collider) return (why = "a press on " + object.Path() + " touches nothing", std::nullopt);
+  if (!IsWithin(hit.collider, object) && !IsWithin(&object, *hit.collider))
+    return (why = "a press on " + object.Path() + " reaches " + hit.collider->Path() + " instead", std::nullopt);
+  return point;
+}
+
+bool PlaytestRunner::Drag(GameObject& object, Vec2 direction, double units, std::string& why) {
+  if (object.rect) return (why = object.Path() + " is an interface object; only board objects are dragged", false);
+  const auto start = PressPoint(object, why);
+  if (!start) return false;
+  const Vec3 from = object.WorldPosition();
+  auto along = [&](int step) {
+    const float share = static_cast<float>(units) * static_cast<float>(step) / 3;
+    return scene_.camera.WorldToScreen(from + Vec3{direction.x * share, direction.y * share, 0}, scene_.screenSize);
+  };
+  Frame(Pointer({{PointerPhase::Down, *start}, {PointerPhase::Move, along(1)}}));
+  Frame(Pointer({{PointerPhase::Move, along(2)}}));
+  Frame(Pointer({{PointerPhase::Move, along(3)}}));
+  Frame(Pointer({{PointerPhase::Up, along(3)}}));
+  return true;
+}
+
+Verdict PlaytestRunner::Tap(const Target& target) {
+  const ObjectLookup found = Resolve(target);
+  if (!found.object) return Verdict::Not(found.error.empty() ? "missing: " + found.missing : found.error);
+  std::string why;
+  const auto point = PressPoint(*found.object, why);
+  if (!point) return Verdict::Not(why);
+  Frame(Pointer({{PointerPhase::Down, *point}}));
+  Frame(Pointer({{PointerPhase::Up, *point}}));
+  return Verdict::Hold();
+}
+
+Verdict PlaytestRunner::Type(const ScriptCommand& c) {
+  const ObjectLookup found = Resolve(*c.target);
+  if (!found.object) return Verdict::Not(found.error.empty() ? "missing: " + found.missing : found.error);
+  InputField* input = found.object->Get<InputField>();
+  if (!input) return Verdict::Not(found.object->Path() + " has no input field");
+  if (!scene_.IsDrawn(*found.object)) return Verdict::Not(found.object->Path() + " is not on screen");
+  // A player cannot type past the limit, counted in characters.
+  std::string text;
+  int characters = 0;
+  for (size_t i = 0; i < c.value.text.size(); ++i) {
+    const bool starts = (static_cast<unsigned char>(c.value.text[i]) & 0xC0) != 0x80;
+    if (starts && input->characterLimit > 0 && ++characters > input->characterLimit) break;
+    text += c.value.text[i];
+  }
+  input->text = text;
+  return Verdict::Hold();
+}
+
+Verdict PlaytestRunner::CallOn(const ScriptCommand& c) {
+  const ObjectLookup found = Resolve(*c.target);
+  if (!found.object) return Verdict::Not(found.error.empty() ? "missing: " + found.missing : found.error);
+  for (const auto& component : found.object->components()) {
+    auto* behaviour = dynamic_cast<Behaviour*>(component.get());
+    if (!behaviour || !scene_.operations().Has(behaviour->className(), c.name)) continue;
+    std::string error;
+    if (!scene_.operations().CallOn(*behaviour, c.name, c.args, error))
+      return Verdict::Not(std::string(behaviour->className()) + "." + c.name + ": " + error);
+    return Verdict::Hold();
+  }
+  return Verdict::Not("no behaviour on " + found.object->Path() + " has the operation " + c.name);
+}
+
+Verdict PlaytestRunner::CheckField(const ScriptCommand& c) {
+  Behaviour* owner = scene_.FindBehaviour(c.className);
+  if (!owner) return Verdict::Not("no " + c.className + " in the scene");
+  FieldTable fields;
+  owner->Fields(fields);
+  const FieldTable::Entry* entry = fields.Find(c.field);
+  if (!entry) return Verdict::Broke(c.className + " has no field '" + c.field + "'");
+  const ExpectedValue& e = *c.expected;
+  auto number = [&](double actual) -> Verdict {
+    if (!e.number) return Verdict::Broke(c.name + " is a number; " + Quoted(e.text) + " is not");
+    return e.Matches(actual) ? Verdict::Hold() : Verdict::Not("found " + NumberText(actual));
+  };
+  if (auto* b = std::get_if<bool*>(&entry->ref)) {
+    if (e.quoted || (e.text != "true" && e.text != "false"))
+      return Verdict::Broke(c.name + " is true or false, not " + e.text);
+    return (**b ? "true" : "false") == e.text ? Verdict::Hold() : Verdict::Not(std::string("found ") + (**b ? "true" : "false"));
+  }
+  if (auto* i = std::get_if<int*>(&entry->ref)) return number(**i);
+  if (auto* f = std::get_if<float*>(&entry->ref)) return number(**f);
+  if (auto* s = std::get_if<std::string*>(&entry->ref))
+    return **s == e.text ? Verdict::Hold() : Verdict::Not("found " + Quoted(**s));
+  return Verdict::Broke(c.name + " is not a true/false, number or text field");
+}
+
+Verdict PlaytestRunner::CheckUser(const ScriptCommand& c) {
+  if (!GameManager::_instance) return Verdict::Not("no GameManager in the scene");
+  const json user = ToJsonValue(GameManager::_instance->user);
+  const json& actual = user.at(c.name);
+  const ExpectedValue& e = *c.expected;
+  if (actual.is_number()) {
+    if (!e.number) return Verdict::Broke("user." + c.name + " is a number; " + Quoted(e.text) + " is not");
+    return e.Matches(actual.get<double>()) ? Verdict::Hold() : Verdict::Not("found " + NumberText(actual.get<double>()));
+  }
+  const std::string text = actual.get<std::string>();
+  return text == e.text ? Verdict::Hold() : Verdict::Not("found " + Quoted(text));
+}
+
+Verdict PlaytestRunner::CheckSetting(const ScriptCommand& c) {
+  const SettingsStore& settings = *app_.services().settings;
+  if (!settings.HasKey(c.name)) return Verdict::Not("no key " + Quoted(c.name));
+  // The store keeps an int or a text under a key; each read gives the fallback for the other kind.
+  const std::string noText = "\x01";
+  const std::string text = settings.GetString(c.name, noText);
+  const bool isText = text != noText;
+  const ExpectedValue& e = *c.expected;
+  const bool wantsInt = !e.quoted && detail::ParseInteger(e.text);
+  if (isText) {
+    if (!wantsInt && text == e.text) return Verdict::Hold();
+    return Verdict::Not("found the text " + Quoted(text));
+  }
+  const int value = settings.GetInt(c.name, 0);
+  if (e.number && !e.quoted && e.Matches(value)) return Verdict::Hold();
+  return Verdict::Not("found the int " + std::to_string(value));
+}
+
+Verdict PlaytestRunner::CheckRecorded(const std::vector<std::string>& recorded, size_t& cursor, const std::string& what,
+                                      const std::function<bool(size_t)>& matches) {
+  for (size_t i = cursor; i < recorded.size(); ++i) {
+    if (matches(i)) {
+      cursor = i + 1;
+      return Verdict::Hold();
+    }
+  }
+  if (cursor >= recorded.size()) return Verdict::Not("no " + what + " since the previous check of " + what + "s");
+  std::string list;
+  for (size_t i = cursor; i < recorded.size(); ++i) list += (list.empty() ? "" : ", ") + recorded[i];
+  return Verdict::Not("found only " + list);
+}
+
+Verdict PlaytestRunner::Evaluate(const ScriptCommand& c) {
+  ObjectLookup found;
+  if (c.target) {
+    found = Resolve(*c.target);
+    if (!found.error.empty()) return Verdict::Broke(found.error);
+    if (!found.object) {
+      if (c.verb == Verb::ExpectHidden) return Verdict::Hold();
+      return Verdict::Not("missing: " + found.missing);
+    }
+  }
+  GameObject* o = found.object;
+  switch (c.verb) {
+    case Verb::ExpectShown: {
+      const std::string hidden = HiddenReason(*o);
+      return hidden.empty() ? Verdict::Hold() : Verdict::Not("found " + o->Path() + " " + hidden);
+    }
+    case Verb::ExpectHidden:
+      return o->activeInHierarchy() && !o->destroyed() ? Verdict::Not("found " + o->Path() + " shown") : Verdict::Hold();
+    case Verb::ExpectText: {
+      std::string text;
+      if (const auto* label = o->Get<TextLabel>()) text = label->text;
+      else if (const auto* mesh = o->Get<TextMesh>()) text = mesh->text;
+      else return Verdict::Broke(o->Path() + " has no text label or text mesh");
+      return text == c.expected->text ? Verdict::Hold() : Verdict::Not("found " + Quoted(text));
+    }
+    case Verb::ExpectClickable:
+    case Verb::ExpectUnclickable: {
+      const Button* button = o->Get<Button>();
+      if (!button) return Verdict::Broke(o->Path() + " has no button");
+      const std::string why = WhyNotClickable(*o, *button);
+      if (c.verb == Verb::ExpectClickable) return why.empty() ? Verdict::Hold() : Verdict::Not("found it " + why);
+      return why.empty() ? Verdict::Not("found it clickable") : Verdict::Hold();
+    }
+    case Verb::ExpectField: return CheckField(c);
+    case Verb::ExpectUser: return CheckUser(c);
+    case Verb::ExpectSetting: return CheckSetting(c);
+    case Verb::ExpectCell: {
+      std::string error;
+      const auto value = CellValue(scene_, c.row, c.col, error);
+      if (!value) return Verdict::Broke(error);
+      return c.expected->Matches(*value) ? Verdict::Hold() : Verdict::Not("found " + std::to_string(*value));
+    }
+    case Verb::ExpectSound: {
+      const RecordingSound* sound = app_.recordingSound();
+      if (!sound) return Verdict::Broke("this run plays real sound; cues are not recorded");
+      return CheckRecorded(sound->played, soundCursor_, "sound", [&](size_t i) { return sound->played[i] == c.name; });
+    }
+    case Verb::ExpectMusic: {
+      const RecordingMusic* music = app_.recordingMusic();
+      if (!music) return Verdict::Broke("this run plays real music; tracks are not recorded");
+      return music->track() == c.name ? Verdict::Hold() : Verdict::Not("found " + Quoted(music->track()));
+    }
+    case Verb::ExpectMessage: {
+      std::string error;
+      const auto message = CurrentMessage(scene_, error);
+      if (!message) return Verdict::Broke(error);
+      return *message == c.expected->text ? Verdict::Hold() : Verdict::Not("found " + Quoted(*message));
+    }
+    case Verb::ExpectEvent: {
+      const auto& events = app_.analytics().events;
+      std::vector<std::string> shown;
+      for (const auto& e : events) shown.push_back(e.value.empty() ? e.name : e.name + " " + e.value);
+      return CheckRecorded(shown, eventCursor_, "event", [&](size_t i) {
+        return events[i].name == c.name && (!c.expected || events[i].value == c.expected->text ||
+                                             (c.expected->number && detail::ParseDecimal(events[i].value) &&
+                                              c.expected->Matches(*detail::ParseDecimal(events[i].value))));
+      });
+    }
+    case Verb::ExpectQuit:
+      if (!app_.device().quitRequested()) return Verdict::Not("the game has not asked to quit");
+      quitReached_ = true;
+      return Verdict::Hold();
+    default:
+      return Verdict::Broke("not a check");
+  }
+}
+
+Verdict PlaytestRunner::Until(const ScriptCommand& c) {
+  const ScriptCommand& check = c.until.front();
+  const long long limit = static_cast<long long>(std::ceil(c.seconds / kFrameSeconds - 1e-6));
+  for (long long frame = 0;; ++frame) {
+    Verdict v = Evaluate(check);
+    if (v.state != Verdict::NotHeld) return v;
+    if (frame >= limit) return Verdict::Not("after " + NumberText(c.seconds) + " s still " + v.found);
+    Frame();
+  }
+}
+
+Verdict PlaytestRunner::Perform(const ScriptCommand& c) {
+  if (IsCheck(c.verb)) return Evaluate(c);
+  switch (c.verb) {
+    case Verb::Frames: RunFrames(c.integer); return Verdict::Hold();
+    case Verb::Wait: RunFrames(FramesFor(c.seconds)); return Verdict::Hold();
+    case Verb::Until: return Until(c);
+    case Verb::ClockForward: app_.manualClock()->Advance(c.seconds); return Verdict::Hold();
+    case Verb::Tap: return Tap(*c.target);
+    case Verb::Drag: {
+      const ObjectLookup found = Resolve(*c.target);
+      if (!found.object) return Verdict::Not(found.error.empty() ? "missing: " + found.missing : found.error);
+      std::string why;
+      return Drag(*found.object, c.direction, c.units, why) ? Verdict::Hold() : Verdict::Not(why);
+    }
+    case Verb::Back: {
+      InputFrame input;
+      input.backKeyDown = true;
+      Frame(input);
+      return Verdict::Hold();
+    }
+    case Verb::Type: return Type(c);
+    case Verb::Call: {
+      // Through the registry, exactly as a scene button names it.
+      std::string call = c.name;
+      for (const std::string& arg : c.args) call += " " + Quoted(arg);
+      std::string error;
+      return scene_.operations().Call(scene_, call, nullptr, error) ? Verdict::Hold() : Verdict::Not(error);
+    }
+    case Verb::CallOn: return CallOn(c);
+    case Verb::CloudFail: app_.cloud().FailNext(static_cast<int>(c.integer)); return Verdict::Hold();
+    case Verb::CloudHold: app_.cloud().Hold(); return Verdict::Hold();
+    case Verb::CloudRelease: app_.cloud().Release(); return Verdict::Hold();
+    case Verb::Ad: {
+      using Mode = ScriptedRewardedVideo::Mode;
+      static constexpr Mode modes[] = {Mode::ClosedBeforeReward, Mode::Never, Mode::Closed, Mode::Earned};
+      app_.rewardedVideo().SetMode(modes[static_cast<int>(c.ad)]);
+      return Verdict::Hold();
+    }
+    case Verb::Solve: {
+      BoardPlayer player;
+      player.drag = [this](GameObject& block, Vec2 direction, std::string& why) { return Drag(block, direction, 1, why); };
+      player.runUntil = [this](const std::function<bool()>& done, double seconds) {
+        for (long long frame = 0; !done(); ++frame) {
+          if (frame >= FramesFor(seconds)) return false;
+          Frame();
+        }
+        return true;
+      };
+      std::string error;
+      return SolveLiveBoard(scene_, player, error) ? Verdict::Hold() : Verdict::Not(error);
+    }
+    default: return Verdict::Broke("not a running command");
+  }
+}
+
+struct Tally {
+  std::ostream& out;
+  int passed = 0, failed = 0;
+  int Finish(int code) {
+    out << "playtest: " << passed << " passed, " << failed << " failed\n";
+    return code;
+  }
+  int Fail(const ScriptCommand& c, const std::string& why) {
+    ++failed;
+    out << "line " << c.line << ": " << c.source << ": " << why << "\n";
+    return Finish(1);
+  }
+};
+
+}  // namespace
+
+int RunPlaytest(const std::filesystem::path& scriptPath, const GameOptions& base, std::ostream& out) {
+  Tally tally{out};
+  std::ifstream in(scriptPath, std::ios::binary);
+  if (!in) {
+    out << "playtest: cannot read " << scriptPath.string() << "\n";
+    return tally.Finish(2);
+  }
+  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  ScriptProblem problem;
+  const auto script = ParsePlaytestScript(text, problem);
+  if (!script) {
+    out << "line " << problem.line << ": " << problem.source << ": " << problem.reason << "\n";
+    return tally.Finish(2);
+  }
+
+  GameOptions options = OptionsFor(*script, base);
+  TemporaryFolder temporary;  // outlives the game, which keeps files open in it
+  std::string error;
+  if (options.dataDir.empty()) {
+    if (!temporary.Create(error)) {
+      out << "playtest: " << error << "\n";
+      return tally.Finish(1);
+    }
+    options.dataDir = temporary.path();
+  }
+  GameApp app(options);
+  if (!app.Open(error)) {
+    out << "playtest: cannot start the game: " << error << "\n";
+    return tally.Finish(1);
+  }
+  PlaytestRunner runner(app);
+  // Settings first: the player record to preset is the one under the preset uid.
+  for (const bool settings : {true, false}) {
+    for (const ScriptCommand& c : script->setup) {
+      if ((c.verb == Verb::Setting) != settings) continue;
+      if (const std::string why = runner.Prepare(c); !why.empty()) return tally.Fail(c, why);
+    }
+  }
+  if (!app.LoadScene(error)) {
+    out << "playtest: cannot start the game: " << error << "\n";
+    return tally.Finish(1);
+  }
+  for (const ScriptCommand& c : script->running) {
+    const Verdict v = runner.Perform(c);
+    if (!v.held()) return tally.Fail(c, v.found);
+    ++tally.passed;
+    if (runner.quitReached()) break;
+  }
+  return tally.Finish(0);
 }
 
 }  // namespace tolvar

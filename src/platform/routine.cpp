@@ -92,7 +92,6 @@ void RoutineScheduler::Tick(double seconds) {
     if (r->waited_ + kSlack >= r->body_.handle().promise().waitSeconds) r->Resume();
   }
   std::erase_if(spawned_, [](const Owned& o) { return o.routine->finished() && !o.routine->executing_; });
-  ++frame_;
 }
 
 }  // namespace tolvar

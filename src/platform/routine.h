@@ -86,6 +86,8 @@ class RoutineScheduler {
   Routine& Spawn(Task body, const void* owner = nullptr);
   // Drops every one-off routine of that owner.
   void DropOwnedBy(const void* owner);
+  // A new frame begins: waits started from now on count from the next frame's tick.
+  void BeginFrame() { ++frame_; }
   // Resumes every running routine whose wait is over; `seconds` is the frame's scaled time.
   void Tick(double seconds);
   size_t activeCount() const { return active_.size(); }

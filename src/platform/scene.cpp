@@ -59,6 +59,7 @@ void Scene::Step(float deltaSeconds, const InputFrame& input) {
   time.deltaTime = deltaSeconds * time.timeScale;
   time.time += time.deltaTime;
   ++time.frameCount;
+  routines_.BeginFrame();
 
   DispatchInput(input);
   RunStarts();
@@ -298,9 +299,17 @@ void Scene::DispatchInput(const InputFrame& input) {
   }
   if (pointerDown_ && pressedCollider_ && !pressedCollider_->destroyed()) {
     const Vec3 world = ScreenToWorld(pointer_);
-    for (auto& c : pressedCollider_->components())
-      if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && b->enabled) b->OnTouchHeld(world);
+    for (Behaviour* b : BehavioursOf(*pressedCollider_))
+      if (b->enabled) b->OnTouchHeld(world);
   }
+}
+
+// A copy, so a handler may add or remove components while it runs.
+std::vector<Behaviour*> Scene::BehavioursOf(const GameObject& object) {
+  std::vector<Behaviour*> found;
+  for (auto& c : object.components())
+    if (auto* b = dynamic_cast<Behaviour*>(c.get())) found.push_back(b);
+  return found;
 }
 
 void Scene::Press(Vec2 screen) {
@@ -315,8 +324,8 @@ void Scene::Press(Vec2 screen) {
   }
   if ((pressedCollider_ = hit.collider)) {
     const Vec3 world = ScreenToWorld(screen);
-    for (auto& c : pressedCollider_->components())
-      if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && b->enabled) b->OnTouchDown(world);
+    for (Behaviour* b : BehavioursOf(*pressedCollider_))
+      if (b->enabled) b->OnTouchDown(world);
   }
 }
 
@@ -325,7 +334,8 @@ void Scene::Release(Vec2 screen) {
   if (Button* button = pressedButton_) {
     pressedButton_ = nullptr;
     button->pressed = false;
-    if (HitTest(screen).button == button && button->interactable && IsDrawn(button->gameObject())) {
+    if (HitTest(screen).button == button && button->interactable && GroupInteractable(button->gameObject()) &&
+        IsDrawn(button->gameObject())) {
       GameObject& context = button->gameObject();
       for (const std::string& call : std::vector<std::string>(button->onClick)) {
         std::string error;
@@ -340,12 +350,8 @@ void Scene::Release(Vec2 screen) {
     if (collider->destroyed()) return;
     const Vec3 world = ScreenToWorld(screen);
     const bool onSelf = HitTest(screen).collider == collider;
-    for (auto& c : std::vector<Component*>([&] {
-           std::vector<Component*> v;
-           for (auto& comp : collider->components()) v.push_back(comp.get());
-           return v;
-         }()))
-      if (auto* b = dynamic_cast<Behaviour*>(c); b && b->enabled) {
+    for (Behaviour* b : BehavioursOf(*collider))
+      if (b->enabled) {
         b->OnTouchUp(world);
         if (onSelf) b->OnTap();
       }

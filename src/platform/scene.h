@@ -120,6 +120,7 @@ class Scene {
   void DispatchInput(const InputFrame& input);
   void Press(Vec2 screen);
   void Release(Vec2 screen);
+  static std::vector<Behaviour*> BehavioursOf(const GameObject& object);
   void RunStarts();
   void AdvanceAnimations(GameObject& object, float dt);
   void DrainPosted();

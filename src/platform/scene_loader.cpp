@@ -416,6 +416,7 @@ Template Scene::FindTemplate(const std::string& name) const {
 }
 
 GameObject& Scene::Instantiate(const Template& t, GameObject& parent) {
+  if (!t) throw SceneError("Instantiate: the template '" + t.name + "' is not set in the scene");
   std::vector<PendingField> pending;
   pendingFields_ = &pending;
   auto built = Build(*static_cast<const json*>(t.source), templateSources_[t.name] + ": template @" + t.name);

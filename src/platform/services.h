@@ -166,6 +166,9 @@ struct Services {
   Notifications* notifications = nullptr;
   SystemBars* systemBars = nullptr;
   DebugLog* log = nullptr;
+  // Puts the scene at this index of the application's scene list (0 the boot scene, 1 the
+  // game) in place of the running one, once the current frame is over.
+  std::function<void(int sceneIndex)> loadScene;
   bool isAndroidBackKey = true;  // the back key is served (Android and our desktop window)
 };
 

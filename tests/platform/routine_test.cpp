@@ -24,10 +24,14 @@ Task ThreeSteps(std::vector<int>& marks) {
   marks.push_back(3);
 }
 
-// A start between two ticks belongs to the frame of the coming tick: its waits count from
-// the tick after that one, as for a routine started by a button in that frame.
+// A start between two frames (a playtest call, a callback after the routine phase) belongs
+// to the frame just ended, as a start in its update would: its waits count from the coming
+// tick.
 void Ticks(RoutineScheduler& scheduler, int count) {
-  for (int i = 0; i < count; ++i) scheduler.Tick(kFrame);
+  for (int i = 0; i < count; ++i) {
+    scheduler.BeginFrame();
+    scheduler.Tick(kFrame);
+  }
 }
 
 TEST(RoutineTest, RunsToItsFirstWaitWhenStarted) {
@@ -51,9 +55,7 @@ TEST(RoutineTest, StoppedRoutineStaysAtItsWaitAndContinuesAtOnceWhenStartedAgain
   routine.Start();  // the second it waited for has not been waited, yet it continues now
   EXPECT_THAT(marks, ElementsAre(1, 2));
   Ticks(scheduler, 1);
-  EXPECT_THAT(marks, ElementsAre(1, 2)) << "the next frame is not this one";
-  Ticks(scheduler, 1);
-  EXPECT_THAT(marks, ElementsAre(1, 2, 3));
+  EXPECT_THAT(marks, ElementsAre(1, 2, 3)) << "the next frame is the coming one";
   EXPECT_TRUE(routine.finished());
   EXPECT_FALSE(routine.running());
   routine.Start();  // a finished routine has nothing left to run
@@ -88,10 +90,10 @@ TEST(RoutineTest, StartingARunningRoutineChangesNothing) {
   routine.Start();
   EXPECT_THAT(marks, ElementsAre(1));
   EXPECT_EQ(scheduler.activeCount(), 1u);
-  Ticks(scheduler, 30);
+  Ticks(scheduler, 29);
   EXPECT_THAT(marks, ElementsAre(1));
   Ticks(scheduler, 1);
-  EXPECT_THAT(marks, ElementsAre(1, 2)) << "one second counted once, from the frame after the start";
+  EXPECT_THAT(marks, ElementsAre(1, 2)) << "one second counted once, over the thirty coming frames";
 }
 
 TEST(RoutineTest, OneOffRoutinesStartFreshEachTimeAndGoWhenDone) {

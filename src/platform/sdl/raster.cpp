@@ -22,11 +22,22 @@ void PixelImage::Blend(int x, int y, Color c, float coverage) {
 }
 
 void PixelImage::Fill(const Distance& shape, const Paint& paint) {
-  for (int y = 0; y < height_; ++y)
-    for (int x = 0; x < width_; ++x) {
-      const float px = x + 0.5f, py = y + 0.5f;
-      const float coverage = std::clamp(0.5f - shape(px, py), 0.f, 1.f);
-      if (coverage > 0) Blend(x, y, paint(px, py), coverage);
+  // Distances change by at most one per pixel, so one sample at a tile's centre tells
+  // whether the whole tile lies outside the shape, wholly inside, or on its edge.
+  constexpr int kTile = 8;
+  const float reach = kTile * 0.7072f + 0.5f;
+  for (int ty = 0; ty < height_; ty += kTile)
+    for (int tx = 0; tx < width_; tx += kTile) {
+      const int x1 = std::min(tx + kTile, width_), y1 = std::min(ty + kTile, height_);
+      const float centre = shape((tx + x1) * 0.5f, (ty + y1) * 0.5f);
+      if (centre > reach) continue;
+      const bool inside = centre < -reach;
+      for (int y = ty; y < y1; ++y)
+        for (int x = tx; x < x1; ++x) {
+          const float px = x + 0.5f, py = y + 0.5f;
+          const float coverage = inside ? 1.f : std::clamp(0.5f - shape(px, py), 0.f, 1.f);
+          if (coverage > 0) Blend(x, y, paint(px, py), coverage);
+        }
     }
 }
 

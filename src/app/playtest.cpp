@@ -192,17 +192,16 @@ std::string PlaytestRunner::PresetUserField(const std::string& field, const Scri
   }
   json attributes = json::parse(stored->attributes, nullptr, false);
   if (!attributes.is_object()) return "the stored player record of " + uid + " is not a JSON object";
-  const bool number = ToJsonValue(Entity::Info{})[field].is_number();
-  if (number) {
-    attributes[field] = *detail::ParseInteger(value.text);
-  } else {
-    attributes[field] = value.text;
-  }
   if (field == "nick") {
     // Nicknames stay unique, as the name-change function keeps them.
     const std::string oldKey = NickKey(attributes.value("nick", std::string())), newKey = NickKey(value.text);
     if (!store.ClaimNick(newKey, uid)) return "the nickname " + Quoted(value.text) + " belongs to another player";
     if (oldKey != newKey) store.ReleaseNick(oldKey, uid);
+  }
+  if (ToJsonValue(Entity::Info{})[field].is_number()) {
+    attributes[field] = *detail::ParseInteger(value.text);
+  } else {
+    attributes[field] = value.text;
   }
   if (!store.PutItem(uid, PROFILE_CTG, attributes.dump(), stored->revision))
     return "the player record changed while it was being preset";
@@ -416,7 +415,7 @@ Verdict PlaytestRunner::CheckRecorded(const std::vector<std::string>& recorded, 
       return Verdict::Hold();
     }
   }
-  if (cursor >= recorded.size()) return Verdict::Not("no " + what + " since the previous check of " + what + "s");
+  if (cursor >= recorded.size()) return Verdict::Not(cursor == 0 ? "no " + what + " so far" : "no " + what + " since the previous expect-" + what);
   std::string list;
   for (size_t i = cursor; i < recorded.size(); ++i) list += (list.empty() ? "" : ", ") + recorded[i];
   return Verdict::Not("found only " + list);
@@ -505,7 +504,7 @@ Verdict PlaytestRunner::Until(const ScriptCommand& c) {
   for (long long frame = 0;; ++frame) {
     Verdict v = Evaluate(check);
     if (v.state != Verdict::NotHeld) return v;
-    if (frame >= limit) return Verdict::Not("after " + NumberText(c.seconds) + " s still " + v.found);
+    if (frame >= limit) return Verdict::Not("not within " + NumberText(c.seconds) + " s: " + v.found);
     Frame();
   }
 }

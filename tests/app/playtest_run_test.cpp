@@ -1,0 +1,123 @@
+// Whole playtests on the real game scene: what reaches the backend before start-up, and the
+// exit codes and lines a maintainer reads.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "app/playtest.h"
+#include "backend/nickname_rules.h"
+#include "backend/sqlite_store.h"
+
+namespace tolvar {
+namespace {
+
+namespace fs = std::filesystem;
+
+class PlaytestRunTest : public ::testing::Test {
+ protected:
+  PlaytestRunTest() {
+    folder_ = fs::temp_directory_path() /
+              ("tolvar-playtest-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+  }
+  ~PlaytestRunTest() override { fs::remove_all(folder_); }
+
+  int Run(const std::string& script, bool withDataDir = true) {
+    const fs::path file = folder_ / "test.play";
+    std::ofstream(file) << script;
+    GameOptions options;
+    if (withDataDir) options.dataDir = dataDir();
+    output_.str("");
+    return RunPlaytest(file, options, output_);
+  }
+  fs::path dataDir() const { return folder_ / "data"; }
+  std::string output() const { return output_.str(); }
+  std::string lastLine() const {
+    std::string text = output_.str();
+    if (!text.empty() && text.back() == '\n') text.pop_back();
+    return text.substr(text.rfind('\n') == std::string::npos ? 0 : text.rfind('\n') + 1);
+  }
+
+  fs::path folder_;
+  std::ostringstream output_;
+};
+
+TEST_F(PlaytestRunTest, SetupPresetsThePlayerRecordAndRivalsInTheBackend) {
+  ASSERT_EQ(Run("device-id dev-1\n"
+                "setting uid \"acct-7\"\n"
+                "user coin 500\n"
+                "user grd \"0,1,2\"\n"
+                "user nick \"Tester\"\n"
+                "record 3 Rival 12.5\n"
+                "frames 2\n"),
+            0)
+      << output();
+  EXPECT_EQ(lastLine(), "playtest: 1 passed, 0 failed");
+
+  SqliteStore store(dataDir() / "tolvar.db");
+  const auto info = store.GetItem("acct-7", "info");
+  ASSERT_TRUE(info);
+  const auto attributes = nlohmann::json::parse(info->attributes);
+  EXPECT_EQ(attributes["coin"], 500);
+  EXPECT_EQ(attributes["grd"], "0,1,2");
+  EXPECT_EQ(attributes["nick"], "Tester");
+  EXPECT_EQ(attributes["isNkCg"], 0);  // a preset name is not the player's one change
+  EXPECT_TRUE(store.IsLinked("dev-1", "acct-7"));
+  // The nickname is held for the player alone, and the generated one is given up.
+  EXPECT_FALSE(store.ClaimNick(NickKey("tester"), "someone-else"));
+
+  const auto top = store.Top("lb3", 10);
+  ASSERT_EQ(top.size(), 1u);
+  EXPECT_EQ(top[0].nick, "Rival");
+  EXPECT_FLOAT_EQ(top[0].score, 12.5f);
+}
+
+TEST_F(PlaytestRunTest, AMalformedLineStopsTheScriptBeforeTheGameBoots) {
+  EXPECT_EQ(Run("frames 1\nexpect-field GameManager.counter 3\nfrobnicate 2\n"), 2);
+  EXPECT_NE(output().find("line 3: frobnicate 2: unknown command 'frobnicate'"), std::string::npos) << output();
+  EXPECT_FALSE(fs::exists(dataDir())) << "the game was started";
+}
+
+TEST_F(PlaytestRunTest, AFailedCheckNamesItsLineAndWhatWasFound) {
+  EXPECT_EQ(Run("frames 1\nexpect-field GameManager.counter 4  # wrong\nexpect-field GameManager.counter 3\n"), 1);
+  EXPECT_NE(output().find("line 2: expect-field GameManager.counter 4  # wrong: found 3"), std::string::npos)
+      << output();
+  EXPECT_EQ(lastLine(), "playtest: 1 passed, 1 failed");
+}
+
+TEST_F(PlaytestRunTest, TargetsOfAKnownFormThatNameNoObjectAreHiddenAndFailOtherwise) {
+  EXPECT_EQ(Run("expect-hidden path:/NoSuchPanel\nexpect-hidden winPanel:No/Such/Child\n"), 0) << output();
+  EXPECT_EQ(Run("tap path:/NoSuchPanel\n"), 1);
+  EXPECT_NE(output().find("missing: the scene root has no child 'NoSuchPanel'"), std::string::npos) << output();
+  EXPECT_EQ(Run("expect-field GameManager.noSuchField 1\n"), 1);
+  EXPECT_NE(output().find("GameManager has no field 'noSuchField'"), std::string::npos) << output();
+}
+
+TEST_F(PlaytestRunTest, SettingsKeepTheirKindAndTheClockMoves) {
+  EXPECT_EQ(Run("setting SOUND 1\nsetting uid \"42\"\n"
+                "expect-setting SOUND 1\nexpect-setting uid \"42\"\nclock +60\nwait 1\n"),
+            0)
+      << output();
+  EXPECT_EQ(Run("setting uid \"42\"\nexpect-setting uid 42\n"), 1);
+  EXPECT_NE(output().find("found the text \"42\""), std::string::npos) << output();
+}
+
+TEST_F(PlaytestRunTest, UntilGivesUpAfterItsLimit) {
+  EXPECT_EQ(Run("until field GameManager.counter 9 within 0.5\n"), 1);
+  EXPECT_NE(output().find("not within 0.5 s: found 3"), std::string::npos) << output();
+}
+
+TEST_F(PlaytestRunTest, ATemporaryDataFolderIsUsedWithoutDataDir) {
+  EXPECT_EQ(Run("setting SOUND 1\nexpect-setting SOUND 1\n", false), 0) << output();
+  EXPECT_FALSE(fs::exists(dataDir()));
+}
+
+}  // namespace
+}  // namespace tolvar

@@ -6,6 +6,7 @@
 #include "app/embedded_cloud.h"
 #include "platform/device_identity.h"
 #include "platform/file_settings_store.h"
+#include "presentation/loader.h"
 
 namespace tolvar {
 
@@ -16,6 +17,7 @@ GameApp::GameApp(GameOptions options) : options_(std::move(options)), random_(op
 }
 
 GameApp::~GameApp() {
+  bootScene_.reset();
   scene_.reset();  // behaviours may still reach services while they go
 }
 
@@ -88,15 +90,13 @@ bool GameApp::Open(std::string& error) {
   return true;
 }
 
-bool GameApp::LoadScene(std::string& error) {
-  const fs::path folder = options_.assetsDir / "scene";
+bool GameApp::ReadSceneFolder(const fs::path& folder, std::vector<SceneDocument>& documents, std::string& error) {
   std::vector<fs::path> files;
   std::error_code ec;
   for (const auto& entry : fs::directory_iterator(folder, ec))
     if (entry.path().extension() == ".json") files.push_back(entry.path());
   if (ec || files.empty()) return (error = "no scene files in " + folder.string(), false);
   std::sort(files.begin(), files.end());
-  std::vector<SceneDocument> documents;
   for (const fs::path& file : files) {
     std::ifstream in(file);
     auto doc = std::make_unique<nlohmann::json>(nlohmann::json::parse(in, nullptr, false));
@@ -104,8 +104,29 @@ bool GameApp::LoadScene(std::string& error) {
     documents.push_back({*doc, file.filename().string()});
     sceneDocuments_.push_back(std::move(doc));
   }
+  return true;
+}
+
+bool GameApp::LoadScene(std::string& error) {
+  std::vector<SceneDocument> game, boot;
+  if (!ReadSceneFolder(options_.assetsDir / "scene", game, error)) return false;
+  const fs::path bootFolder = options_.assetsDir / "boot";
+  const bool hasBoot = fs::is_directory(bootFolder);
+  if (hasBoot && !ReadSceneFolder(bootFolder, boot, error)) return false;
+  // The game scene is built (and checked) now, so a broken one stops the program at once;
+  // it starts in the frame the boot scene asks for it.
   try {
-    scene_->Load(documents);
+    scene_->Load(game);
+    if (hasBoot) {
+      bootScene_ = std::make_unique<Scene>(services_, types_, operations_);
+      services_.loadScene = [this](int index) {
+        if (index == Loader::kGameSceneIndex && bootScene_) gameRequested_ = true;
+        else
+          log_.Write(LogLevel::Error,
+                     "scene " + std::to_string(index) + " cannot be loaded: only the boot scene hands over, to scene 1");
+      };
+      bootScene_->Load(boot);
+    }
   } catch (const SceneError& e) {
     return (error = std::string("scene ") + e.what(), false);
   }
@@ -114,6 +135,11 @@ bool GameApp::LoadScene(std::string& error) {
 
 void GameApp::Frame(float seconds, const InputFrame& input) {
   if (manualClock_) manualClock_->Advance(seconds);
+  if (bootScene_) {
+    bootScene_->Step(seconds, input);
+    if (!gameRequested_) return;
+    bootScene_.reset();  // the game scene takes this very frame
+  }
   scene_->Step(seconds, input);
 }
 

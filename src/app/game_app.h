@@ -34,7 +34,9 @@ class GameApp {
 
   // The data folder, settings store, backend and services. False with one line in `error`.
   bool Open(std::string& error);
-  // Loads the scene; the game starts with the first frame.
+  // Loads the game scene (assets/scene) and, when there is one, the boot scene
+  // (assets/boot) that runs first and hands over to the game; the game starts with the
+  // frame it is handed over in (the first frame, with the boot scene's Loader).
   bool LoadScene(std::string& error);
   // One frame of `seconds`; the movable clock advances with it.
   void Frame(float seconds, const InputFrame& input);
@@ -63,6 +65,8 @@ class GameApp {
   const GameOptions& options() const { return options_; }
 
  private:
+  bool ReadSceneFolder(const std::filesystem::path& folder, std::vector<SceneDocument>& documents, std::string& error);
+
   GameOptions options_;
   std::string systemLanguage_ = "en";
   BehaviourTypes types_;
@@ -88,6 +92,8 @@ class GameApp {
   RecordingSystemBars systemBars_;
   MemoryLog log_{true};
   std::unique_ptr<Scene> scene_;
+  std::unique_ptr<Scene> bootScene_;  // until it hands over to the game scene
+  bool gameRequested_ = false;
   std::vector<std::unique_ptr<nlohmann::json>> sceneDocuments_;
 };
 

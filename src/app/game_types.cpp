@@ -1,11 +1,13 @@
 // Every behaviour class the scene may name, and every operation buttons and playtests call.
 #include "app/game_app.h"
 #include "game/game_manager.h"
+#include "presentation/presentation_types.h"
 
 namespace tolvar {
 
 void RegisterGame(BehaviourTypes& types, Operations& operations) {
   types.Add<GameManager>();
+  RegisterPresentation(types, operations);
   (void)operations;
 }
 

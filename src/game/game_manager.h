@@ -112,6 +112,12 @@ class GameManager : public BehaviourOf<GameManager> {
   // ---- Online: the player record and the leaderboard ----
   Entity::User user;
   Entity::LeaderBoard leaderBoard;
+
+  // ---- Presentation ----
+  // Writes the localized captions of the panels; once, in the controller's start-up.
+  void SetMultiLanguageLabel();
+  // The captions it writes, as child paths for the scene check.
+  static std::vector<ChildPath> MultiLanguageLabelPaths();
 };
 
 }  // namespace tolvar

@@ -8,6 +8,8 @@
 // A component whose type is a behaviour class takes its fields as props: object fields are
 // paths ("/A/B" from the scene root, "A/B" from the behaviour's own object, "" for none),
 // template fields "@Name".
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 #include "platform/scene.h"
@@ -305,7 +307,14 @@ void BindOne(GameObject& root, Behaviour& b, const json& fields, const std::stri
         },
         entry->ref);
   }
-  // Every child path the code looks up must exist under its field's object.
+}
+
+// Every child path the code looks up must exist under its field's object. Checked once all
+// fields are bound: a later document's bindings may set the field a path starts from.
+void CheckChildPaths(Behaviour& b, const std::string& where) {
+  FieldTable table;
+  b.Fields(table);
+  GameObject& self = b.gameObject();
   for (const Behaviour::ChildPath& cp : b.ChildPaths()) {
     const FieldTable::Entry* entry = table.Find(cp.field);
     GameObject* base = &self;
@@ -404,6 +413,12 @@ void Scene::Load(const std::vector<SceneDocument>& documents) {
     probes.push_back(Build(node, templateSources_[name] + ": template @" + name));
   pendingFields_ = nullptr;
   for (auto& p : pending) BindOne(*root_, *p.behaviour, *p.fields, p.where);
+  std::vector<Behaviour*> checked;
+  for (auto& p : pending)
+    if (std::find(checked.begin(), checked.end(), p.behaviour) == checked.end()) {
+      checked.push_back(p.behaviour);
+      CheckChildPaths(*p.behaviour, p.where);
+    }
   probes.clear();
   WakeSubtree(*root_);
 }
@@ -422,7 +437,10 @@ GameObject& Scene::Instantiate(const Template& t, GameObject& parent) {
   auto built = Build(*static_cast<const json*>(t.source), templateSources_[t.name] + ": template @" + t.name);
   pendingFields_ = nullptr;
   GameObject& object = parent.AddChild(std::move(built));
-  for (auto& p : pending) BindOne(*root_, *p.behaviour, *p.fields, p.where);
+  for (auto& p : pending) {
+    BindOne(*root_, *p.behaviour, *p.fields, p.where);
+    CheckChildPaths(*p.behaviour, p.where);
+  }
   WakeSubtree(object);
   return object;
 }

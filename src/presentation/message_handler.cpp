@@ -1,0 +1,56 @@
+#include "presentation/message_handler.h"
+
+#include <algorithm>
+
+#include "platform/components.h"
+#include "platform/scene.h"
+
+namespace tolvar {
+
+MessageHandler* MessageHandler::_instance = nullptr;
+
+MessageHandler::~MessageHandler() {
+  if (_instance == this) _instance = nullptr;
+}
+
+void MessageHandler::Fields(FieldTable& t) {
+  t("messageText", messageText);
+  t("backgroundImage", backgroundImage);
+}
+
+void MessageHandler::Awake() { _instance = this; }
+
+void MessageHandler::ShowMessage(const std::string& text, float duration, Color c) {
+  if (text == prevText) return;
+  fade_.reset();  // the message now showing stops wherever it is
+  prevText = text;
+  if (auto* label = messageText ? messageText->Get<TextLabel>() : nullptr) label->text = text;
+  fade_ = std::make_unique<Routine>(scene().routines(), Fade(duration, c));
+  fade_->Start();
+}
+
+Task MessageHandler::Fade(float duration, Color c) {
+  float t = 0;
+  do {
+    t += scene().time.deltaTime * 3;
+    Paint(c, t);
+    co_await NextFrame{};
+  } while (t < 1);
+  co_await WaitSeconds{duration};
+  do {
+    t -= scene().time.deltaTime * 3;
+    Paint(c, t);
+    co_await NextFrame{};
+  } while (t > 0);
+  Paint(MessageColor::white, 0);
+  prevText.clear();
+}
+
+void MessageHandler::Paint(Color c, float t) {
+  // The fade may step a little past either end; what is drawn stays a valid opacity.
+  const float alpha = std::clamp(t, 0.f, 1.f);
+  if (auto* label = messageText ? messageText->Get<TextLabel>() : nullptr) label->color = {c.r, c.g, c.b, alpha};
+  if (auto* image = backgroundImage ? backgroundImage->Get<Image>() : nullptr) image->color = {0, 0, 0, alpha / 1.2f};
+}
+
+}  // namespace tolvar

@@ -1,0 +1,107 @@
+#include "presentation/multi_text.h"
+
+#include <cctype>
+
+#include "platform/scene.h"
+
+namespace tolvar {
+
+MultiText* MultiText::lm = nullptr;
+
+MultiText::~MultiText() {
+  if (lm == this) lm = nullptr;
+}
+
+void MultiText::Fields(FieldTable& t) { t("sl", sl); }
+
+void MultiText::Awake() { lm = this; }
+
+void MultiText::Start() { ReadSystemLanguage(); }
+
+void MultiText::ReadSystemLanguage() {
+  if (languageRead_) return;
+  languageRead_ = true;
+  if (Device* device = scene().services().device) sl = device->SystemLanguage();
+}
+
+bool MultiText::isIndonesian() const {
+  // Only the language part counts ("id-ID", "id_ID"); older Android systems report
+  // Indonesian as "in".
+  std::string language;
+  for (char ch : sl) {
+    if (ch == '-' || ch == '_') break;
+    language += char(std::tolower(static_cast<unsigned char>(ch)));
+  }
+  return language == "id" || language == "in";
+}
+
+std::string MultiText::Pick(const char* english, const char* indonesian) const {
+  return isIndonesian() ? indonesian : english;
+}
+
+std::string MultiText::Failed() const { return Pick("Failed", "Gagal"); }
+std::string MultiText::Restart() const { return Pick("Restart", "Mulai Ulang"); }
+std::string MultiText::KeepPlaying() const { return Pick("Keep Playing", "Lanjutkan Bermain"); }
+std::string MultiText::FreeLives() const { return Pick("Free Lives", "Nyawa Gratis"); }
+std::string MultiText::BuyLifeLimit() const { return Pick("Buy Life to max limit", "Beli Nyawa hingga batas maksimal"); }
+std::string MultiText::OutOfLives() const { return Pick("Out of Lives", "Nyawa Habis"); }
+std::string MultiText::EnterNewName() const { return Pick("Enter new name", "Masukkan nama baru"); }
+std::string MultiText::TypeNameHere() const { return Pick("Type your name here!", "Ketik namamu di sini!"); }
+std::string MultiText::Enter() const { return Pick("Enter", "Memasukkan"); }
+std::string MultiText::ChangeName() const { return Pick("Change Name", "Ubah Nama"); }
+std::string MultiText::Warning() const { return Pick("WARNING!", "PERINGATAN!"); }
+std::string MultiText::WarningMsg() const {
+  return Pick("You can only change your name ONCE!", "Kamu hanya bisa mengganti nama SATU KALI");
+}
+std::string MultiText::LoseLife() const { return Pick("You will lose 1 life !", "Kamu akan kehilangan 1 nyawa!"); }
+std::string MultiText::AreYouSure() const { return Pick("Are you sure?", "Kamu yakin?"); }
+std::string MultiText::Quit() const { return Pick("Quit", "Keluar?"); }
+std::string MultiText::Setting() const { return Pick("Setting", "Pengaturan"); }
+std::string MultiText::On() const { return Pick("ON", "HIDUP"); }
+std::string MultiText::Off() const { return Pick("OFF", "MATI"); }
+std::string MultiText::FreeCoin() const { return Pick("Free Coin", "Coin Gratis"); }
+std::string MultiText::MoreOffers() const { return Pick("More Offers", "Penawaran Lainnya"); }
+std::string MultiText::CoinShop() const { return Pick("Coin Shop", "Toko Coin"); }
+std::string MultiText::Hot() const { return Pick("Hot", "Terbaru"); }
+std::string MultiText::ThemeClear() const { return Pick("Theme Clear", "Tema Selesai"); }
+std::string MultiText::Clear() const { return Pick("Clear", "Selesaikan"); }
+std::string MultiText::TabToPlay() const { return Pick("Tap to play", "Ketuk untuk bermain"); }
+std::string MultiText::Daily() const { return Pick("Daily", "Harian"); }
+std::string MultiText::Next() const { return Pick("Next", "Berikutnya"); }
+std::string MultiText::StageClear() const { return Pick("Stage Clear", "Tahap Selesai"); }
+std::string MultiText::StarReward() const { return Pick("Star reward", "Hadiah bintang"); }
+std::string MultiText::Claim() const { return Pick("CLAIM", "AMBIL"); }
+std::string MultiText::HammerGuide() const { return Pick("Click on a tile to destroy", "Klik petak untuk menghancurkan"); }
+std::string MultiText::ClockGuide() const { return Pick("Rewind 30% of the elapsed time", "Mundurkan 30% waktu terlewat"); }
+std::string MultiText::SwapGuide() const {
+  return Pick("Choose 2 blocks to swap their positions", "Pilih 2 blok untuk ditukar posisi");
+}
+std::string MultiText::MixGuide() const { return Pick("Shuffles all Gems", "Acak semua Permata"); }
+std::string MultiText::BuyItem() const { return Pick("Buy Item", "Beli Item"); }
+std::string MultiText::NoRecordFound() const { return Pick("No record found", "Rekor tidak ditemukan"); }
+std::string MultiText::Play() const { return Pick("Play", "Bermain"); }
+// Every caller puts a number of seconds before it, so the Indonesian is "detik" (seconds).
+std::string MultiText::Second() const { return Pick("sec", "detik"); }
+std::string MultiText::Pause() const { return Pick("Pause", "Jeda"); }
+std::string MultiText::QuitGame() const { return Pick("Quit Game", "Keluar Game"); }
+std::string MultiText::PressPause() const { return Pick("You pressed the Pause button!", "Kamu menekan tombol Jeda!"); }
+std::string MultiText::DailyReward() const { return Pick("Daily Reward", "Reward Harian"); }
+std::string MultiText::Max() const { return Pick("MAX", "MAKS"); }
+std::string MultiText::ConnectFacebook() const { return Pick("Connect with Facebook", "Hubungkan dengan Facebook"); }
+std::string MultiText::Logout() const { return Pick("Logout", "keluar"); }
+std::string MultiText::AlreadyNickChange() const {
+  return Pick("You have already changed your name", "Kamu sudah mengganti nama");
+}
+std::string MultiText::NickLength() const {
+  return Pick("Names should be 4 to 12 characters long", "Nama terdiri dari 4 sampai 12 karakter");
+}
+std::string MultiText::NotEnoughCoin() const { return Pick("You don't have enough coins", "Kamu tidak memiliki cukup coin"); }
+std::string MultiText::PurchaseSuccess() const { return Pick("Purchase successful", "Pembelian berhasil"); }
+std::string MultiText::StarRewardRequire() const {
+  return Pick("Collect 20 Stars to open", "Kumpulkan 20 Bintang untuk membuka");
+}
+std::string MultiText::StartStr() const { return Pick("Start", "Mulai"); }
+std::string MultiText::Stage() const { return Pick("Stage", "tahap"); }
+std::string MultiText::TutorialStep1Guide() const { return Pick("Arrange the blocks in order", "Atur blok secara berurutan."); }
+
+}  // namespace tolvar

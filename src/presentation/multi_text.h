@@ -1,0 +1,88 @@
+#pragma once
+// Every user-visible text that differs by language, in English and Indonesian. The device
+// language is read once, when the scene starts; there is no switch while the game runs.
+#include <string>
+#include <string_view>
+
+#include "platform/behaviour.h"
+
+namespace tolvar {
+
+class MultiText : public BehaviourOf<MultiText> {
+ public:
+  static constexpr std::string_view kClassName = "MultiText";
+  static MultiText* lm;
+
+  ~MultiText() override;
+  void Fields(FieldTable& t) override;
+  void Awake() override;
+  void Start() override;
+
+  // Reads the device language the first time it is called in this scene; later calls keep
+  // that answer. Scene start calls it, and so does anything that needs the language before
+  // this service has started.
+  void ReadSystemLanguage();
+  bool isIndonesian() const;
+
+  std::string sl;  // the device language as the platform reports it ("id", "en-US", ...)
+
+  std::string Failed() const;
+  std::string Restart() const;
+  std::string KeepPlaying() const;
+  std::string FreeLives() const;
+  std::string BuyLifeLimit() const;
+  std::string OutOfLives() const;
+  std::string EnterNewName() const;
+  std::string TypeNameHere() const;
+  std::string Enter() const;
+  std::string ChangeName() const;
+  std::string Warning() const;
+  std::string WarningMsg() const;
+  std::string LoseLife() const;
+  std::string AreYouSure() const;
+  std::string Quit() const;
+  std::string Setting() const;
+  std::string On() const;
+  std::string Off() const;
+  std::string FreeCoin() const;
+  std::string MoreOffers() const;
+  std::string CoinShop() const;
+  std::string Hot() const;
+  std::string ThemeClear() const;
+  std::string Clear() const;
+  std::string TabToPlay() const;
+  std::string Daily() const;
+  std::string Next() const;
+  std::string StageClear() const;
+  std::string StarReward() const;
+  std::string Claim() const;
+  std::string HammerGuide() const;
+  std::string ClockGuide() const;
+  std::string SwapGuide() const;
+  std::string MixGuide() const;
+  std::string BuyItem() const;
+  std::string NoRecordFound() const;
+  std::string Play() const;
+  std::string Second() const;  // the unit after a number of seconds: "+10sec"
+  std::string Pause() const;
+  std::string QuitGame() const;
+  std::string PressPause() const;
+  std::string DailyReward() const;
+  std::string Max() const;
+  std::string ConnectFacebook() const;
+  std::string Logout() const;
+  std::string AlreadyNickChange() const;
+  std::string NickLength() const;
+  std::string NotEnoughCoin() const;
+  std::string PurchaseSuccess() const;
+  std::string StarRewardRequire() const;
+  std::string StartStr() const;
+  std::string Stage() const;
+  std::string TutorialStep1Guide() const;
+
+ private:
+  std::string Pick(const char* english, const char* indonesian) const;
+  bool languageRead_ = false;
+};
+
+}  // namespace tolvar

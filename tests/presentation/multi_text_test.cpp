@@ -1,0 +1,75 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "presentation/multi_text.h"
+#include "presentation_scene.h"
+
+namespace tolvar {
+namespace {
+
+class MultiTextTest : public testing::PresentationScene {
+ protected:
+  MultiText& StartWithLanguage(const std::string& language) {
+    device_ = HeadlessDevice("device-1", language);
+    Load(R"({"objects": [{"name": "Texts", "components": [{"type": "MultiText"}]}]})");
+    Frame();
+    return *MultiText::lm;
+  }
+};
+
+TEST_F(MultiTextTest, OnlyAnIndonesianDeviceGetsIndonesian) {
+  struct Case {
+    const char* language;
+    bool indonesian;
+  };
+  for (Case c : {Case{"id", true}, {"id-ID", true}, {"id_ID", true}, {"ID", true}, {"in", true}, {"en", false},
+                 {"en-US", false}, {"ms", false}, {"ind", false}, {"", false}}) {
+    const MultiText& texts = StartWithLanguage(c.language);
+    EXPECT_EQ(texts.isIndonesian(), c.indonesian) << "'" << c.language << "'";
+    EXPECT_EQ(texts.Failed(), c.indonesian ? "Gagal" : "Failed") << "'" << c.language << "'";
+  }
+}
+
+TEST_F(MultiTextTest, TextsComeOutExactlyInBothLanguages) {
+  using Text = std::string (MultiText::*)() const;
+  struct Case {
+    Text text;
+    const char* english;
+    const char* indonesian;
+  };
+  const Case cases[] = {
+      {&MultiText::Second, "sec", "detik"},  // a unit of seconds, not minutes ("menit")
+      {&MultiText::Quit, "Quit", "Keluar?"},
+      {&MultiText::On, "ON", "HIDUP"},
+      {&MultiText::Claim, "CLAIM", "AMBIL"},
+      {&MultiText::LoseLife, "You will lose 1 life !", "Kamu akan kehilangan 1 nyawa!"},
+      {&MultiText::WarningMsg, "You can only change your name ONCE!", "Kamu hanya bisa mengganti nama SATU KALI"},
+      {&MultiText::ClockGuide, "Rewind 30% of the elapsed time", "Mundurkan 30% waktu terlewat"},
+      {&MultiText::NotEnoughCoin, "You don't have enough coins", "Kamu tidak memiliki cukup coin"},
+      {&MultiText::TabToPlay, "Tap to play", "Ketuk untuk bermain"},
+      {&MultiText::Logout, "Logout", "keluar"},
+      {&MultiText::Stage, "Stage", "tahap"},
+      {&MultiText::StartStr, "Start", "Mulai"},
+      {&MultiText::TutorialStep1Guide, "Arrange the blocks in order", "Atur blok secara berurutan."},
+  };
+  const MultiText& english = StartWithLanguage("en");
+  for (const Case& c : cases) EXPECT_EQ((english.*c.text)(), c.english);
+  const MultiText& indonesian = StartWithLanguage("id");
+  for (const Case& c : cases) EXPECT_EQ((indonesian.*c.text)(), c.indonesian);
+}
+
+TEST_F(MultiTextTest, TheLanguageIsReadOnceWhenTheSceneStarts) {
+  device_ = HeadlessDevice("device-1", "id");
+  Load(R"({"objects": [{"name": "Texts", "components": [{"type": "MultiText"}]}]})");
+  EXPECT_EQ(MultiText::lm->Play(), "Play");  // not started yet: English
+  Frame();
+  EXPECT_EQ(MultiText::lm->Play(), "Bermain");
+  device_ = HeadlessDevice("device-1", "en");  // the device changes while the game runs
+  MultiText::lm->ReadSystemLanguage();
+  Frames(2);
+  EXPECT_EQ(MultiText::lm->Play(), "Bermain");
+}
+
+}  // namespace
+}  // namespace tolvar

@@ -53,6 +53,20 @@ class TemporaryFolder {
 
 std::string Quoted(const std::string& text) { return "\"" + Func::EscapeJson(text) + "\""; }
 
+// One argument of a named operation, quoted as scene buttons write them.
+std::string CallWord(const std::string& text) {
+  std::string word = "\"";
+  for (char c : text) {
+    if (c == '\n') {
+      word += "\\n";
+      continue;
+    }
+    if (c == '"' || c == '\\') word += '\\';
+    word += c;
+  }
+  return word + "\"";
+}
+
 std::string NumberText(double v) {
   if (v == std::floor(v) && std::abs(v) < 1e15) return std::to_string(static_cast<long long>(v));
   char buffer[32];
@@ -533,7 +547,7 @@ Verdict PlaytestRunner::Perform(const ScriptCommand& c) {
     case Verb::Call: {
       // Through the registry, exactly as a scene button names it.
       std::string call = c.name;
-      for (const std::string& arg : c.args) call += " " + Quoted(arg);
+      for (const std::string& arg : c.args) call += " " + CallWord(arg);
       std::string error;
       return scene_.operations().Call(scene_, call, nullptr, error) ? Verdict::Hold() : Verdict::Not(error);
     }

@@ -1,0 +1,127 @@
+// The built-in catalogue (Part 1.1) and its companion table of optima.
+#include <gtest/gtest.h>
+
+#include "board/all_levels.h"
+#include "board/rules.h"
+#include "board/stage_optima.h"
+#include "solver/generator.h"
+#include "solver/given_levels.h"
+#include "solver/solver.h"
+
+namespace tolvar {
+namespace {
+
+class Catalogue : public ::testing::Test {
+ protected:
+  void SetUp() override { AllLevels::BuildCatalogue(); }
+};
+
+std::string Joined(const std::vector<std::string>& rows) {
+  std::string s;
+  for (size_t i = 0; i < rows.size(); ++i) s += (i ? "/" : "") + rows[i];
+  return s;
+}
+
+int Count(const LevelSettings& ls, char ch) {
+  int n = 0;
+  for (const auto& r : ls.board)
+    for (char c : r) n += c == ch;
+  return n;
+}
+
+TEST_F(Catalogue, HoldsTwoHundredTwentyEntries) {
+  EXPECT_EQ(AllLevels::_levels.size(), 220u);
+  AllLevels::BuildCatalogue();  // building again gives the same catalogue
+  EXPECT_EQ(AllLevels::_levels.size(), 220u);
+}
+
+TEST_F(Catalogue, PagesOfTwenty) {
+  struct Case { int count, pages; };
+  for (const Case& k : {Case{220, 11}, Case{221, 12}, Case{200, 10}, Case{20, 1}, Case{1, 1}})
+    EXPECT_EQ(AllLevels::PageCount(k.count), k.pages) << k.count;
+}
+
+TEST_F(Catalogue, LongAxis) {
+  struct Case { int index, axis; };
+  for (const Case& k : {Case{0, 6}, Case{1, 6}, Case{79, 11}, Case{2, 5}, Case{158, 11}})
+    EXPECT_EQ(AllLevels::GetLongAxis(k.index), k.axis) << k.index;
+}
+
+TEST_F(Catalogue, GivenLevelsVerbatim) {
+  for (const auto& gl : solver::GivenLevels()) {
+    const LevelSettings& ls = AllLevels::_levels[static_cast<size_t>(gl.level - 1)];
+    EXPECT_EQ(ls.word, gl.word) << gl.level;
+    EXPECT_EQ(Joined(ls.board), gl.board) << gl.level;
+  }
+}
+
+TEST_F(Catalogue, ShapeTableAndFormat) {
+  int pairs = 0, nonSquare = 0;
+  for (int k = 0; k < 220; ++k) {
+    const LevelSettings& ls = AllLevels::_levels[static_cast<size_t>(k)];
+    const solver::StageShape sh = solver::ShapeOf(k);
+    EXPECT_EQ(static_cast<int>(ls.word.size()), sh.wordLength) << k + 1;
+    EXPECT_EQ(static_cast<int>(ls.board.size()), sh.rows) << k + 1;
+    EXPECT_EQ(static_cast<int>(ls.board[0].size()), sh.cols) << k + 1;
+    EXPECT_EQ(ls.message, "");
+    EXPECT_EQ(ls.scale, 1.0f);
+    const int R = static_cast<int>(ls.board.size()), C = static_cast<int>(ls.board[0].size());
+    for (int r = 0; r < R; ++r)
+      for (int c = 0; c < C; ++c)
+        if (r == 0 || c == 0 || r == R - 1 || c == C - 1) EXPECT_EQ(ls.board[static_cast<size_t>(r)][static_cast<size_t>(c)], 'x') << k + 1;
+    for (size_t i = 0; i < ls.word.size(); ++i) EXPECT_EQ(Count(ls, ls.word[i]), 1) << k + 1;
+    EXPECT_LE(Count(ls, '-'), 7) << k + 1;
+    EXPECT_EQ(Count(ls, '['), Count(ls, ']')) << k + 1;
+    EXPECT_LE(Count(ls, '['), 1) << k + 1;
+    pairs += Count(ls, '[');
+    nonSquare += R != C;
+    const bool nine = k == 158 || k == 178 || k == 198 || k == 218;
+    EXPECT_EQ(Count(ls, '9') == 1 && ls.word == "12345678", nine) << k + 1;
+  }
+  EXPECT_EQ(pairs, 145);
+  EXPECT_EQ(nonSquare, 5);
+}
+
+TEST_F(Catalogue, NamedFacts) {
+  const auto& L = AllLevels::_levels;
+  EXPECT_EQ(L[9].board[1].substr(1, 2), "-2");  // level 10: a trick block next to "2"
+  EXPECT_EQ(Count(L[10], '['), 1);               // level 11: a teleport pair
+  EXPECT_EQ(Count(L[10], ']'), 1);
+  int digits = 0;  // level 159: nine digit blocks for an eight-character word
+  for (char d = '1'; d <= '9'; ++d) digits += Count(L[158], d);
+  EXPECT_EQ(digits, 9);
+}
+
+// Every stored solution replays through the rules to a win at its last drag, not before.
+TEST_F(Catalogue, StoredSolutionsReplayToAWin) {
+  const auto& optima = StageOptima();
+  ASSERT_EQ(optima.size(), 220u);
+  for (int k = 0; k < 220; ++k) {
+    const LevelSettings& ls = AllLevels::_levels[static_cast<size_t>(k)];
+    const StageOptimum& so = optima[static_cast<size_t>(k)];
+    EXPECT_EQ(so.level, k + 1);
+    auto p = solver::MakePuzzle(ls.board, ls.word, solver::CatalogueOptions(k));
+    ASSERT_TRUE(p) << k + 1;
+    const auto err = solver::CheckSolution(*p, so.solution);
+    EXPECT_FALSE(err) << "level " << k + 1 << ": " << err.value_or("");
+    const auto mv = solver::DecodeMoves(*p, so.solution);
+    ASSERT_TRUE(mv) << k + 1;
+    EXPECT_EQ(static_cast<int>(mv->size()), so.moves) << k + 1;
+    EXPECT_LE(so.lowerBound, so.moves) << k + 1;
+    if (k >= 20) EXPECT_GE(so.moves, 2) << k + 1;
+  }
+}
+
+TEST_F(Catalogue, DifficultyWithinTheBands) {
+  const auto& optima = StageOptima();
+  for (int k = 20; k < 220; ++k) {
+    if (k == 79 || k == 158) continue;  // the given hardest boards
+    const solver::Band b = solver::BandOf(k / 20);
+    EXPECT_TRUE(optima[static_cast<size_t>(k)].proven) << k + 1;
+    EXPECT_GE(optima[static_cast<size_t>(k)].moves, b.lo) << k + 1;
+    EXPECT_LE(optima[static_cast<size_t>(k)].moves, b.hi) << k + 1;
+  }
+}
+
+}  // namespace
+}  // namespace tolvar

@@ -1,0 +1,204 @@
+// The solver against exact breadth-first search on small boards, and its lower bound
+// against the exact distance of every reachable state.
+#include "solver/solver.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <map>
+#include <set>
+#include <unordered_map>
+
+#include "board/rules.h"
+#include "solver/baseline_bfs.h"
+#include "solver/generator.h"
+#include "solver/given_levels.h"
+
+namespace tolvar::solver {
+namespace {
+
+struct SmallBoard {
+  const char* word;
+  const char* board;
+  const char* fixed;
+};
+
+// Small boards with teleports, trick blocks and extra digits; all the given levels small
+// enough for exact BFS are added below.
+const SmallBoard kBoards[] = {
+    {"123", "xxxxxx/x1...x/xx2..x/xxx3.x/xxxxxx", ""},
+    {"123", "xxxxxx/x1[..x/x.-2.x/x3..]x/xxxxxx", ""},
+    {"123", "xxxxxx/x3..1x/x.[-.x/x2.].x/xxxxxx", ""},
+    {"1234", "xxxxxxx/xxxxx]x/xx432.x/xxxxxxx/xxxxxxx/x[1xxxx/xxxxxxx", "2"},
+    {"1234", "xxxxxx/x1.]4x/x-...x/x2[.3x/xxxxxx", ""},
+    {"123", "xxxxxx/x9.1.x/x-[.]x/x2.3.x/xxxxxx", ""},
+    {"123", "xxxxxx/x]..1x/x.x..x/x2..[x/x3...x/xxxxxx", ""},
+    {"123", "xxxxxx/x1.-.x/x]..3x/x.2[.x/xxxxxx", ""},
+};
+
+std::vector<SmallBoard> AllSmall() {
+  std::vector<SmallBoard> v(std::begin(kBoards), std::end(kBoards));
+  for (const auto& gl : GivenLevels())
+    if (gl.level <= 16) v.push_back({gl.word, gl.board, gl.level == 11 ? "2" : ""});
+  return v;
+}
+
+TEST(Solver, OptimalEqualsExactBfs) {
+  for (const SmallBoard& b : AllSmall()) {
+    const auto rows = SplitRows(b.board);
+    PuzzleOptions o;
+    o.fixedChars = b.fixed;
+    auto p = MakePuzzle(rows, b.word, o);
+    ASSERT_TRUE(p) << b.board;
+    const BaselineResult bfs = BaselineBfs(rows, b.word, b.fixed, 2'000'000);
+    ASSERT_FALSE(bfs.limitHit) << b.board;
+    const Result r = Search(*p);
+    EXPECT_EQ(r.solved, bfs.solved) << b.board;
+    if (!bfs.solved) continue;
+    EXPECT_TRUE(r.optimal) << b.board;
+    EXPECT_EQ(r.cost, bfs.cost) << b.board;
+    EXPECT_FALSE(CheckSolution(*p, EncodeMoves(*p, r.moves))) << b.board;
+    // The weighted search finds a solution, never shorter than the optimum.
+    Limits w;
+    w.weight = 2.0;
+    const Result rw = Search(*p, w);
+    EXPECT_TRUE(rw.solved);
+    EXPECT_GE(rw.cost, r.cost);
+  }
+}
+
+// Successors of the compact encoding equal the rules' slides on the grid.
+TEST(Solver, MovesMatchTheRules) {
+  for (const SmallBoard& b : AllSmall()) {
+    PuzzleOptions o;
+    o.fixedChars = b.fixed;
+    auto p = MakePuzzle(SplitRows(b.board), b.word, o);
+    ASSERT_TRUE(p);
+    std::set<std::array<uint8_t, kMaxBlocks>> seen{p->start.pos};
+    std::deque<State> q{p->start};
+    int checked = 0;
+    while (!q.empty() && checked < 3000) {
+      const State s = q.front();
+      q.pop_front();
+      ++checked;
+      std::set<std::string> viaSolver, viaRules;
+      ForEachMove(*p, s, [&](Move, const State& c) {
+        viaSolver.insert(ToGrid(*p, c).CurrentCells());
+        if (seen.insert(c.pos).second) q.push_back(c);
+      });
+      const Grid g = ToGrid(*p, s);
+      for (int r = 0; r < g.Rows(); ++r)
+        for (int c = 0; c < g.Columns(); ++c) {
+          const char ch = g.Current(r, c);
+          if (ch == 'x' || ch == '.' || std::string(b.fixed).find(ch) != std::string::npos) continue;
+          for (Dir d : kAllDirs) {
+            Grid n = g;
+            if (Slide(n, Cell{r, c}, d).end == Cell{r, c}) continue;
+            viaRules.insert(n.CurrentCells());
+          }
+        }
+      EXPECT_EQ(viaSolver, viaRules) << b.board;
+      EXPECT_EQ(IsGoal(*p, s), IsSolved(g, b.word)) << b.board;
+    }
+  }
+}
+
+// h(s) <= exact distance to a goal, for every reachable state of every small board.
+TEST(Solver, LowerBoundIsAdmissible) {
+  int exhaustive = 0;
+  for (const SmallBoard& b : AllSmall()) {
+    PuzzleOptions o;
+    o.fixedChars = b.fixed;
+    auto p = MakePuzzle(SplitRows(b.board), b.word, o);
+    ASSERT_TRUE(p);
+    const Tables t(*p);
+    std::map<std::array<uint8_t, kMaxBlocks>, int> id;
+    std::vector<State> states{p->start};
+    std::vector<std::vector<int>> rev(1);
+    id[p->start.pos] = 0;
+    for (size_t i = 0; i < states.size() && states.size() < 200000; ++i) {
+      const State s = states[i];
+      ForEachMove(*p, s, [&](Move, const State& c) {
+        auto [it, fresh] = id.insert({c.pos, static_cast<int>(states.size())});
+        if (fresh) {
+          states.push_back(c);
+          rev.emplace_back();
+        }
+        rev[static_cast<size_t>(it->second)].push_back(static_cast<int>(i));
+      });
+    }
+    if (states.size() >= 200000u) continue;  // too large to enumerate: checked by the others
+    ++exhaustive;
+    std::vector<int> dist(states.size(), -1);
+    std::deque<int> q;
+    for (size_t i = 0; i < states.size(); ++i)
+      if (IsGoal(*p, states[i])) {
+        dist[i] = 0;
+        q.push_back(static_cast<int>(i));
+      }
+    while (!q.empty()) {
+      const int v = q.front();
+      q.pop_front();
+      for (int u : rev[static_cast<size_t>(v)])
+        if (dist[static_cast<size_t>(u)] < 0) {
+          dist[static_cast<size_t>(u)] = dist[static_cast<size_t>(v)] + 1;
+          q.push_back(u);
+        }
+    }
+    std::vector<int16_t> sums;
+    for (size_t i = 0; i < states.size(); ++i) {
+      const int h = t.Heuristic(states[i]);
+      EXPECT_EQ(t.PlacementSums(states[i], sums), h);
+      if (dist[i] >= 0) {
+        ASSERT_LE(h, dist[i]) << b.board << " state " << i;
+      }
+    }
+  }
+  EXPECT_GE(exhaustive, 20);
+}
+
+TEST(Solver, BudgetGivesAProvenLowerBound) {
+  const auto& gl = GivenLevels();
+  for (const auto& g : gl)
+    if (g.level == 19) {
+      auto p = MakePuzzle(SplitRows(g.board), g.word);
+      Limits l;
+      l.maxNodes = 2000;
+      const Result r = Search(*p, l);
+      EXPECT_FALSE(r.optimal);
+      EXPECT_LE(r.lowerBound, 15);  // level 19's optimum
+      EXPECT_GT(r.lowerBound, 0);
+    }
+}
+
+TEST(Solver, MovesTextRoundTrips) {
+  auto p = MakePuzzle(SplitRows("xxxxx/x-23x/x...x/x1xxx/xxxxx"), "123");
+  ASSERT_TRUE(p);
+  const auto mv = DecodeMoves(*p, "-31D -21R 1U");
+  ASSERT_TRUE(mv);
+  EXPECT_EQ(EncodeMoves(*p, *mv), "-31D -21R 1U");
+  EXPECT_FALSE(CheckSolution(*p, "-31D -21R 1U"));
+  EXPECT_TRUE(CheckSolution(*p, "-31D -21R"));  // not solved after the last drag
+  EXPECT_FALSE(DecodeMoves(*p, "7U"));
+}
+
+TEST(Generator, ShapeTable) {
+  struct Case { int index, word, rows; };
+  const Case cases[] = {{20, 3, 5}, {24, 4, 6}, {30, 5, 7}, {36, 6, 8}, {37, 7, 9}, {39, 6, 8},
+                        {42, 4, 6}, {44, 3, 5}, {57, 6, 8}, {58, 7, 9}, {60, 5, 7}, {78, 8, 11},
+                        {98, 9, 11}, {138, 9, 11}, {178, 8, 11}, {158, 8, 11}, {219, 9, 11}, {0, 3, 5}};
+  for (const Case& k : cases) {
+    EXPECT_EQ(ShapeOf(k.index).wordLength, k.word) << k.index;
+    EXPECT_EQ(ShapeOf(k.index).rows, k.rows) << k.index;
+  }
+  EXPECT_EQ(ShapeOf(0).cols, 6);
+}
+
+TEST(Generator, SameSeedSameBoard) {
+  const auto plans = CataloguePlan(7);
+  ASSERT_EQ(plans.size(), 198u);
+  EXPECT_EQ(CandidateBoard(plans[3], 5), CandidateBoard(CataloguePlan(7)[3], 5));
+}
+
+}  // namespace
+}  // namespace tolvar::solver

@@ -6,6 +6,9 @@
 #include "app/embedded_cloud.h"
 #include "platform/device_identity.h"
 #include "platform/file_settings_store.h"
+#if TOLVAR_NETWORK
+#include "server/http_cloud_client.h"
+#endif
 #include "presentation/loader.h"
 
 namespace tolvar {
@@ -17,6 +20,10 @@ GameApp::GameApp(GameOptions options) : options_(std::move(options)), random_(op
 }
 
 GameApp::~GameApp() {
+#if TOLVAR_NETWORK
+  // A network client answers from its own thread: no answer may arrive once the scenes go.
+  if (auto* remote = dynamic_cast<HttpCloudClient*>(cloudTransport_.get())) remote->Close();
+#endif
   bootScene_.reset();
   scene_.reset();  // behaviours may still reach services while they go
 }
@@ -72,7 +79,20 @@ bool GameApp::Open(std::string& error) {
   config.now = [clock = services_.clock] { return clock->NowUnix(); };
   backend_ = std::make_unique<Backend>(*store_, verifier_, std::move(config));
   caller_ = Caller{device_->UniqueIdentifier()};
-  cloudTransport_ = std::make_unique<EmbeddedCloud>(*backend_, caller_, post);
+  if (options_.backend == "embedded") {
+    cloudTransport_ = std::make_unique<EmbeddedCloud>(*backend_, caller_, post);
+  } else {
+#if TOLVAR_NETWORK
+    auto endpoints = CloudEndpoints::FromBackendFlag(options_.backend);
+    if (!endpoints) {
+      return (error = "--backend " + options_.backend + ": expected embedded, http(s)://HOST[:PORT] or aws:REGION:GUID",
+              false);
+    }
+    cloudTransport_ = std::make_unique<HttpCloudClient>(*endpoints, options_.dataDir / "identity-id", post);
+#else
+    return (error = "--backend " + options_.backend + ": this build has no network client", false);
+#endif
+  }
   scriptedCloud_ = std::make_unique<ScriptedCloud>(*cloudTransport_, post);
   services_.cloud = scriptedCloud_.get();
 

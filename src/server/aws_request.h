@@ -1,0 +1,30 @@
+#pragma once
+// One call to a cloud service's JSON API: signed when credentials are given, and its
+// error in the service's own terms.
+#include <cstdint>
+#include <string>
+
+#include "server/http_connection.h"
+#include "server/sigv4.h"
+
+namespace tolvar {
+
+struct ServiceAddress {
+  Endpoint endpoint;
+  std::string region;
+  std::string service;  // signing name: dynamodb, lambda, cognito-identity
+};
+
+// `credentials` null: sent unsigned.
+HttpReply PostToService(HttpConnection& connection, const ServiceAddress& address, const std::string& path,
+                        HttpHeaders headers, const std::string& body, const AwsCredentials* credentials,
+                        std::int64_t now);
+
+struct ServiceError {
+  std::string type;  // "ConditionalCheckFailedException", "transport", ...
+  std::string message;
+};
+// Nothing when the reply is a success.
+std::optional<ServiceError> ErrorOf(const HttpReply& reply);
+
+}  // namespace tolvar

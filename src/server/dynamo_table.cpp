@@ -1,0 +1,206 @@
+#include "server/dynamo_table.h"
+
+#include <chrono>
+#include <thread>
+
+#include "server/dynamo_json.h"
+
+namespace tolvar {
+namespace {
+
+using nlohmann::json;
+
+constexpr int RETRIES = 4;
+constexpr int PUT_ATTEMPTS = 8;
+constexpr int TABLE_WAITS = 100;
+constexpr const char* META_CTG = "-";
+
+json Key(std::string_view uid, std::string_view ctg) {
+  return {{"uid", {{"S", std::string(uid)}}}, {"ctg", {{"S", std::string(ctg)}}}};
+}
+
+bool Retryable(const ServiceError& error, long status) {
+  return status >= 500 || error.type == "transport" || error.type == "ThrottlingException" ||
+         error.type == "ProvisionedThroughputExceededException";
+}
+
+}  // namespace
+
+DynamoTable::DynamoTable(DynamoTableConfig config)
+    : config_(std::move(config)), connection_(std::make_unique<HttpConnection>(std::chrono::seconds(5))) {
+  if (!config_.now) {
+    config_.now = [] {
+      return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+          .count();
+    };
+  }
+  EnsureTable(config_.table);
+  EnsureTable(config_.metaTable);
+}
+
+DynamoTable::~DynamoTable() = default;
+
+json DynamoTable::Call(const std::string& operation, const json& body) {
+  std::lock_guard lock(mutex_);
+  const std::string text = body.dump();
+  for (int attempt = 0;; ++attempt) {
+    const HttpReply reply = PostToService(*connection_, config_.address, "/",
+                                          {{"Content-Type", "application/x-amz-json-1.0"},
+                                           {"X-Amz-Target", "DynamoDB_20120810." + operation}},
+                                          text, &config_.credentials, config_.now());
+    const auto error = ErrorOf(reply);
+    if (!error) {
+      json parsed = json::parse(reply.body, nullptr, false);
+      if (parsed.is_discarded()) throw DynamoError("SerializationException", operation + ": answer is not JSON");
+      return parsed;
+    }
+    if (attempt + 1 < RETRIES && Retryable(*error, reply.status)) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(25 << attempt));
+      continue;
+    }
+    throw DynamoError(error->type, operation + ": " + error->message);
+  }
+}
+
+bool DynamoTable::Conditional(const std::string& operation, const json& body) {
+  try {
+    Call(operation, body);
+    return true;
+  } catch (const DynamoError& error) {
+    if (error.type == "ConditionalCheckFailedException") return false;
+    throw;
+  }
+}
+
+void DynamoTable::EnsureTable(const std::string& name) {
+  try {
+    if (Call("DescribeTable", {{"TableName", name}})["Table"].value("TableStatus", "") == "ACTIVE") return;
+  } catch (const DynamoError& error) {
+    if (error.type != "ResourceNotFoundException") throw;
+    try {
+      Call("CreateTable", {{"TableName", name},
+                           {"AttributeDefinitions",
+                            {{{"AttributeName", "uid"}, {"AttributeType", "S"}},
+                             {{"AttributeName", "ctg"}, {"AttributeType", "S"}}}},
+                           {"KeySchema",
+                            {{{"AttributeName", "uid"}, {"KeyType", "HASH"}},
+                             {{"AttributeName", "ctg"}, {"KeyType", "RANGE"}}}},
+                           {"BillingMode", "PAY_PER_REQUEST"}});
+    } catch (const DynamoError& creating) {
+      if (creating.type != "ResourceInUseException") throw;
+    }
+  }
+  for (int wait = 0; wait < TABLE_WAITS; ++wait) {
+    if (Call("DescribeTable", {{"TableName", name}})["Table"].value("TableStatus", "") == "ACTIVE") return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  throw DynamoError("ResourceInUseException", name + ": table did not become active");
+}
+
+std::optional<StoredItem> DynamoTable::GetItem(std::string_view uid, std::string_view ctg) {
+  const json answer = Call("GetItem", {{"TableName", config_.table}, {"Key", Key(uid, ctg)}, {"ConsistentRead", true}});
+  if (!answer.contains("Item")) return std::nullopt;
+  json plain = FromAttributeValues(answer["Item"]);
+  const std::int64_t revision = plain.value("rev", std::int64_t{0});
+  plain.erase("uid");
+  plain.erase("ctg");
+  plain.erase("rev");
+  return StoredItem{std::string(uid), std::string(ctg), plain.dump(), revision};
+}
+
+std::optional<std::int64_t> DynamoTable::PutItem(std::string_view uid, std::string_view ctg,
+                                                 std::string_view attributes,
+                                                 std::optional<std::int64_t> expectedRevision) {
+  json item = ToAttributeValues(json::parse(attributes));
+  item["uid"] = {{"S", std::string(uid)}};
+  item["ctg"] = {{"S", std::string(ctg)}};
+  for (int attempt = 0; attempt < PUT_ATTEMPTS; ++attempt) {
+    std::int64_t expected = 0;
+    if (expectedRevision) {
+      expected = *expectedRevision;
+    } else {
+      const json current = Call("GetItem", {{"TableName", config_.table},
+                                            {"Key", Key(uid, ctg)},
+                                            {"ConsistentRead", true},
+                                            {"ProjectionExpression", "#r"},
+                                            {"ExpressionAttributeNames", {{"#r", "rev"}}}});
+      expected = current.contains("Item") ? FromAttributeValues(current["Item"]).value("rev", std::int64_t{0}) : 0;
+    }
+    item["rev"] = {{"N", std::to_string(expected + 1)}};
+    json put = {{"TableName", config_.table}, {"Item", item}};
+    if (expected == 0) {
+      put["ConditionExpression"] = "attribute_not_exists(#u)";
+      put["ExpressionAttributeNames"] = {{"#u", "uid"}};
+    } else {
+      put["ConditionExpression"] = "#r = :r";
+      put["ExpressionAttributeNames"] = {{"#r", "rev"}};
+      put["ExpressionAttributeValues"] = {{":r", {{"N", std::to_string(expected)}}}};
+    }
+    if (Conditional("PutItem", put)) return expected + 1;
+    if (expectedRevision) return std::nullopt;  // the caller's condition failed
+  }
+  throw DynamoError("ConditionalCheckFailedException", "PutItem: the item kept changing meanwhile");
+}
+
+std::optional<json> DynamoTable::MetaItem(const std::string& uid) {
+  const json answer =
+      Call("GetItem", {{"TableName", config_.metaTable}, {"Key", Key(uid, META_CTG)}, {"ConsistentRead", true}});
+  if (!answer.contains("Item")) return std::nullopt;
+  return answer["Item"];
+}
+
+bool DynamoTable::IsLinked(std::string_view identity, std::string_view uid) {
+  const auto owners = MetaItem("owner|" + std::string(uid));
+  if (!owners || !owners->contains("ids")) return false;
+  for (const json& id : (*owners)["ids"].value("SS", json::array())) {
+    if (id == std::string(identity)) return true;
+  }
+  return false;
+}
+
+bool DynamoTable::HasOwner(std::string_view uid) { return MetaItem("owner|" + std::string(uid)).has_value(); }
+
+void DynamoTable::Link(std::string_view identity, std::string_view uid) {
+  // One item per account with the set of its identities: one atomic write per link.
+  Call("UpdateItem", {{"TableName", config_.metaTable},
+                      {"Key", Key("owner|" + std::string(uid), META_CTG)},
+                      {"UpdateExpression", "ADD ids :i"},
+                      {"ExpressionAttributeValues", {{":i", {{"SS", {std::string(identity)}}}}}}});
+}
+
+std::optional<std::string> DynamoTable::AccountOfSignIn(std::string_view signInId) {
+  const auto item = MetaItem("signin|" + std::string(signInId));
+  if (!item || !item->contains("account")) return std::nullopt;
+  return (*item)["account"].value("S", "");
+}
+
+bool DynamoTable::LinkSignIn(std::string_view signInId, std::string_view uid) {
+  return Conditional("PutItem", {{"TableName", config_.metaTable},
+                                 {"Item",
+                                  {{"uid", {{"S", "signin|" + std::string(signInId)}}},
+                                   {"ctg", {{"S", META_CTG}}},
+                                   {"account", {{"S", std::string(uid)}}}}},
+                                 {"ConditionExpression", "attribute_not_exists(#u)"},
+                                 {"ExpressionAttributeNames", {{"#u", "uid"}}}});
+}
+
+bool DynamoTable::ClaimNick(std::string_view nickKey, std::string_view uid) {
+  return Conditional("PutItem", {{"TableName", config_.metaTable},
+                                 {"Item",
+                                  {{"uid", {{"S", "nick|" + std::string(nickKey)}}},
+                                   {"ctg", {{"S", META_CTG}}},
+                                   {"account", {{"S", std::string(uid)}}}}},
+                                 {"ConditionExpression", "attribute_not_exists(#u) OR #a = :a"},
+                                 {"ExpressionAttributeNames", {{"#u", "uid"}, {"#a", "account"}}},
+                                 {"ExpressionAttributeValues", {{":a", {{"S", std::string(uid)}}}}}});
+}
+
+void DynamoTable::ReleaseNick(std::string_view nickKey, std::string_view uid) {
+  Conditional("DeleteItem", {{"TableName", config_.metaTable},
+                             {"Key", Key("nick|" + std::string(nickKey), META_CTG)},
+                             {"ConditionExpression", "#a = :a"},
+                             {"ExpressionAttributeNames", {{"#a", "account"}}},
+                             {"ExpressionAttributeValues", {{":a", {{"S", std::string(uid)}}}}}});
+}
+
+}  // namespace tolvar

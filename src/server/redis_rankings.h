@@ -1,0 +1,79 @@
+#pragma once
+// Rankings in Redis sorted sets: one key per board ("{lb7}", a hash tag so a cluster shards
+// by board), member the uid, score the best time's float bits shifted left 22 bits plus
+// the order in which players reached that exact time, so equal times rank by who came
+// first and one double holds both exactly. Nicknames live in one hash.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "server/composed_store.h"
+
+struct redisContext;
+struct redisReply;
+
+namespace tolvar {
+
+struct RedisAddress {
+  std::string host;
+  int port = 6379;
+  // "redis://host:port", "host:port" or "host".
+  static std::optional<RedisAddress> Parse(std::string_view text);
+};
+
+class RedisRankings : public RankingStore {
+ public:
+  // `keyPrefix` keeps several rankings apart in one Redis (tests). `batchBoards`: the
+  // boards one leaderboard answer reads, fetched together inside a BatchedReads scope.
+  // Throws std::runtime_error when Redis cannot be reached (needs 6.2 or later: ZADD LT).
+  RedisRankings(RedisAddress address, std::string keyPrefix, std::vector<std::string> batchBoards);
+  ~RedisRankings() override;
+  RedisRankings(const RedisRankings&) = delete;
+  RedisRankings& operator=(const RedisRankings&) = delete;
+
+  bool SubmitScore(std::string_view board, std::string_view uid, std::string_view nick, float score) override;
+  void RenamePlayer(std::string_view uid, std::string_view nick) override;
+  std::vector<std::string> BoardsOf(std::string_view uid) override;
+  std::int64_t PlayerCount(std::string_view board) override;
+  std::vector<RankedEntry> Top(std::string_view board, std::size_t count) override;
+  std::optional<Standing> StandingOf(std::string_view board, std::string_view uid) override;
+  std::optional<float> ScoreAtRank(std::string_view board, std::int64_t rank) override;
+
+  // While one lives on this thread, the reads of the batch boards come from a few
+  // pipelines made at the first read, instead of one round trip each; a write ends them.
+  class BatchedReads {
+   public:
+    explicit BatchedReads(RedisRankings& rankings);
+    ~BatchedReads();
+    BatchedReads(const BatchedReads&) = delete;
+    BatchedReads& operator=(const BatchedReads&) = delete;
+
+   private:
+    RedisRankings& rankings_;
+  };
+
+ private:
+  struct Reply;
+  struct Snapshot;
+  using Command = std::vector<std::string>;
+
+  std::vector<Reply> Run(const std::vector<Command>& commands);
+  void Connect();
+  std::string BoardKey(std::string_view board) const;
+  Snapshot* ActiveSnapshot();
+  void FillBoards(Snapshot& snapshot);
+  void FillStandings(Snapshot& snapshot, const std::string& uid);
+  std::vector<RankedEntry> TopEntries(const Reply& range);
+
+  RedisAddress address_;
+  std::string prefix_;
+  std::vector<std::string> batchBoards_;
+  std::mutex mutex_;
+  redisContext* context_ = nullptr;
+};
+
+}  // namespace tolvar

@@ -1,0 +1,64 @@
+#include "server/server_stores.h"
+
+#include <cstdlib>
+#include <stdexcept>
+
+namespace tolvar {
+namespace {
+
+std::string Env(const char* name) {
+  const char* value = std::getenv(name);
+  return value == nullptr ? std::string() : std::string(value);
+}
+
+}  // namespace
+
+std::vector<std::string> LeaderBoardBoards(int stageCount) {
+  std::vector<std::string> boards;
+  for (int stage = 1; stage <= stageCount; ++stage) boards.push_back("lb" + std::to_string(stage));
+  return boards;
+}
+
+ServerStores OpenServerStores(const std::string& storeSpec, const std::string& rankingSpec, const std::string& region,
+                              int stageCount) {
+  ServerStores stores;
+  TableStore* table = nullptr;
+  if (storeSpec.rfind("sqlite:", 0) == 0 && storeSpec.size() > 7) {
+    stores.sqlite = std::make_unique<SqliteStore>(storeSpec.substr(7));
+    stores.sqliteTable = std::make_unique<TableOfStore>(*stores.sqlite);
+    table = stores.sqliteTable.get();
+  } else if (storeSpec.rfind("dynamodb:", 0) == 0) {
+    const auto endpoint = Endpoint::Parse(storeSpec.substr(9));
+    if (!endpoint) throw std::runtime_error("--store " + storeSpec + ": expected dynamodb:http(s)://HOST[:PORT]");
+    DynamoTableConfig config;
+    config.credentials = {Env("AWS_ACCESS_KEY_ID"), Env("AWS_SECRET_ACCESS_KEY"), Env("AWS_SESSION_TOKEN"), 0};
+    if (config.credentials.accessKeyId.empty() || config.credentials.secretKey.empty()) {
+      throw std::runtime_error("--store dynamodb: set AWS_ACCESS_KEY_ID and AWS_SECRET_ACCESS_KEY to sign its calls");
+    }
+    const std::string tableRegion = Env("AWS_REGION").empty() ? region : Env("AWS_REGION");
+    config.address = {*endpoint, tableRegion, "dynamodb"};
+    stores.dynamo = std::make_unique<DynamoTable>(std::move(config));
+    table = stores.dynamo.get();
+  } else {
+    throw std::runtime_error("--store " + storeSpec + ": expected sqlite:PATH or dynamodb:URL");
+  }
+
+  if (rankingSpec == "sqlite") {
+    if (!stores.sqlite) throw std::runtime_error("--ranking sqlite: needs --store sqlite:PATH (use redis:URL with DynamoDB)");
+    stores.store = stores.sqlite.get();
+    return stores;
+  }
+  if (rankingSpec.rfind("redis:", 0) != 0) throw std::runtime_error("--ranking " + rankingSpec + ": expected sqlite or redis:URL");
+  const auto address = RedisAddress::Parse(rankingSpec.substr(6));
+  if (!address) throw std::runtime_error("--ranking " + rankingSpec + ": expected redis:HOST:PORT");
+  stores.redis = std::make_unique<RedisRankings>(*address, "", LeaderBoardBoards(stageCount));
+  stores.composed = std::make_unique<ComposedStore>(*table, *stores.redis);
+  stores.store = stores.composed.get();
+  stores.callScope = [redis = stores.redis.get()](const std::function<Answer()>& call) {
+    RedisRankings::BatchedReads batch(*redis);
+    return call();
+  };
+  return stores;
+}
+
+}  // namespace tolvar

@@ -1,0 +1,36 @@
+#pragma once
+// The store a server runs on, from its flags: `--store sqlite:PATH | dynamodb:URL` and
+// `--ranking sqlite | redis:URL`.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "backend/backend.h"
+#include "backend/sqlite_store.h"
+#include "server/composed_store.h"
+#include "server/dynamo_table.h"
+#include "server/redis_rankings.h"
+
+namespace tolvar {
+
+struct ServerStores {
+  std::unique_ptr<SqliteStore> sqlite;
+  std::unique_ptr<TableOfStore> sqliteTable;
+  std::unique_ptr<DynamoTable> dynamo;
+  std::unique_ptr<RedisRankings> redis;
+  std::unique_ptr<ComposedStore> composed;
+  Store* store = nullptr;
+  // Wraps each backend call (batched ranking reads on Redis).
+  std::function<Answer(const std::function<Answer()>&)> callScope;
+};
+
+// The board names of one leaderboard answer: lb1 to lb`stageCount`.
+std::vector<std::string> LeaderBoardBoards(int stageCount);
+
+// DynamoDB is signed with AWS_ACCESS_KEY_ID / AWS_SECRET_ACCESS_KEY (AWS_SESSION_TOKEN)
+// from the environment, in AWS_REGION or else `region`. Throws std::runtime_error with one
+// line naming the flag or service at fault.
+ServerStores OpenServerStores(const std::string& storeSpec, const std::string& rankingSpec, const std::string& region,
+                              int stageCount);
+
+}  // namespace tolvar

@@ -13,6 +13,7 @@
 #include "app/playtest_game.h"
 #include "app/playtest_script.h"
 #include "backend/nickname_rules.h"
+#include "board/all_levels.h"
 #include "game/game_manager.h"
 #include "records/entity_json.h"
 #include "records/func.h"
@@ -126,9 +127,11 @@ class PlaytestRunner {
         case Verb::Setting: return PresetSetting(c.name, c.value);
         case Verb::User: return PresetUserField(c.name, c.value);
         case Verb::Record: return PresetRecord(c.integer, c.name, c.seconds);
-        case Verb::Thresholds:
-          return "presetting grade thresholds: " + std::string(kNotAvailableYet) +
-                 " (the backend computes them and offers no way to set them)";
+        case Verb::Thresholds: {
+          if (c.integer > AllLevels::STAGE_COUNT) return "level " + std::to_string(c.integer) + " does not exist";
+          app_.backend().SetThresholds(int(c.integer), std::vector<float>(c.numbers.begin(), c.numbers.end()));
+          return {};
+        }
         default: return {};
       }
     } catch (const std::exception& e) {

@@ -89,6 +89,7 @@ std::optional<int> StageOfBoard(std::string_view board, int stageCount) {
 }
 
 std::string BoardName(int stage) { return "lb" + std::to_string(stage); }
+std::string FixedThresholdsCtg(int stage) { return "std:" + BoardName(stage); }
 
 std::string RequireBoard(std::string_view board, int stageCount) {
   if (!StageOfBoard(board, stageCount)) {
@@ -206,6 +207,24 @@ Backend::Backend(Store& store, const SignInVerifier& verifier, BackendConfig con
   const std::string attributes = Attributes(ToJsonValue(info));
   const auto stored = store_.GetItem(ADMIN_UID, SERVICE_INFO_CTG);
   if (!stored || stored->attributes != attributes) store_.PutItem(ADMIN_UID, SERVICE_INFO_CTG, attributes, std::nullopt);
+  for (int stage = 1; stage <= config_.stageCount; ++stage) {
+    const auto item = store_.GetItem(ADMIN_UID, FixedThresholdsCtg(stage));
+    if (!item) continue;
+    const json parsed = json::parse(item->attributes, nullptr, false);
+    if (parsed.is_object() && parsed.contains("std") && parsed["std"].is_array() && !parsed["std"].empty())
+      fixedThresholds_[stage] = parsed["std"].get<std::vector<float>>();
+  }
+}
+
+void Backend::SetThresholds(int stage, const std::vector<float>& thresholds) {
+  std::lock_guard lock(mutex_);
+  if (thresholds.empty()) {
+    fixedThresholds_.erase(stage);
+    store_.PutItem(ADMIN_UID, FixedThresholdsCtg(stage), json{{"std", json::array()}}.dump(), std::nullopt);
+    return;
+  }
+  fixedThresholds_[stage] = thresholds;
+  store_.PutItem(ADMIN_UID, FixedThresholdsCtg(stage), json{{"std", thresholds}}.dump(), std::nullopt);
 }
 
 Answer Backend::Invoke(const Caller& caller, std::string_view functionName, std::string_view payloadJson) {
@@ -307,7 +326,8 @@ Answer Backend::LeaderBoard(const Caller& caller, std::string_view payload) {
     const auto moves = static_cast<std::size_t>(stage - 1) < config_.optimalMoves.size()
                            ? std::optional<int>(config_.optimalMoves[static_cast<std::size_t>(stage - 1)])
                            : std::nullopt;
-    entry.std = GradeThresholds(moves, count, [&](std::int64_t rank) { return store_.ScoreAtRank(name, rank).value_or(0); });
+    if (auto fixed = fixedThresholds_.find(stage); fixed != fixedThresholds_.end()) entry.std = fixed->second;
+    else entry.std = GradeThresholds(moves, count, [&](std::int64_t rank) { return store_.ScoreAtRank(name, rank).value_or(0); });
     if (const auto standing = store_.StandingOf(name, *uid)) {
       const int grade = GradeOf(entry.std, standing->score);
       entry.my = {std::to_string(standing->rank), standing->score, grade, grade};

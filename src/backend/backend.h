@@ -5,6 +5,7 @@
 // identities may write its items. Knows no store or transport; see docs/backend.md.
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -65,6 +66,10 @@ class Backend {
   // `itemJson`: a ServiceInfo, Record or Info object; replaces the item whole.
   Answer PutItem(const Caller& caller, std::string_view itemJson);
 
+  // The operator fixes a board's thresholds (kept as the admin item std:lbN), in place of
+  // the computed ones; an empty list returns the board to the model.
+  void SetThresholds(int stage, const std::vector<float>& thresholds);
+
  private:
   Answer User(const Caller& caller, std::string_view payload);
   Answer NameChange(const Caller& caller, std::string_view payload);
@@ -74,6 +79,7 @@ class Backend {
   Store& store_;
   const SignInVerifier& verifier_;
   BackendConfig config_;
+  std::map<int, std::vector<float>> fixedThresholds_;  // the admin items, read once
   std::mutex mutex_;
 };
 

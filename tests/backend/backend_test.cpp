@@ -188,6 +188,17 @@ TEST_P(BackendTest, FewPlayersGetModelThresholdsManyGetTheirOwn) {
   EXPECT_EQ(many["my"]["grade"], 0);
 }
 
+TEST_P(BackendTest, FixedThresholdsReplaceTheModelAcrossAReopenUntilCleared) {
+  Join(ALICE, "A1");
+  backend_->SetThresholds(1, {30, 45, 60, 80});
+  EXPECT_EQ(Stage(ALICE, "A1", 1)["std"], json::parse("[30.0,45.0,60.0,80.0]"));
+  Open();
+  EXPECT_EQ(Stage(ALICE, "A1", 1)["std"], json::parse("[30.0,45.0,60.0,80.0]"));
+  backend_->SetThresholds(1, {});
+  Open();
+  EXPECT_EQ(Stage(ALICE, "A1", 1)["std"], json::parse("[14.0,28.0,49.0]"));
+}
+
 struct NickCase {
   const char* nick;
   int code;

@@ -1,8 +1,12 @@
 // The presentation services in the real scene files, wired as the game wires them.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <variant>
+#include <vector>
 
 #include "app/game_app.h"
 #include "game/game_manager.h"

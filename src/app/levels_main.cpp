@@ -62,7 +62,10 @@ int LevelArg(const std::string& s) {
 
 std::string Joined(const std::vector<std::string>& rows) {
   std::string s;
-  for (size_t i = 0; i < rows.size(); ++i) s += (i ? "/" : "") + rows[i];
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (i) s += '/';
+    s += rows[i];
+  }
   return s;
 }
 

@@ -18,7 +18,10 @@ class Catalogue : public ::testing::Test {
 
 std::string Joined(const std::vector<std::string>& rows) {
   std::string s;
-  for (size_t i = 0; i < rows.size(); ++i) s += (i ? "/" : "") + rows[i];
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (i) s += '/';
+    s += rows[i];
+  }
   return s;
 }
 
@@ -68,7 +71,9 @@ TEST_F(Catalogue, ShapeTableAndFormat) {
     const int R = static_cast<int>(ls.board.size()), C = static_cast<int>(ls.board[0].size());
     for (int r = 0; r < R; ++r)
       for (int c = 0; c < C; ++c)
-        if (r == 0 || c == 0 || r == R - 1 || c == C - 1) EXPECT_EQ(ls.board[static_cast<size_t>(r)][static_cast<size_t>(c)], 'x') << k + 1;
+        if (r == 0 || c == 0 || r == R - 1 || c == C - 1) {
+          EXPECT_EQ(ls.board[static_cast<size_t>(r)][static_cast<size_t>(c)], 'x') << k + 1;
+        }
     for (size_t i = 0; i < ls.word.size(); ++i) EXPECT_EQ(Count(ls, ls.word[i]), 1) << k + 1;
     EXPECT_LE(Count(ls, '-'), 7) << k + 1;
     EXPECT_EQ(Count(ls, '['), Count(ls, ']')) << k + 1;
@@ -108,7 +113,9 @@ TEST_F(Catalogue, StoredSolutionsReplayToAWin) {
     ASSERT_TRUE(mv) << k + 1;
     EXPECT_EQ(static_cast<int>(mv->size()), so.moves) << k + 1;
     EXPECT_LE(so.lowerBound, so.moves) << k + 1;
-    if (k >= 20) EXPECT_GE(so.moves, 2) << k + 1;
+    if (k >= 20) {
+      EXPECT_GE(so.moves, 2) << k + 1;
+    }
   }
 }
 

@@ -1,5 +1,6 @@
 #include "platform/sdl/picture_cache.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/sdl/picture_art.h"
@@ -13,7 +14,7 @@ PictureTexture Upload(SDL_Renderer* renderer, const PictureArt& art, SDL_BlendMo
   SDL_Surface* surface = art.image.ToSurface();
   if (!surface) return out;
   out.texture = SDL_CreateTextureFromSurface(renderer, surface);
-  SDL_FreeSurface(surface);
+  out.surface = surface;
   if (out.texture) SDL_SetTextureBlendMode(out.texture, blend);
   out.width = art.image.width();
   out.height = art.image.height();
@@ -21,11 +22,83 @@ PictureTexture Upload(SDL_Renderer* renderer, const PictureArt& art, SDL_BlendMo
   return out;
 }
 
+void Release(PictureTexture& p) {
+  if (p.texture) SDL_DestroyTexture(p.texture);
+  if (p.surface) SDL_FreeSurface(p.surface);
+  p = {};
+}
+
+// Bilinear steps of at most a half, so a large reduction still averages every source pixel.
+void StretchSmooth(SDL_Surface* source, const SDL_Rect& from, SDL_Surface* target, const SDL_Rect& to) {
+  if (from.w <= 0 || from.h <= 0 || to.w <= 0 || to.h <= 0) return;
+  if (from.w <= 2 * to.w && from.h <= 2 * to.h) {
+    SDL_SoftStretchLinear(source, &from, target, &to);
+    return;
+  }
+  const int w = std::max(to.w, (from.w + 1) / 2), h = std::max(to.h, (from.h + 1) / 2);
+  SDL_Surface* half = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!half) return;
+  const SDL_Rect whole{0, 0, w, h};
+  SDL_SoftStretchLinear(source, &from, half, &whole);
+  StretchSmooth(half, whole, target, to);
+  SDL_FreeSurface(half);
+}
+
 }  // namespace
 
 PictureCache::~PictureCache() {
-  for (auto& [name, p] : pictures_)
-    if (p.texture) SDL_DestroyTexture(p.texture);
+  for (auto& [key, entry] : sized_) Release(entry.picture);
+  for (auto& [name, p] : pictures_) Release(p);
+}
+
+const PictureTexture* PictureCache::Sized(const PictureTexture& picture, int width, int height, int border) {
+  constexpr int kNewSizesPerFrame = 48;
+  if (!picture.surface || width <= 0 || height <= 0 || width > 2048 || height > 2048) return nullptr;
+  if (width == picture.width && height == picture.height && border == picture.border) return &picture;
+  const auto key = std::make_tuple(&picture, width, height, picture.border > 0 ? border : 0);
+  if (auto it = sized_.find(key); it != sized_.end()) {
+    it->second.lastUsedFrame = frame_;
+    return &it->second.picture;
+  }
+  if (madeThisFrame_ >= kNewSizesPerFrame) return nullptr;
+  ++madeThisFrame_;
+  SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!out) return nullptr;
+  SDL_Surface* source = picture.surface;
+  if (picture.border > 0) {
+    const int sb = picture.border, b = std::get<3>(key);
+    const int sx[4] = {0, sb, picture.width - sb, picture.width}, sy[4] = {0, sb, picture.height - sb, picture.height};
+    const int dx[4] = {0, b, width - b, width}, dy[4] = {0, b, height - b, height};
+    for (int j = 0; j < 3; ++j)
+      for (int i = 0; i < 3; ++i)
+        StretchSmooth(source, {sx[i], sy[j], sx[i + 1] - sx[i], sy[j + 1] - sy[j]}, out,
+                      {dx[i], dy[j], dx[i + 1] - dx[i], dy[j + 1] - dy[j]});
+  } else {
+    StretchSmooth(source, {0, 0, picture.width, picture.height}, out, {0, 0, width, height});
+  }
+  SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
+  SDL_GetTextureBlendMode(picture.texture, &blend);
+  SizedEntry entry;
+  entry.lastUsedFrame = frame_;
+  entry.picture = {SDL_CreateTextureFromSurface(renderer_, out), width, height, 0, nullptr};
+  SDL_FreeSurface(out);
+  if (!entry.picture.texture) return nullptr;
+  SDL_SetTextureBlendMode(entry.picture.texture, blend);
+  return &sized_.emplace(key, entry).first->second.picture;
+}
+
+void PictureCache::EndFrame() {
+  constexpr long kKeepFrames = 150;
+  madeThisFrame_ = 0;
+  if (++frame_ % 30) return;
+  for (auto it = sized_.begin(); it != sized_.end();) {
+    if (frame_ - it->second.lastUsedFrame > kKeepFrames) {
+      Release(it->second.picture);
+      it = sized_.erase(it);
+    } else {
+      ++it;
+    }
+  }
 }
 
 const PictureTexture* PictureCache::Get(const std::string& name) {

@@ -3,6 +3,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <tuple>
 
 #include <SDL.h>
 
@@ -16,6 +17,7 @@ struct PictureTexture {
   SDL_Texture* texture = nullptr;
   int width = 0, height = 0;
   int border = 0;  // nine-slice border in source pixels, 0 for none
+  SDL_Surface* surface = nullptr;  // the painted pixels, kept for resized copies
 };
 
 class PictureCache {
@@ -29,11 +31,25 @@ class PictureCache {
   const PictureTexture& ShapeTexture(Shape shape);
   const PictureTexture& Spark();  // a soft round glow for particles, drawn additively
 
+  // The picture resized to exactly width × height, corners of `border` pixels kept whole
+  // when it is sliced. The software renderer blends an unscaled copy several times faster
+  // than it scales one. Null when this frame has already made its share of new sizes.
+  const PictureTexture* Sized(const PictureTexture& picture, int width, int height, int border);
+  // Forgets the sizes not drawn for a while (a growing animation leaves many behind).
+  void EndFrame();
+
  private:
   SDL_Renderer* renderer_;
   TTF_Font* digitFont_;
   std::map<std::string, PictureTexture, std::less<>> pictures_;
   std::set<std::string, std::less<>> unknown_;
+  struct SizedEntry {
+    PictureTexture picture;
+    long lastUsedFrame = 0;
+  };
+  std::map<std::tuple<const PictureTexture*, int, int, int>, SizedEntry> sized_;
+  long frame_ = 0;
+  int madeThisFrame_ = 0;
 };
 
 }  // namespace tolvar

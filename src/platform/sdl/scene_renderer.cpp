@@ -46,7 +46,10 @@ void CollectCanvases(const GameObject& o, std::vector<const GameObject*>& out) {
 }  // namespace
 
 SceneRenderer::SceneRenderer(SDL_Renderer* renderer, FontSet& fonts)
-    : renderer_(renderer), pictures_(renderer, fonts.Get(88, true)), texts_(renderer, fonts) {}
+    : renderer_(renderer), pictures_(renderer, fonts.Get(88, true)), texts_(renderer, fonts) {
+  SDL_RendererInfo info;
+  scalesSlowly_ = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+}
 
 void SceneRenderer::Render(Scene& scene) {
   canvasToPixels_ = scene.screenSize.y / kCanvasHeight;
@@ -68,6 +71,7 @@ void SceneRenderer::Render(Scene& scene) {
   for (const GameObject* canvas : canvases_)
     if (canvas->activeInHierarchy() && !canvas->destroyed()) DrawInterface(scene, *canvas, 1, 1, 0);
   texts_.EndFrame();
+  pictures_.EndFrame();
 }
 
 // ---- board objects ----
@@ -109,8 +113,8 @@ void SceneRenderer::DrawWorld(const Scene& scene) {
       case WorldKind::Text: {
         const auto& t = *o.Get<TextMesh>();
         const int px = std::clamp(int(std::lround(t.characterSize * std::abs(scale.y) * pixelsPerUnit)), 0, 400);
-        if (const TextTexture* text = texts_.Get(t.text, px, true, 0, TextAlign::Center))
-          DrawText(*text, centre.x - text->width / 2.f, centre.y - text->height / 2.f, 1, t.color);
+        if (const TextTexture* text = texts_.Get(t.text, px, true, 0, TextAlign::Center, {t.color}))
+          DrawText(*text, centre.x - text->width / 2.f, centre.y - text->height / 2.f, 1, {1, 1, 1, 1});
         break;
       }
       case WorldKind::Particles: DrawParticles(*o.Get<ParticleEffect>(), centre, pixelsPerUnit, 1); break;
@@ -139,7 +143,7 @@ void SceneRenderer::DrawInterface(const Scene& scene, const GameObject& o, float
     const Rect r = scene.ScreenRectOf(o);
     const SDL_FRect rect{r.x, r.y, r.w, r.h};
     if (drawsImage) DrawImage(scene, o, *image, rect, alpha, rotation);
-    if (drawsLabel) DrawLabel(scene, o, *label, rect, alpha, scale);
+    if (drawsLabel) DrawLabel(o, *label, rect, alpha, scale);
     if (drawsEffect) {
       const float pixelsPerUnit = scene.screenSize.y / (2 * scene.camera.orthographicSize);
       DrawParticles(*effect, {rect.x + rect.w / 2, rect.y + rect.h / 2}, pixelsPerUnit, alpha);
@@ -171,34 +175,37 @@ void SceneRenderer::DrawImage(const Scene& scene, const GameObject& o, const Ima
   DrawPicture(picture, rect, color, rotation, border, image.fillMethod, image.fillAmount);
 }
 
-void SceneRenderer::DrawLabel(const Scene&, const GameObject& o, const TextLabel& label, const SDL_FRect& rect,
+void SceneRenderer::DrawLabel(const GameObject& o, const TextLabel& label, const SDL_FRect& rect,
                               float alpha, float scale) {
   const int px = std::min(int(std::lround(label.fontSize * canvasToPixels_)), 400);
   if (px < 1 || scale <= 0) return;
   // Rendered at the unscaled size and stretched, so a scale animation makes no new textures.
   const float unscaledWidth = rect.w / scale;
   const int wrap = unscaledWidth >= float(px) ? int(unscaledWidth) : 0;
-  const TextTexture* text = texts_.Get(label.text, px, label.bold, wrap, label.align);
+  TextStyle style;
+  style.color = label.color;
+  if (label.shadow) {
+    style.shadow = std::max(1, int(std::lround(float(px) * 0.07f)));
+    style.shadowColor = label.shadowColor;
+  }
+  if (const Outline* outline = o.Get<Outline>()) {
+    style.outline = std::max(1, int(std::lround(outline->distance * canvasToPixels_)));
+    style.outlineColor = outline->color;
+  } else if (label.outline) {
+    style.outline = std::max(1, int(std::lround(float(px) * 0.06f)));
+    style.outlineColor = label.outlineColor;
+  }
+  const TextTexture* text = texts_.Get(label.text, px, label.bold, wrap, label.align, style);
   if (!text) return;
-  const float w = float(text->width) * scale, h = float(text->height) * scale;
+  // Placed by the glyphs' box; the outline and shadow reach outside it.
+  const float w = float(text->width - 2 * text->margin - style.shadow) * scale;
+  const float h = float(text->height - 2 * text->margin - style.shadow) * scale;
   const float x = label.align == TextAlign::Left    ? rect.x
                   : label.align == TextAlign::Right ? rect.x + rect.w - w
                                                     : rect.x + (rect.w - w) / 2;
   const float y = rect.y + (rect.h - h) / 2;
-  auto faded = [alpha](Color c) { return WithAlpha(c, c.a * alpha); };
-  if (label.shadow) {
-    const float off = std::max(1.f, float(px) * 0.07f) * scale;
-    DrawText(*text, x + off, y + off, scale, faded(label.shadowColor));
-  }
-  auto ring = [&](float d, Color c) {
-    for (auto [dx, dy] : {std::pair{-1.f, -1.f}, {0.f, -1.f}, {1.f, -1.f}, {-1.f, 0.f}, {1.f, 0.f}, {-1.f, 1.f},
-                          {0.f, 1.f}, {1.f, 1.f}})
-      DrawText(*text, x + dx * d, y + dy * d, scale, faded(c));
-  };
-  if (label.outline) ring(std::max(1.f, float(px) * 0.06f) * scale, label.outlineColor);
-  if (const Outline* outline = o.Get<Outline>())
-    ring(std::max(1.f, outline->distance * canvasToPixels_ * scale), outline->color);
-  DrawText(*text, x, y, scale, faded(label.color));
+  const float margin = float(text->margin) * scale;
+  DrawText(*text, x - margin, y - margin, scale, {1, 1, 1, alpha});
 }
 
 void SceneRenderer::DrawParticles(const ParticleEffect& effect, Vec2 centre, float pixelsPerUnit, float alpha) {
@@ -241,22 +248,26 @@ void SceneRenderer::DrawPicture(const PictureTexture& picture, const SDL_FRect& 
     PushClip(fill == FillMethod::Horizontal ? SDL_FRect{rect.x, rect.y, rect.w * amount, rect.h}
                                             : SDL_FRect{rect.x, rect.y + rect.h * (1 - amount), rect.w, rect.h * amount});
   if (cropped && ClippedAway()) return PopClip();
-  if (std::abs(rotation) > 0.01f) {
+  const SDL_Rect dst = Snap(rect);
+  const int border = picture.border > 0 ? int(std::lround(std::min({borderPixels, rect.w / 2, rect.h / 2}))) : 0;
+  const PictureTexture* exact = scalesSlowly_ && std::abs(rotation) <= 0.01f && (picture.border == 0 || borderPixels > 0)
+                                    ? pictures_.Sized(picture, dst.w, dst.h, border)
+                                    : nullptr;
+  if (exact) {
+    SetTint(exact->texture, color);
+    SDL_RenderCopy(renderer_, exact->texture, nullptr, &dst);
+  } else if (std::abs(rotation) > 0.01f) {
     SDL_RenderCopyExF(renderer_, picture.texture, nullptr, &rect, -rotation, nullptr, SDL_FLIP_NONE);
   } else if (picture.border > 0 && borderPixels > 0) {
-    DrawSliced(picture, rect, borderPixels);
+    DrawSliced(picture, dst, border);
   } else {
-    const SDL_Rect dst = Snap(rect);
     SDL_RenderCopy(renderer_, picture.texture, nullptr, &dst);
   }
   if (cropped) PopClip();
 }
 
-void SceneRenderer::DrawSliced(const PictureTexture& picture, const SDL_FRect& rect, float borderPixels) {
-  const float b = std::min({borderPixels, rect.w / 2, rect.h / 2});
+void SceneRenderer::DrawSliced(const PictureTexture& picture, const SDL_Rect& outer, int bi) {
   const int sb = picture.border;
-  const SDL_Rect outer = Snap(rect);
-  const int bi = int(std::lround(b));
   const int dx[4] = {outer.x, outer.x + bi, outer.x + outer.w - bi, outer.x + outer.w};
   const int dy[4] = {outer.y, outer.y + bi, outer.y + outer.h - bi, outer.y + outer.h};
   const int sx[4] = {0, sb, picture.width - sb, picture.width};

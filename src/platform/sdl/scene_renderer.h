@@ -26,13 +26,12 @@ class SceneRenderer {
   void DrawInterface(const Scene& scene, const GameObject& object, float alpha, float scale, float rotation);
   void DrawImage(const Scene& scene, const GameObject& object, const Image& image, const SDL_FRect& rect,
                  float alpha, float rotation);
-  void DrawLabel(const Scene& scene, const GameObject& object, const TextLabel& label, const SDL_FRect& rect,
-                 float alpha, float scale);
+  void DrawLabel(const GameObject& object, const TextLabel& label, const SDL_FRect& rect, float alpha, float scale);
   void DrawParticles(const ParticleEffect& effect, Vec2 centre, float pixelsPerUnit, float alpha);
   void DrawText(const TextTexture& text, float x, float y, float scale, Color color);
   void DrawPicture(const PictureTexture& picture, const SDL_FRect& rect, Color color, float rotation,
                    float borderPixels, FillMethod fill, float amount);
-  void DrawSliced(const PictureTexture& picture, const SDL_FRect& rect, float borderPixels);
+  void DrawSliced(const PictureTexture& picture, const SDL_Rect& rect, int border);
   void DrawRadial(const PictureTexture& picture, const SDL_FRect& rect, float amount);
   void PushClip(const SDL_FRect& rect);
   void PopClip();
@@ -46,6 +45,7 @@ class SceneRenderer {
   std::vector<SDL_Rect> clips_;
   std::set<std::string> warned_;
   float canvasToPixels_ = 0.5f;  // screen pixels per canvas unit
+  bool scalesSlowly_ = false;    // the software renderer: draw pictures at their drawn size
   // Reused every frame so a steady frame allocates nothing here.
   enum class WorldKind { Picture, Text, Particles };
   struct WorldItem {

@@ -1,5 +1,6 @@
 #include "platform/sdl/text_cache.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include <SDL_ttf.h>
@@ -61,21 +62,76 @@ TextCache::~TextCache() {
     if (entry.texture) SDL_DestroyTexture(entry.texture);
 }
 
-const TextTexture* TextCache::Get(const std::string& text, int pixelSize, bool bold, int wrapWidth, TextAlign align) {
+namespace {
+
+uint8_t AlphaAt(const SDL_Surface& s, int x, int y) {
+  if (x < 0 || y < 0 || x >= s.w || y >= s.h) return 0;
+  const auto* row = static_cast<const uint8_t*>(s.pixels) + size_t(y) * s.pitch;
+  return uint8_t(reinterpret_cast<const uint32_t*>(row)[x] >> 24);
+}
+
+// Glyph coverage (white ARGB) into one picture: shadow, then outline, then the text.
+SDL_Surface* Compose(const SDL_Surface& glyphs, const TextStyle& style) {
+  const int m = style.outline, w = glyphs.w + 2 * m + style.shadow, h = glyphs.h + 2 * m + style.shadow;
+  SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!out) return nullptr;
+  auto over = [](float* dst, Color c, float a) {  // straight-alpha "over"
+    a *= c.a;
+    const float outA = a + dst[3] * (1 - a);
+    if (outA <= 0) return;
+    for (int i = 0; i < 3; ++i) dst[i] = ((&c.r)[i] * a + dst[i] * dst[3] * (1 - a)) / outA;
+    dst[3] = outA;
+  };
+  for (int y = 0; y < h; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(out->pixels) + size_t(y) * out->pitch);
+    for (int x = 0; x < w; ++x) {
+      float px[4] = {0, 0, 0, 0};
+      const int gx = x - m, gy = y - m;  // this pixel in glyph space
+      if (style.shadow > 0) {
+        uint8_t a = AlphaAt(glyphs, gx - style.shadow, gy - style.shadow);
+        for (int d = 1; d <= m && a < 255; ++d)
+          for (auto [dx, dy] : {std::pair{-d, 0}, {d, 0}, {0, -d}, {0, d}})
+            a = std::max(a, AlphaAt(glyphs, gx - style.shadow + dx, gy - style.shadow + dy));
+        over(px, style.shadowColor, a / 255.f);
+      }
+      if (m > 0) {
+        uint8_t a = 0;
+        for (int dy = -m; dy <= m && a < 255; ++dy)
+          for (int dx = -m; dx <= m; ++dx)
+            if (dx * dx + dy * dy <= m * m + m) a = std::max(a, AlphaAt(glyphs, gx + dx, gy + dy));
+        over(px, style.outlineColor, a / 255.f);
+      }
+      over(px, style.color, AlphaAt(glyphs, gx, gy) / 255.f);
+      auto byte = [](float v) { return uint32_t(std::clamp(v, 0.f, 1.f) * 255 + 0.5f); };
+      row[x] = byte(px[3]) << 24 | byte(px[0]) << 16 | byte(px[1]) << 8 | byte(px[2]);
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+const TextTexture* TextCache::Get(const std::string& text, int pixelSize, bool bold, int wrapWidth, TextAlign align,
+                                  const TextStyle& style) {
   if (text.empty() || pixelSize <= 0) return nullptr;
-  Key key{text, pixelSize, bold, wrapWidth, align};
+  std::string look = style.color.ToHtml();
+  if (style.outline > 0) look.append(" ").append(style.outlineColor.ToHtml()).append(std::to_string(style.outline));
+  if (style.shadow > 0) look.append(" ").append(style.shadowColor.ToHtml()).append(std::to_string(style.shadow));
+  Key key{text, pixelSize, bold, wrapWidth, align, std::move(look)};
   if (auto it = entries_.find(key); it != entries_.end()) {
     it->second.lastUsedFrame = frame_;
     return it->second.texture ? &it->second : nullptr;
   }
   TextTexture entry;
   entry.lastUsedFrame = frame_;
+  entry.margin = style.outline;
   if (TTF_Font* font = fonts_.Get(pixelSize, bold)) {
     TTF_SetFontWrappedAlign(font, align == TextAlign::Left    ? TTF_WRAPPED_ALIGN_LEFT
                                   : align == TextAlign::Right ? TTF_WRAPPED_ALIGN_RIGHT
                                                               : TTF_WRAPPED_ALIGN_CENTER);
     const SDL_Color white{255, 255, 255, 255};
-    SDL_Surface* surface = TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), white, Uint32(std::max(0, wrapWidth)));
+    SDL_Surface* glyphs = TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), white, Uint32(std::max(0, wrapWidth)));
+    SDL_Surface* surface = glyphs ? Compose(*glyphs, style) : nullptr;
     if (surface) {
       entry.texture = SDL_CreateTextureFromSurface(renderer_, surface);
       entry.width = surface->w;
@@ -83,6 +139,7 @@ const TextTexture* TextCache::Get(const std::string& text, int pixelSize, bool b
       SDL_FreeSurface(surface);
       if (entry.texture) SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_BLEND);
     }
+    if (glyphs) SDL_FreeSurface(glyphs);
   }
   // A text that cannot be drawn is remembered too, so it is not retried every frame.
   auto& stored = entries_.emplace(std::move(key), entry).first->second;

@@ -72,18 +72,32 @@ void GameManager::Fields(FieldTable& t) {
   t("exitPopupUi", exitPopupUi);
   t("networkErrorUi", networkErrorUi);
   t("lostDataUi", lostDataUi);
+  // Online
+  t("uid", uid);
+  t("introLoadingPercentile", introLoadingPercentile);
+  t("isIntroLoadingComplete", isIntroLoadingComplete);
+  t("lifeLabelList", lifeLabelList);
+  t("coinLabel", coinLabel);
+  t("starLabel", starLabel);
+  t("starGauge", starGauge);
 }
 
 std::vector<Behaviour::ChildPath> GameManager::ChildPaths() const {
-  return {
+  std::vector<ChildPath> paths = {
       {"startFlag", "Text"},
       {"introLoadingBar", "Gauge"},
   };
+  for (const ChildPath& label : MultiLanguageLabelPaths()) paths.push_back(label);
+  return paths;
 }
 
-void GameManager::Awake() { _instance = this; }
+void GameManager::Awake() { SetUpDeviceAndSignIn(); }
 
 void GameManager::OnDestroy() {
+  if (_instance == this) _instance = nullptr;
+}
+
+GameManager::~GameManager() {
   if (_instance == this) _instance = nullptr;
 }
 

@@ -5,7 +5,9 @@
 // one topic. Types of the folders above game/ are only named here.
 //
 // Each subject keeps its own section below; add fields and operations to your section only.
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/behaviour.h"
@@ -30,6 +32,7 @@ class GameManager : public BehaviourOf<GameManager> {
   void Start() override;
   void Update(float deltaTime) override;
   void OnDestroy() override;
+  ~GameManager() override;
   void OnApplicationPause(bool paused) override;
 
   // ---- Board (pictures and templates the live board reads) ----
@@ -108,10 +111,74 @@ class GameManager : public BehaviourOf<GameManager> {
   void SetClipAndPlay(GameObject* obj, const std::string& clipName);
   void StopClip(GameObject* obj);
   void WinLevel();
+  int GetCurrentLevelNum() const;  // the live board's level number, from 1
 
   // ---- Online: the player record and the leaderboard ----
   Entity::User user;
   Entity::LeaderBoard leaderBoard;
+
+  // ---- Online: start-up, profile saving, records and the error dialogs ----
+  static constexpr float VERSION_CODE = 1.008f;
+  static constexpr const char* NETWORK_ERROR_TYPE_LOAD_APP_VERSION = "loadAppVersion";
+  static constexpr const char* NETWORK_ERROR_TYPE_LOAD_USER_DATA = "loadUserData";
+  static constexpr const char* NETWORK_ERROR_TYPE_LOAD_STAGE_FIRST = "loadStageFirst";
+  static constexpr const char* NETWORK_ERROR_TYPE_LOAD_STAGE_RELOAD = "loadStageReload";
+  static constexpr const char* NETWORK_ERROR_TYPE_SAVE_MY_RECORD_TO_DB = "saveMyRecordToDb";
+  static constexpr const char* NETWORK_ERROR_TYPE_SAVE_MY_RECORD_TO_CACHE = "saveMyRecordToCache";
+  static constexpr const char* NETWORK_ERROR_TYPE_SAVE_USER_INFO_TO_DB = "saveUserInfoToDb";
+  static constexpr const char* NETWORK_ERROR_TYPE_CHANGE_USER_NICK = "changeUserNick";
+
+  std::string uid;                    // names the player in the start-up requests
+  float introLoadingPercentile = 0;   // the fill the intro bar moves towards
+  bool isIntroLoadingComplete = false;
+  Entity::Record myRecord;            // the last record built for saving; retries resend it
+  // The profile display of the main screen.
+  std::vector<GameObject*> lifeLabelList;
+  GameObject* coinLabel = nullptr;
+  GameObject* starLabel = nullptr;
+  GameObject* starGauge = nullptr;
+
+  // The long-running routines, created once at scene start and restarted for every use.
+  std::unique_ptr<Routine> gradeCheckRoutine, startFlagRoutine, lifeTimerRoutine;
+  Task CheckGrade();     // the grade check (stage play)
+  Task StartFlagTask();  // the start signal (stage play)
+  Task LifeTimer();      // the life refill timer (economy)
+
+  // Scene load: system bars, frame rate and the sign-in clients.
+  void SetUpDeviceAndSignIn();
+  void CheckPlayService();
+  static Entity::ServiceInfo GetServiceInfo();
+  void CheckAppVersion();
+  void LoadUserData();
+  void LoadStageDataFirstLaunch();
+  void LoadStageDataReload();
+  void GoToPlayStore();
+  void SaveUserInfo(int levelNum);
+  void SaveUserInfoTask();
+  void SetUserInfoUi();
+  static std::vector<int> StrToList(std::string_view intListStr);
+  static std::string ListToStr(const std::vector<int>& intList);
+
+  Entity::LeaderBoard GetPreLeaderBoard() const;
+  void SetPreLeaderBoard(const Entity::LeaderBoard& board);
+  Entity::LeaderBoard ConvertNewLeaderBoard(Entity::LeaderBoard newLeaderBoard);
+  void RefreshPreGrade();
+  void SaveGameResult();
+  void SaveMyRecordToDB();
+  void SaveMyRecordToCache();
+
+  void OpenNetworkErrorPopup(const std::string& errorType);
+  void OpenLostDataPopup(const std::string& errorType);
+  // The scene objects the online operations look up, for the scene check.
+  static std::vector<ChildPath> OnlinePaths();
+
+ private:
+  // One profile save travels at a time, so an older snapshot never lands after a newer one.
+  bool isSavingUserInfo_ = false;
+  bool isUserInfoSaveWaiting_ = false;
+  void OnUserInfoSaved(bool ok);
+
+ public:
 
   // ---- Presentation ----
   // Writes the localized captions of the panels; once, in the controller's start-up.

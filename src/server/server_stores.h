@@ -29,8 +29,9 @@ std::vector<std::string> LeaderBoardBoards(int stageCount);
 
 // DynamoDB is signed with AWS_ACCESS_KEY_ID / AWS_SECRET_ACCESS_KEY (AWS_SESSION_TOKEN)
 // from the environment, in AWS_REGION or else `region`. Throws std::runtime_error with one
-// line naming the flag or service at fault.
+// line naming the flag or service at fault. `namePrefix` goes before every Redis key and
+// DynamoDB table name, to keep several servers (or tests) apart in one service.
 ServerStores OpenServerStores(const std::string& storeSpec, const std::string& rankingSpec, const std::string& region,
-                              int stageCount);
+                              int stageCount, const std::string& namePrefix = "");
 
 }  // namespace tolvar

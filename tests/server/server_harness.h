@@ -1,0 +1,117 @@
+#pragma once
+// What the server tests share: the stand-in services from the environment (set by
+// scripts/test-services), stores on them kept apart by a fresh name prefix, and a
+// tolvar-server running in-process on a free loopback port with a movable clock.
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "backend/backend.h"
+#include "server/cloud_server.h"
+#include "server/crypto.h"
+#include "server/server_stores.h"
+
+namespace tolvar {
+
+inline std::string TestEnv(const char* name) {
+  const char* value = std::getenv(name);
+  return value == nullptr ? std::string() : std::string(value);
+}
+
+// A folder of its own for the running test, removed with it.
+class TestFolder {
+ public:
+  TestFolder() {
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string(test->test_suite_name()) + "-" + test->name();
+    for (char& c : name) {
+      if (c == '/') c = '-';
+    }
+    path_ = std::filesystem::temp_directory_path() / ("tolvar-server-" + Hex(RandomBytes(4)) + "-" + name);
+    std::filesystem::create_directories(path_);
+  }
+  ~TestFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// Which store the table and the rankings use; empty text when its stand-in is not running.
+struct StoreKind {
+  const char* name;
+  const char* table;    // "sqlite" or "dynamodb"
+  const char* ranking;  // "sqlite" or "redis"
+
+  // Why this kind cannot run here, or empty.
+  std::string Missing() const {
+    if (std::string(table) == "dynamodb" && TestEnv("TOLVAR_TEST_DYNAMODB").empty()) return "TOLVAR_TEST_DYNAMODB not set";
+    if (std::string(ranking) == "redis" && TestEnv("TOLVAR_TEST_REDIS").empty()) return "TOLVAR_TEST_REDIS not set";
+    return "";
+  }
+  // `prefix` names the data: the same prefix opens the same data again.
+  ServerStores Open(const std::filesystem::path& folder, const std::string& prefix) const {
+    if (TestEnv("AWS_ACCESS_KEY_ID").empty()) {
+      // The stand-in checks that a signature is present, not whose it is.
+      setenv("AWS_ACCESS_KEY_ID", "tolvar-test", 0);
+      setenv("AWS_SECRET_ACCESS_KEY", Hex(RandomBytes(20)).c_str(), 0);
+    }
+    const std::string storeSpec = std::string(table) == "sqlite" ? "sqlite:" + (folder / "tolvar.db").string()
+                                                                 : "dynamodb:" + TestEnv("TOLVAR_TEST_DYNAMODB");
+    const std::string rankingSpec = std::string(ranking) == "sqlite" ? "sqlite" : "redis:" + TestEnv("TOLVAR_TEST_REDIS");
+    return OpenServerStores(storeSpec, rankingSpec, "us-east-1", 220, prefix);
+  }
+};
+
+inline const StoreKind STORE_KINDS[] = {
+    {"Sqlite", "sqlite", "sqlite"},
+    {"SqliteRedis", "sqlite", "redis"},
+    {"DynamoRedis", "dynamodb", "redis"},
+};
+
+inline std::string FreshPrefix() { return "t" + Hex(RandomBytes(6)) + "-"; }
+
+inline constexpr std::string_view TEST_POOL = "ap-northeast-2:tolvar-test";
+
+// A server on a free loopback port over `store`, answering for TEST_POOL.
+class RunningServer {
+ public:
+  RunningServer(Store& store, std::function<Answer(const std::function<Answer()>&)> callScope, BackendConfig config = {})
+      : backend_(store, verifier_, std::move(config)),
+        pool_(std::string(TEST_POOL), Hex(RandomBytes(32)), [this] { return clock.load(); }) {
+    CloudServerOptions options;
+    options.port = 0;
+    options.threads = 16;
+    options.callScope = std::move(callScope);
+    server_ = std::make_unique<CloudServer>(backend_, pool_, options);
+    std::string error;
+    if (!server_->Bind(error)) throw std::runtime_error(error);
+    thread_ = std::thread([this] { server_->Run(); });
+  }
+  ~RunningServer() {
+    server_->Stop();
+    thread_.join();
+  }
+  std::string url() const { return "http://127.0.0.1:" + std::to_string(server_->port()); }
+  const IdentityPool& pool() const { return pool_; }
+
+  // The server's clock, Unix seconds; tests move it.
+  std::atomic<std::int64_t> clock{static_cast<std::int64_t>(std::time(nullptr))};
+
+ private:
+  NoSignIn verifier_;
+  Backend backend_;
+  IdentityPool pool_;
+  std::unique_ptr<CloudServer> server_;
+  std::thread thread_;
+};
+
+}  // namespace tolvar

@@ -1,6 +1,7 @@
 // Every behaviour class the scene may name, and every operation buttons and playtests call.
 #include "app/game_app.h"
 #include "game/game_manager.h"
+#include "online/online_types.h"
 #include "presentation/presentation_types.h"
 
 namespace tolvar {
@@ -8,6 +9,7 @@ namespace tolvar {
 void RegisterGame(BehaviourTypes& types, Operations& operations) {
   types.Add<GameManager>();
   RegisterPresentation(types, operations);
+  RegisterOnline(types, operations);
   (void)operations;
 }
 

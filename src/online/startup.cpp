@@ -1,8 +1,162 @@
-// Scene start and the start-up chain.
+// Start-up: the device and sign-in set-up at scene load, the rest at scene start, then the
+// chain version check -> player record -> first stage data, each step started by the
+// success of the one before, while the intro bar fills.
+#include <charconv>
+
 #include "game/game_manager.h"
+#include "online/cloud_answer.h"
+#include "online/online_calls.h"
+#include "platform/scene.h"
+#include "presentation/background_manager.h"
+#include "presentation/sound_manager.h"
+#include "records/func.h"
 
 namespace tolvar {
 
-void GameManager::Start() {}
+namespace {
+
+using online::Log;
+
+constexpr const char* kPlayStorePage = "https://play.google.com/store/apps/details?id=com.tolvar.game";
+constexpr float kIntroAfterVersion = 0.33f, kIntroAfterUser = 0.66f, kIntroAfterStages = 1.5f;
+
+class DeviceOf : public DeviceIdSource {
+ public:
+  explicit DeviceOf(const Device* device) : device_(device) {}
+  std::string UniqueDeviceIdentifier() const override { return device_ ? device_->UniqueIdentifier() : ""; }
+
+ private:
+  const Device* device_;
+};
+
+std::optional<float> ParseVersion(const std::string& text) {
+  float value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
+  return value;
+}
+
+}  // namespace
+
+void GameManager::SetUpDeviceAndSignIn() {
+  Services& s = scene().services();
+  if (s.systemBars) {
+    s.systemBars->HideStatusBar();
+    s.systemBars->SetNavigationBarColor("#FF000000");
+  }
+  _instance = this;
+  scene().time.targetFrameRate = 30;
+  if (s.facebook) {
+    if (s.facebook->isInitialized()) {
+      Log(scene(), LogLevel::Info, "facebook: app activated");
+    } else {
+      s.facebook->Initialize([this] { online::CallIfRegistered(scene(), kClassName, "InitCallback"); });
+    }
+  }
+  if (s.playGames) {
+    // The client asks for an id token, which the backend verifies at sign-in.
+    s.playGames->Initialize([] {});
+    Log(scene(), LogLevel::Info, "play games: activated as the social platform");
+  }
+  online::CallIfRegistered(scene(), kClassName, "GoogleLogin");
+}
+
+void GameManager::Start() {
+  CheckPlayService();
+  SetMultiLanguageLabel();
+  online::CallIfRegistered(scene(), kClassName, "SetUpRewardedVideo");
+
+  RoutineScheduler& routines = scene().routines();
+  gradeCheckRoutine = std::make_unique<Routine>(routines, CheckGrade());
+  startFlagRoutine = std::make_unique<Routine>(routines, StartFlagTask());
+  lifeTimerRoutine = std::make_unique<Routine>(routines, LifeTimer());
+
+  const Services& s = scene().services();
+  uid = s.settings ? s.settings->GetString("uid", "") : "";
+  if (uid.empty()) uid = Func::GetDeviceId(DeviceOf(s.device));
+  if (uid.empty()) {
+    Log(scene(), LogLevel::Error, "start-up: no stored uid and no device identifier; quitting");
+    if (s.device) s.device->Quit();
+    return;
+  }
+  CheckAppVersion();
+}
+
+void GameManager::CheckPlayService() {
+  Analytics* analytics = scene().services().analytics;
+  if (!analytics) return;
+  analytics->CheckDependencies([this](bool available) {
+    if (available) Log(scene(), LogLevel::Info, "analytics: enabled");
+    else Log(scene(), LogLevel::Error, "analytics: could not resolve all dependencies");
+  });
+}
+
+Entity::ServiceInfo GameManager::GetServiceInfo() { return Entity::ServiceInfo{"admin", "serviceInfo", ""}; }
+
+void GameManager::CheckAppVersion() {
+  const Entity::ServiceInfo key = GetServiceInfo();
+  scene().services().cloud->GetItem(key.uid, key.ctg, [this](const CloudAnswer& answer) {
+    std::string why;
+    const auto info = online::ReadAnswer<Entity::ServiceInfo>(answer, why);
+    const auto newest = info ? ParseVersion(info->version) : std::nullopt;
+    if (!newest) {
+      Log(scene(), LogLevel::Error, "version check failed: " + (info ? "version \"" + info->version + "\" is not a number" : why));
+      OpenNetworkErrorPopup(NETWORK_ERROR_TYPE_LOAD_APP_VERSION);
+      return;
+    }
+    introLoadingPercentile = kIntroAfterVersion;
+    if (*newest > VERSION_CODE) {
+      if (SoundManager::instance) SoundManager::instance->PlayOpenPopup();
+      if (updateUi) {
+        online::SetText(updateUi->Find("GameObject/Panel/Small bg/CurrentVersionLabel"), Func::ScoreText(VERSION_CODE));
+        online::SetText(updateUi->Find("GameObject/Panel/Small bg/LastestVersionLabel"), Func::ScoreText(*newest));
+      }
+      online::SetShown(updateUi, true);
+      return;  // the dialog's dismiss control or the back key continues with LoadUserData
+    }
+    LoadUserData();
+  });
+}
+
+void GameManager::LoadUserData() {
+  online::SetShown(updateUi, false);
+  const std::string facebookId = scene().services().settings->GetString("facebookId", "");
+  const InvokeRequest request = Func::GetUserRequest(uid, facebookId);
+  scene().services().cloud->Invoke(request.functionName, request.payload, [this](const CloudAnswer& answer) {
+    std::string why;
+    auto loaded = online::ReadAnswer<Entity::User>(answer, why);
+    if (!loaded) {
+      Log(scene(), LogLevel::Error, "player record load failed: " + why);
+      OpenNetworkErrorPopup(NETWORK_ERROR_TYPE_LOAD_USER_DATA);
+      return;
+    }
+    introLoadingPercentile = kIntroAfterUser;
+    user = std::move(*loaded);
+    SetUserInfoUi();
+    LoadStageDataFirstLaunch();
+  });
+}
+
+void GameManager::LoadStageDataFirstLaunch() {
+  const InvokeRequest request = Func::GetLeaderBoardRequest(uid, user.nick);
+  scene().services().cloud->Invoke(request.functionName, request.payload, [this](const CloudAnswer& answer) {
+    std::string why;
+    auto loaded = online::ReadAnswer<Entity::LeaderBoard>(answer, why);
+    if (!loaded) {
+      Log(scene(), LogLevel::Error, "first stage data load failed: " + why);
+      OpenNetworkErrorPopup(NETWORK_ERROR_TYPE_LOAD_STAGE_FIRST);
+      return;
+    }
+    leaderBoard = ConvertNewLeaderBoard(std::move(*loaded));
+    if (BackgroundManager::_instance)
+      BackgroundManager::_instance->SetBg((user.pgs + STAGE_NUM_PER_PAGE - 1) / STAGE_NUM_PER_PAGE);
+    if (lifeTimerRoutine) lifeTimerRoutine->Start();
+    introLoadingPercentile = kIntroAfterStages;
+  });
+}
+
+void GameManager::GoToPlayStore() {
+  if (Device* device = scene().services().device) device->OpenLink(kPlayStorePage);
+}
 
 }  // namespace tolvar

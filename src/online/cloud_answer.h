@@ -1,0 +1,21 @@
+#pragma once
+// A cloud answer read as the record the caller expects. An answer that is not that record
+// counts as a failed call, so no half-read record ever replaces a good one.
+#include <optional>
+#include <string>
+
+#include "platform/services.h"
+#include "records/entity_json.h"
+
+namespace tolvar::online {
+
+template <class T>
+std::optional<T> ReadAnswer(const CloudAnswer& answer, std::string& why) {
+  if (!answer.ok) return (why = answer.error, std::nullopt);
+  if (answer.body.empty()) return (why = "the answer is empty", std::nullopt);
+  Decoded<T> decoded = FromJson<T>(answer.body);
+  if (!decoded) return (why = decoded.error, std::nullopt);
+  return std::move(decoded.value);
+}
+
+}  // namespace tolvar::online

@@ -1,0 +1,120 @@
+// The network error dialog and the lost-data dialog. Every opening replaces the buttons'
+// actions, so a dialog opened many times still runs each action once per press.
+#include <functional>
+#include <string>
+
+#include "game/game_manager.h"
+#include "online/online_calls.h"
+#include "platform/scene.h"
+#include "presentation/sound_manager.h"
+
+namespace tolvar {
+
+namespace {
+
+constexpr const char* kMessagePath = "GameObject/Panel/ErrorMessageBox/Text";
+constexpr const char* kRetryPath = "GameObject/Panel/Retry";
+constexpr const char* kClosePath = "GameObject/Panel/Close";
+constexpr const char* kQuitPath = "GameObject/Panel/Quit";
+
+void PlayClosePopup() {
+  if (SoundManager::instance) SoundManager::instance->PlayClosePopup();
+}
+void PlayOpenPopup() {
+  if (SoundManager::instance) SoundManager::instance->PlayOpenPopup();
+}
+
+// The button's actions, after removing those of earlier openings.
+Button* ButtonAt(GameObject* dialog, const char* path) {
+  GameObject* object = dialog ? dialog->Find(path) : nullptr;
+  Button* button = object ? object->Get<Button>() : nullptr;
+  if (button) button->RemoveAllListeners();
+  return button;
+}
+
+void Add(Button* button, std::function<void()> action) {
+  if (button) button->AddListener(std::move(action));
+}
+
+bool IsSaveType(const std::string& errorType) {
+  return errorType == GameManager::NETWORK_ERROR_TYPE_SAVE_MY_RECORD_TO_DB ||
+         errorType == GameManager::NETWORK_ERROR_TYPE_SAVE_MY_RECORD_TO_CACHE ||
+         errorType == GameManager::NETWORK_ERROR_TYPE_SAVE_USER_INFO_TO_DB;
+}
+
+}  // namespace
+
+void GameManager::OpenNetworkErrorPopup(const std::string& errorType) {
+  Button* retry = ButtonAt(networkErrorUi, kRetryPath);
+  Add(retry, [this] {
+    online::SetShown(networkErrorUi, false);
+    PlayClosePopup();
+  });
+  Button* close = ButtonAt(networkErrorUi, kClosePath);
+  Add(close, PlayClosePopup);
+
+  struct Kind {
+    const char* type;
+    const char* message;
+    std::function<void()> retry, close;
+  };
+  const auto quit = [this] {
+    if (Device* device = scene().services().device) device->Quit();
+  };
+  const auto lostData = [this, errorType] { OpenLostDataPopup(errorType); };
+  const Kind kinds[] = {
+      {NETWORK_ERROR_TYPE_LOAD_APP_VERSION, "Failed to get the game version.", [this] { CheckAppVersion(); }, quit},
+      {NETWORK_ERROR_TYPE_LOAD_USER_DATA, "Failed to get the user info.", [this] { LoadUserData(); }, quit},
+      {NETWORK_ERROR_TYPE_LOAD_STAGE_FIRST, "Failed to get the stage data.", [this] { LoadStageDataFirstLaunch(); },
+       quit},
+      {NETWORK_ERROR_TYPE_LOAD_STAGE_RELOAD, "Failed to get the stage data.", [this] { LoadStageDataReload(); }, quit},
+      {NETWORK_ERROR_TYPE_SAVE_MY_RECORD_TO_DB, "Failed to save my game record to database.",
+       [this] { SaveMyRecordToDB(); }, lostData},
+      {NETWORK_ERROR_TYPE_SAVE_MY_RECORD_TO_CACHE, "Failed to save my game record to cache server.",
+       [this] { SaveMyRecordToCache(); }, lostData},
+      {NETWORK_ERROR_TYPE_SAVE_USER_INFO_TO_DB, "Failed to save user info to database.",
+       [this] { SaveUserInfoTask(); }, lostData},
+      {NETWORK_ERROR_TYPE_CHANGE_USER_NICK, "Failed to change user nickname.",
+       [this] { online::CallIfRegistered(scene(), kClassName, "ChangeNickTask"); },
+       [this] {
+         online::CallIfRegistered(scene(), kClassName, "CloseNameChange");
+         online::SetShown(networkErrorUi, false);
+       }},
+  };
+  std::string message;
+  for (const Kind& kind : kinds) {
+    if (errorType != kind.type) continue;
+    message = kind.message;
+    Add(retry, kind.retry);
+    Add(close, kind.close);
+  }
+  if (message.empty()) online::Log(scene(), LogLevel::Error, "network error of unknown type \"" + errorType + "\"");
+  online::SetText(networkErrorUi ? networkErrorUi->Find(kMessagePath) : nullptr,
+                  message + "\nPlease check the network status.");
+
+  online::SetShown(lostDataUi, false);
+  online::SetShown(networkErrorUi, true);
+  PlayOpenPopup();
+}
+
+void GameManager::OpenLostDataPopup(const std::string& errorType) {
+  Button* confirm = ButtonAt(lostDataUi, kQuitPath);
+  Button* back = ButtonAt(lostDataUi, kClosePath);
+  Add(back, [this, errorType] { OpenNetworkErrorPopup(errorType); });
+  if (IsSaveType(errorType)) {
+    GameObject* message = lostDataUi ? lostDataUi->Find(kMessagePath) : nullptr;
+    online::SetText(message, "Then the game result is lost.\nAre you sure?");
+    GameObject* caption = lostDataUi ? lostDataUi->Find(std::string(kQuitPath) + "/Text") : nullptr;
+    online::SetText(caption, "GoToMain");
+    Add(confirm, [this] {
+      // Giving up: the rest of the saving chain is not sent again.
+      online::SetShown(lostDataUi, false);
+      if (!online::CallIfRegistered(scene(), kClassName, "BackToMenu", "false")) LoadStageDataReload();
+    });
+  }
+  online::SetShown(networkErrorUi, false);
+  online::SetShown(lostDataUi, true);
+  PlayOpenPopup();
+}
+
+}  // namespace tolvar

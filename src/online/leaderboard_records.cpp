@@ -1,0 +1,100 @@
+// The leaderboard's local copy with the grades last shown to the player, and the result of
+// a clear: record item -> cache report -> profile, each step started by the one before.
+#include <string>
+#include <unordered_map>
+
+#include "game/game_manager.h"
+#include "online/online_calls.h"
+#include "platform/scene.h"
+#include "records/entity_json.h"
+#include "records/func.h"
+
+namespace tolvar {
+
+namespace {
+
+constexpr const char* kLocalCopyKey = "leaderBoard";
+
+std::string BoardName(int levelNum) { return "lb" + std::to_string(levelNum); }
+
+}  // namespace
+
+Entity::LeaderBoard GameManager::GetPreLeaderBoard() const {
+  const std::string text = scene().services().settings->GetString(kLocalCopyKey, "");
+  if (text.empty()) return {};
+  Decoded<Entity::LeaderBoard> copy = FromJson<Entity::LeaderBoard>(text);
+  if (!copy) {
+    online::Log(scene(), LogLevel::Warning, "the local leaderboard copy is unreadable (" + copy.error + "); starting afresh");
+    return {};
+  }
+  return std::move(*copy.value);
+}
+
+void GameManager::SetPreLeaderBoard(const Entity::LeaderBoard& board) {
+  scene().services().settings->SetString(kLocalCopyKey, ToJson(board));
+}
+
+Entity::LeaderBoard GameManager::ConvertNewLeaderBoard(Entity::LeaderBoard newLeaderBoard) {
+  const bool hasCopy = !scene().services().settings->GetString(kLocalCopyKey, "").empty();
+  if (!hasCopy) {
+    for (Entity::Stage& stage : newLeaderBoard.stageList) stage.my.preGrade = stage.my.grade;
+  } else {
+    const Entity::LeaderBoard copy = GetPreLeaderBoard();
+    std::unordered_map<std::string, int> shown;  // the first board of each name counts
+    for (const Entity::Stage& stage : copy.stageList) shown.emplace(stage.boardName, stage.my.preGrade);
+    for (Entity::Stage& stage : newLeaderBoard.stageList)
+      if (auto found = shown.find(stage.boardName); found != shown.end()) stage.my.preGrade = found->second;
+  }
+  SetPreLeaderBoard(newLeaderBoard);
+  return newLeaderBoard;
+}
+
+void GameManager::RefreshPreGrade() {
+  Entity::LeaderBoard copy = GetPreLeaderBoard();
+  const std::string board = BoardName(GetCurrentLevelNum());
+  for (Entity::Stage& stage : copy.stageList) {
+    if (stage.boardName != board) continue;
+    stage.my.preGrade = nowGrade;
+    SetPreLeaderBoard(copy);
+    return;
+  }
+}
+
+void GameManager::SaveGameResult() {
+  const bool solvedInBonus = isBonusTime && !isBonusTimeEnd;
+  const float time = solvedInBonus || gameTime < 0 ? 0.f : gameTime;
+  const bool firstResult = nowStage.my.rank.empty();
+  if (!firstResult && !(time < nowStage.my.score)) {
+    SaveUserInfo(GetCurrentLevelNum());
+    return;
+  }
+  if (firstResult) user.coin += clearRewardCoin;
+  myRecord = Entity::Record{user.uid, BoardName(GetCurrentLevelNum()), user.nick, time};
+  SaveMyRecordToDB();
+}
+
+void GameManager::SaveMyRecordToDB() {
+  scene().services().cloud->PutItem(ToJson(myRecord), [this](const CloudAnswer& answer) {
+    if (!answer.ok) {
+      online::Log(scene(), LogLevel::Error, "record save failed: " + answer.error);
+      OpenNetworkErrorPopup(NETWORK_ERROR_TYPE_SAVE_MY_RECORD_TO_DB);
+      return;
+    }
+    SaveMyRecordToCache();
+  });
+}
+
+void GameManager::SaveMyRecordToCache() {
+  const InvokeRequest request =
+      Func::GetScoreToCache_Record(user.uid, myRecord.ctg, user.nick, Func::ScoreText(myRecord.scr));
+  scene().services().cloud->Invoke(request.functionName, request.payload, [this](const CloudAnswer& answer) {
+    if (!answer.ok) {
+      online::Log(scene(), LogLevel::Error, "record report to the cache failed: " + answer.error);
+      OpenNetworkErrorPopup(NETWORK_ERROR_TYPE_SAVE_MY_RECORD_TO_CACHE);
+      return;
+    }
+    SaveUserInfo(GetCurrentLevelNum());
+  });
+}
+
+}  // namespace tolvar

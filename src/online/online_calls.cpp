@@ -1,0 +1,30 @@
+#include "online/online_calls.h"
+
+namespace tolvar::online {
+
+void Log(Scene& scene, LogLevel level, const std::string& line) {
+  if (DebugLog* log = scene.services().log) log->Write(level, line);
+}
+
+bool CallIfRegistered(Scene& scene, std::string_view className, std::string_view operation, std::string_view args) {
+  if (!scene.operations().Has(className, operation)) return false;
+  std::string call = std::string(className) + "." + std::string(operation);
+  if (!args.empty()) call += " " + std::string(args);
+  std::string error;
+  if (!scene.operations().Call(scene, call, nullptr, error)) {
+    Log(scene, LogLevel::Error, call + ": " + error);
+    return false;
+  }
+  return true;
+}
+
+void SetShown(GameObject* object, bool shown) {
+  if (object) object->SetActive(shown);
+}
+
+void SetText(GameObject* object, const std::string& text) {
+  if (!object) return;
+  if (auto* label = object->Get<TextLabel>()) label->text = text;
+}
+
+}  // namespace tolvar::online

@@ -1,0 +1,39 @@
+// The operations of the online flows that scene controls, dialogs and playtests call.
+#include "game/game_manager.h"
+#include "online/online_types.h"
+
+namespace tolvar {
+
+void RegisterOnline(BehaviourTypes&, Operations& operations) {
+  using G = GameManager;
+  operations.Add("CheckAppVersion", &G::CheckAppVersion);
+  operations.Add("LoadUserData", &G::LoadUserData);
+  operations.Add("LoadStageDataFirstLaunch", &G::LoadStageDataFirstLaunch);
+  operations.Add("LoadStageDataReload", &G::LoadStageDataReload);
+  operations.Add("GoToPlayStore", &G::GoToPlayStore);
+  operations.Add("CheckPlayService", &G::CheckPlayService);
+  operations.Add("SaveUserInfo", &G::SaveUserInfo);
+  operations.Add("SaveUserInfoTask", &G::SaveUserInfoTask);
+  operations.Add("SetUserInfoUi", &G::SetUserInfoUi);
+  operations.Add("RefreshPreGrade", &G::RefreshPreGrade);
+  operations.Add("SaveGameResult", &G::SaveGameResult);
+  operations.Add("SaveMyRecordToDB", &G::SaveMyRecordToDB);
+  operations.Add("SaveMyRecordToCache", &G::SaveMyRecordToCache);
+  operations.Add("OpenNetworkErrorPopup", &G::OpenNetworkErrorPopup);
+  operations.Add("OpenLostDataPopup", &G::OpenLostDataPopup);
+}
+
+std::vector<Behaviour::ChildPath> GameManager::OnlinePaths() {
+  return {
+      {"updateUi", "GameObject/Panel/Small bg/CurrentVersionLabel"},
+      {"updateUi", "GameObject/Panel/Small bg/LastestVersionLabel"},
+      {"networkErrorUi", "GameObject/Panel/ErrorMessageBox/Text"},
+      {"networkErrorUi", "GameObject/Panel/Retry"},
+      {"networkErrorUi", "GameObject/Panel/Close"},
+      {"lostDataUi", "GameObject/Panel/ErrorMessageBox/Text"},
+      {"lostDataUi", "GameObject/Panel/Quit/Text"},
+      {"lostDataUi", "GameObject/Panel/Close"},
+  };
+}
+
+}  // namespace tolvar

@@ -1,0 +1,120 @@
+// The player record after start-up: applying a clear, saving the profile item, the profile
+// display, and the reload of the stage data on the way back to the menu.
+#include <algorithm>
+
+#include "board/all_levels.h"
+#include "board/level.h"
+#include "game/game_manager.h"
+#include "online/cloud_answer.h"
+#include "online/online_calls.h"
+#include "platform/scene.h"
+#include "presentation/multi_text.h"
+#include "records/entity_json.h"
+#include "records/func.h"
+
+namespace tolvar {
+
+namespace {
+
+constexpr int kStarsPerReward = 20;
+
+// 999 -> "999"; 1234 -> "1.2K"; 1234567 -> "1,234.6K".
+std::string CoinText(std::int32_t coin) {
+  if (coin < 1000) return std::to_string(coin);
+  const long long tenths = (static_cast<long long>(coin) + 50) / 100;  // thousands, rounded to one decimal
+  std::string whole = std::to_string(tenths / 10);
+  for (int at = static_cast<int>(whole.size()) - 3; at > 0; at -= 3) whole.insert(static_cast<size_t>(at), ",");
+  return whole + "." + std::to_string(tenths % 10) + "K";
+}
+
+}  // namespace
+
+std::vector<int> GameManager::StrToList(std::string_view intListStr) { return Func::StrToList(intListStr); }
+
+std::string GameManager::ListToStr(const std::vector<int>& intList) { return Func::ListToStr(intList); }
+
+void GameManager::SaveUserInfo(int levelNum) {
+  if (user.pgs < levelNum) user.pgs = levelNum;
+  if (levelNum > 0) {
+    const int grade = nowGrade;
+    std::vector<int> grades = StrToList(user.grd);
+    if (static_cast<int>(grades.size()) < levelNum) {
+      grades.push_back(grade);
+      user.star += 3 - grade;
+    } else if (int& best = grades[static_cast<size_t>(levelNum - 1)]; grade < best) {
+      user.star += best - grade;
+      best = grade;
+    }
+    user.grd = ListToStr(grades);
+  }
+  SetUserInfoUi();
+  SaveUserInfoTask();
+}
+
+void GameManager::SaveUserInfoTask() {
+  // Two saves in flight could land in either order and an older snapshot would overwrite a
+  // newer one; a save asked for meanwhile goes out, with the newest record, after this one.
+  if (isSavingUserInfo_) {
+    isUserInfoSaveWaiting_ = true;
+    return;
+  }
+  isSavingUserInfo_ = true;
+  scene().services().cloud->PutItem(ToJson(Entity::UserToInfo(user)), [this](const CloudAnswer& answer) {
+    if (!answer.ok) online::Log(scene(), LogLevel::Error, "profile save failed: " + answer.error);
+    OnUserInfoSaved(answer.ok);
+  });
+}
+
+void GameManager::OnUserInfoSaved(bool ok) {
+  isSavingUserInfo_ = false;
+  const bool newerWaiting = isUserInfoSaveWaiting_;
+  isUserInfoSaveWaiting_ = false;
+  if (!ok) {
+    OpenNetworkErrorPopup(NETWORK_ERROR_TYPE_SAVE_USER_INFO_TO_DB);  // its Retry sends the newest record
+    return;
+  }
+  if (newerWaiting) {
+    SaveUserInfoTask();  // the clear popup unlocks once the newest record is saved
+    return;
+  }
+  if (!winPanel) return;
+  for (const char* path : {"Image/BackToMenuBtn", "Image/Container/NextButton", "Image/Container/NextWithADButton"})
+    if (GameObject* object = winPanel->Find(path))
+      if (auto* button = object->Get<Button>()) button->interactable = true;
+}
+
+void GameManager::SetUserInfoUi() {
+  for (GameObject* label : lifeLabelList) online::SetText(label, std::to_string(user.life));
+  online::SetText(coinLabel, CoinText(user.coin));
+  const std::string stars = user.star >= kStarsPerReward && MultiText::lm
+                                ? MultiText::lm->Max()
+                                : std::to_string(user.star) + "/" + std::to_string(kStarsPerReward);
+  online::SetText(starLabel, stars);
+  if (starGauge)
+    if (auto* image = starGauge->Get<Image>())
+      image->fillAmount = std::min(1.f, static_cast<float>(user.star) / kStarsPerReward);
+}
+
+void GameManager::LoadStageDataReload() {
+  const InvokeRequest request = Func::GetLeaderBoardRequest(user.uid, user.nick);
+  scene().services().cloud->Invoke(request.functionName, request.payload, [this](const CloudAnswer& answer) {
+    std::string why;
+    auto loaded = online::ReadAnswer<Entity::LeaderBoard>(answer, why);
+    if (!loaded) {
+      online::Log(scene(), LogLevel::Error, "stage data reload failed: " + why);
+      OpenNetworkErrorPopup(NETWORK_ERROR_TYPE_LOAD_STAGE_RELOAD);
+      return;
+    }
+    leaderBoard = ConvertNewLeaderBoard(std::move(*loaded));
+    online::CallIfRegistered(scene(), "AllLevels", "UnlockLevels");
+    for (GameObject* panel : {pauseMenu, failedPanel, winPanel, lostLifeUi, themeClear, gameUi})
+      online::SetShown(panel, false);
+    if (menuUi)
+      if (auto* canvas = menuUi->Get<Canvas>()) canvas->enabled = true;
+    if (AllLevels::_instance && AllLevels::_instance->currentLevel) AllLevels::_instance->currentLevel->DestroyBoard();
+    online::SetShown(gameField, false);
+    online::CallIfRegistered(scene(), kClassName, "FadeScreen");
+  });
+}
+
+}  // namespace tolvar

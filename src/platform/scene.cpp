@@ -138,14 +138,10 @@ struct Mapping {
   Rect local;  // the object's rectangle in its own local space
 };
 
-const GameObject* ParentWithRect(const GameObject& o) {
-  const GameObject* p = o.parent();
-  return p && (p->rect || p->Get<Canvas>()) ? p : nullptr;
-}
-
+// A canvas fills the reference canvas; an object without a rectangle fills its parent's.
 Mapping MappingOf(const GameObject& o) {
-  const GameObject* parent = ParentWithRect(o);
-  if (!parent) return {0, 0, 1, 1, {0, 0, kCanvasWidth, kCanvasHeight}};
+  const GameObject* parent = o.parent();
+  if (!parent || (o.Get<Canvas>() && !o.rect)) return {0, 0, 1, 1, {0, 0, kCanvasWidth, kCanvasHeight}};
   const Mapping pm = MappingOf(*parent);
   const Rect pr = pm.local;
   Rect local = pr;

@@ -1,5 +1,6 @@
 // Every behaviour class the scene may name, and every operation buttons and playtests call.
 #include "app/game_app.h"
+#include "board/board_types.h"
 #include "game/game_manager.h"
 #include "online/online_types.h"
 #include "presentation/presentation_types.h"
@@ -8,6 +9,7 @@ namespace tolvar {
 
 void RegisterGame(BehaviourTypes& types, Operations& operations) {
   types.Add<GameManager>();
+  RegisterBoard(types, operations);
   RegisterPresentation(types, operations);
   RegisterOnline(types, operations);
   (void)operations;

@@ -2,14 +2,20 @@
 // The level controller: the catalogue of 220 stages (built once, shared read-only),
 // the page of level selection on screen and the live board.
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "board/level_settings.h"
+#include "platform/behaviour.h"
+#include "platform/fields.h"
 
 namespace tolvar {
 
-class AllLevels {
+class Level;
+
+class AllLevels : public BehaviourOf<AllLevels> {
  public:
+  static constexpr std::string_view kClassName = "AllLevels";
   static constexpr int STAGE_COUNT = 220;
 
   static AllLevels* _instance;
@@ -34,10 +40,27 @@ class AllLevels {
   static int PageCount(int count);
 
   int maxPageNum = 0;
+  std::vector<LevelGroup> levelGroups;  // one per page, from the scene
   int currentStageId = -1;
+  Level* currentLevel = nullptr;
+  Template levelBoardTemplate;
+
+  void Fields(FieldTable& t) override;
+  // Builds the catalogue and the stage groups.
+  void Awake() override;
+  void OnDestroy() override;
+
+  // Builds the board of stage index `levelIndex` (0-based) under the game field; it sets
+  // itself up when it first runs.
+  void CreateNewLevel(int levelIndex);
 
  private:
   static void AddLevel(std::string word, std::vector<std::string> board);
+
+  // The scene describes each stage group by four parallel lists, one element per group.
+  std::vector<std::string> levelGroupTitles;
+  std::vector<int> levelGroupUnlockPrices;
+  std::vector<std::string> levelGroupColors1, levelGroupColors2;  // HTML colour texts
 };
 
 }  // namespace tolvar

@@ -6,6 +6,7 @@
 
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -44,7 +45,9 @@ class BoardScene : public ::testing::Test {
       "objects": [
         {"name": "GameManager", "active": false, "components": [{"type": "GameManager"}]},
         {"name": "SoundManager", "components": [{"type": "SoundManager"}]}
-      ]})");
+      ],
+      "bindings": {"GameManager": {}}})");
+    AddControllerChildPaths();
     scene_ = std::make_unique<Scene>(services_, types_, operations_);
     scene_->Load({{hostDocument_, "host.json"}, {boardDocument_, "90-board.json"}});
     Frame();  // the sound service starts
@@ -73,7 +76,7 @@ class BoardScene : public ::testing::Test {
     all().currentStageId = stageGroup;
     all().CreateNewLevel(levelIndex);
     Level& level = *all().currentLevel;
-    Frames(31);
+    Frames(33);
     gm().isStart = true;
     return level;
   }
@@ -113,8 +116,9 @@ class BoardScene : public ::testing::Test {
     Pointer(PointerPhase::Up, from + unit);
     Settle();
   }
+  // Frames until no slide, arrival or glide runs any more.
   void Settle() {
-    for (int i = 0; i < 90 && (gm().isMoving || Animating()); ++i) Frame();
+    for (int i = 0; i < 90 && scene_->routines().activeCount() > 0; ++i) Frame();
   }
 
   // Every movable block on the live board (letters, fixed ones and tricks), in scene order.
@@ -140,12 +144,34 @@ class BoardScene : public ::testing::Test {
   int wins = 0;
 
  private:
-  // A block still growing after a teleport.
-  bool Animating() {
-    if (!all().currentLevel) return false;
-    for (Block* b : Blocks(*all().currentLevel))
-      if (!(b->gameObject().localScale == b->startScale)) return true;
-    return false;
+  // The controller checks its child paths at load; give each an object that has them.
+  void AddControllerChildPaths() {
+    const GameManager probe;
+    std::map<std::string, nlohmann::json> stubs;  // by field
+    for (const Behaviour::ChildPath& cp : probe.ChildPaths()) {
+      auto [it, added] = stubs.try_emplace(cp.field, nlohmann::json{{"name", std::string("stub_") + cp.field}});
+      nlohmann::json* at = &it->second;
+      std::string rest = cp.path;
+      while (!rest.empty()) {
+        const size_t slash = rest.find('/');
+        const std::string name = rest.substr(0, slash);
+        rest = slash == std::string::npos ? "" : rest.substr(slash + 1);
+        nlohmann::json& children = (*at)["children"];
+        if (children.is_null()) children = nlohmann::json::array();
+        nlohmann::json* found = nullptr;
+        for (auto& child : children)
+          if (child["name"] == name) found = &child;
+        if (!found) {
+          children.push_back({{"name", name}});
+          found = &children.back();
+        }
+        at = found;
+      }
+    }
+    for (auto& [field, node] : stubs) {
+      hostDocument_["objects"].push_back(node);
+      hostDocument_["bindings"]["GameManager"][field] = "/stub_" + field;
+    }
   }
 
   RecordingSound sound_;

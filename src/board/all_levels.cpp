@@ -1,0 +1,59 @@
+#include "board/all_levels.h"
+
+#include "board/level.h"
+#include "game/game_manager.h"
+#include "platform/scene.h"
+
+namespace tolvar {
+
+void AllLevels::Fields(FieldTable& t) {
+  t("maxPageNum", maxPageNum);
+  t("currentStageId", currentStageId);
+  t("levelBoardTemplate", levelBoardTemplate);
+  t("levelGroupTitles", levelGroupTitles);
+  t("levelGroupUnlockPrices", levelGroupUnlockPrices);
+  t("levelGroupColors1", levelGroupColors1);
+  t("levelGroupColors2", levelGroupColors2);
+}
+
+void AllLevels::Awake() {
+  _instance = this;
+  BuildCatalogue();
+  maxPageNum = PageCount(static_cast<int>(_levels.size()));
+
+  levelGroups.clear();
+  for (size_t i = 0; i < levelGroupTitles.size(); ++i) {
+    LevelGroup g;
+    g.id = static_cast<int>(i);
+    g.title = levelGroupTitles[i];
+    if (i < levelGroupUnlockPrices.size()) g.unlockPrice = levelGroupUnlockPrices[i];
+    if (i < levelGroupColors1.size()) g.c1 = Color::FromHtml(levelGroupColors1[i]).value_or(Color{});
+    if (i < levelGroupColors2.size()) g.c2 = Color::FromHtml(levelGroupColors2[i]).value_or(Color{});
+    levelGroups.push_back(std::move(g));
+  }
+}
+
+void AllLevels::OnDestroy() {
+  if (_instance == this) _instance = nullptr;
+}
+
+void AllLevels::CreateNewLevel(int levelIndex) {
+  if (levelIndex < 0 || levelIndex >= static_cast<int>(_levels.size())) {
+    if (auto* log = scene().services().log)
+      log->Write(LogLevel::Error, "CreateNewLevel: no stage index " + std::to_string(levelIndex));
+    return;
+  }
+  GameManager& gm = *GameManager::_instance;
+  GameObject& board = scene().Instantiate(levelBoardTemplate, *gm.gameField);
+  Level& level = *board.Get<Level>();
+  level.levelNum = levelIndex + 1;
+  // A stage started before level selection ever showed a page belongs to its own group.
+  level.stageId = currentStageId >= 0 ? currentStageId : levelIndex / GameManager::STAGE_NUM_PER_PAGE;
+  if (level.stageId < static_cast<int>(levelGroups.size())) {
+    level.color1 = levelGroups[static_cast<size_t>(level.stageId)].c1;
+    level.color2 = levelGroups[static_cast<size_t>(level.stageId)].c2;
+  }
+  currentLevel = &level;
+}
+
+}  // namespace tolvar

@@ -1,0 +1,181 @@
+#include "board/block.h"
+
+#include <cmath>
+
+#include "board/level.h"
+#include "board/rules.h"
+#include "board/tile.h"
+#include "game/game_manager.h"
+#include "platform/scene.h"
+#include "presentation/sound_manager.h"
+
+namespace tolvar {
+
+namespace {
+constexpr float kGlideDelayPerBlock = 0.12f;
+
+Dir DirOf(int dx, int dy) { return dx > 0 ? Dir::Up : dx < 0 ? Dir::Down : dy > 0 ? Dir::Right : Dir::Left; }
+}  // namespace
+
+void Block::Fields(FieldTable& t) {
+  t("x", x);
+  t("y", y);
+  t("startPos", startPos);
+  t("endPos", endPos);
+  t("startScale", startScale);
+  t("teleportEffect", teleportEffect);
+  t("hand", hand);
+  t("letterText", letterText);
+  t("shadowText", shadowText);
+  t("isClick", isClick);
+  t("moveNum", moveNum);
+}
+
+GameManager& Block::gm() const { return *GameManager::_instance; }
+
+// The board that made the block is its parent, and the live board; known from creation so
+// that a touch in the block's first frame finds it too.
+void Block::Awake() { level = gameObject().GetInParents<Level>(); }
+
+// The board scales the block right after creating it, before it starts.
+void Block::Start() { startScale = gameObject().localScale; }
+
+void Block::OnTouchDown(Vec3 world) {
+  touch_ = world;
+  isClick = true;
+  startPos = GetTouchPos();
+  dragDelta = {};
+}
+
+void Block::OnTouchHeld(Vec3 world) {
+  touch_ = world;
+  if (isClick && gm().isReady) CheckMove();
+}
+
+void Block::OnTouchUp(Vec3 world) {
+  touch_ = world;
+  isClick = false;
+  if (hand) hand->SetActive(false);
+}
+
+void Block::OnTap() {
+  if (powerUpTap) powerUpTap(*this);
+}
+
+void Block::CheckMove() {
+  // Pending, not refused: the same press is looked at again next frame.
+  if (gm().isMoving || !gm().isStart) return;
+  moveNum = 0;
+  endPos = GetTouchPos();
+  dragDelta = {endPos.x - startPos.x, endPos.y - startPos.y};
+  const float dx = dragDelta.x, dy = dragDelta.y;
+  if (dx < -kDragThreshold && std::abs(dy) < kCrossLimit) MoveTile(0, -1);
+  else if (dx > kDragThreshold && std::abs(dy) < kCrossLimit) MoveTile(0, 1);
+  else if (dy < -kDragThreshold && std::abs(dx) < kCrossLimit) MoveTile(-1, 0);
+  else if (dy > kDragThreshold && std::abs(dx) < kCrossLimit) MoveTile(1, 0);
+}
+
+void Block::MoveTile(int dx, int dy) {
+  const int moved = moveNum;
+  isClick = false;
+  if (moved > 0 && CheckTeleport()) return;
+  // The teleport is settled above, so the rules' step is a move by one cell or the end.
+  TileGrid grid(*level);
+  const Cell from{x, y};
+  const Step step = tolvar::MoveTile(grid, from, DirOf(dx, dy), 0);
+  if (step.kind == StepKind::End) {
+    level->CheckSolved();
+    moved == 0 ? PlayDisable() : PlayMoveBlock();
+    return;
+  }
+  Occupy(from, step.to);
+  StartRoutine(TranslateTile(dx, dy));
+}
+
+void Block::ChangeTile(int newX, int newY) {
+  const Cell from{x, y}, to{newX, newY};
+  TileGrid grid(*level);
+  tolvar::ChangeTile(grid, from, to);
+  Occupy(from, to);
+}
+
+void Block::Occupy(Cell from, Cell to) {
+  level->TileAt(to).SetColliderEnabled(false);
+  level->TileAt(from).SetColliderEnabled(true);
+  x = to.row;
+  y = to.col;
+}
+
+void Block::SwapTile(Block& targetBlock) {
+  TileGrid grid(*level);
+  tolvar::SwapTile(grid, Cell{x, y}, Cell{targetBlock.x, targetBlock.y});
+  std::swap(x, targetBlock.x);
+  std::swap(y, targetBlock.y);
+}
+
+bool Block::CheckTeleport() {
+  const std::string& end = level->TileAt({x, y}).defaultValue;
+  Tile* destination = end == "]" ? level->SearchTeleport("[") : end == "[" ? level->SearchTeleport("]") : nullptr;
+  if (!destination) return false;
+  const Vec3 arrival = destination->gameObject().localPosition;
+  if (teleportEffect) {
+    GameObject& effect = scene().Instantiate(teleportEffect, *gameObject().parent());
+    effect.localPosition = arrival;
+  }
+  ChangeTile(destination->x, destination->y);
+  gameObject().localPosition = arrival;
+  StartRoutine(ScaleUp());
+  return true;
+}
+
+Task Block::TranslateTile(int dx, int dy) {
+  gm().isMoving = true;
+  const float d = CellDuration(moveNum);
+  const Vec3 from = gameObject().localPosition;
+  const Vec3 to = level->CellPosition(x, y);
+  for (float t = 0; t < d;) {
+    t += scene().time.deltaTime;
+    gameObject().localPosition = Lerp(from, to, t / d);
+    co_await NextFrame{};
+  }
+  gameObject().localPosition = to;
+  gm().isMoving = false;
+  ++moveNum;
+  MoveTile(dx, dy);
+}
+
+Task Block::ScaleUp() {
+  for (float t = 0; t < 1;) {
+    t += 2 * scene().time.deltaTime;
+    gameObject().localScale = Lerp(Vec3{}, startScale, t);
+    co_await NextFrame{};
+  }
+  gameObject().localScale = startScale;
+  level->CheckSolved();
+}
+
+Task Block::TranslateToPos(int w) {
+  gm().isMoving = true;
+  co_await WaitSeconds{static_cast<float>(w) * kGlideDelayPerBlock};
+  for (float t = 0; t < 1;) {
+    t += scene().time.deltaTime;
+    // Read anew each frame: the block eases in, covering a growing share of what is left.
+    gameObject().localPosition = Lerp(gameObject().localPosition, level->CellPosition(x, y), t);
+    co_await NextFrame{};
+  }
+  gameObject().localPosition = level->CellPosition(x, y);
+  gm().isMoving = false;
+  level->CheckSolved();
+}
+
+void Block::PlayMoveBlock() {
+  if (SoundManager::instance) SoundManager::instance->PlayMoveBlock();
+}
+void Block::PlayDisable() {
+  if (SoundManager::instance) SoundManager::instance->PlayDisable();
+}
+void Block::PlayTeleport() {
+  if (SoundManager::instance) SoundManager::instance->PlayTeleport();
+}
+
+}  // namespace tolvar

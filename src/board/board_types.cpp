@@ -1,0 +1,21 @@
+#include "board/board_types.h"
+
+#include "board/all_levels.h"
+#include "board/block.h"
+#include "board/level.h"
+#include "board/tile.h"
+
+namespace tolvar {
+
+void RegisterBoard(BehaviourTypes& types, Operations& operations) {
+  types.Add<AllLevels>();
+  types.Add<Level>();
+  types.Add<Tile>();
+  types.Add<Block>();
+  operations.Add("CreateNewLevel", &AllLevels::CreateNewLevel);
+  operations.Add("DestroyBoard", &Level::DestroyBoard);
+  operations.Add("ShuffleLetters", &Level::ShuffleLetters);
+  operations.Add("DebugBoard", &Level::DebugBoard);
+}
+
+}  // namespace tolvar

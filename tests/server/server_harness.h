@@ -89,7 +89,7 @@ class RunningServer {
         pool_(std::string(TEST_POOL), Hex(RandomBytes(32)), [this] { return clock.load(); }) {
     CloudServerOptions options;
     options.port = 0;
-    options.threads = 16;
+    options.threads = 64;
     options.callScope = std::move(callScope);
     server_ = std::make_unique<CloudServer>(backend_, pool_, options);
     std::string error;

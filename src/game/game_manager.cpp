@@ -88,6 +88,7 @@ std::vector<Behaviour::ChildPath> GameManager::ChildPaths() const {
       {"introLoadingBar", "Gauge"},
   };
   for (const ChildPath& label : MultiLanguageLabelPaths()) paths.push_back(label);
+  for (const ChildPath& path : OnlinePaths()) paths.push_back(path);
   return paths;
 }
 

@@ -145,8 +145,8 @@ void AllLevels::AddStage3() {
   AddLevel("123456", {"xxxxxxxx", "x-...[.x", "x....5.x", "x-]..4.x", "x1.....x", "x..2.3.x", "x.6...-x", "xxxxxxxx"});
   // Level 59: generator v1, seed 2412315843087366599, attempt 1242, target 8, teleport
   AddLevel("1234567", {"xxxxxxxxx", "xx.7...-x", "xxx6...[x", "x.x5x.-.x", "x4].-.-xx", "x...1...x", "x.x2.-..x", "xxx....3x", "xxxxxxxxx"});
-  // Level 60: generator v1, seed 3094391539956339881, attempt 825, target 8, teleport
-  AddLevel("1234567", {"xxxxxxxxx", "x..x]...x", "x7654.21x", "x.......x", "xx.-x..xx", "x.x3.x..x", "x..[.x..x", "xx.-....x", "xxxxxxxxx"});
+  // Level 60: generator v1, seed 3094391539956339881, attempt 3404, target 8, teleport
+  AddLevel("1234567", {"xxxxxxxxx", "x...1...x", "x6......x", "x]......x", "x4....7.x", "x2...[3.x", "x.-.....x", "x-...5..x", "xxxxxxxxx"});
 }
 
 void AllLevels::AddStage4() {
@@ -403,8 +403,8 @@ void AllLevels::AddStage9() {
   AddLevel("12345678", {"xxxxxxxxxx", "x.1x.....x", "x.xx.x.x.x", "x.xx.....x", "x2.3.--6xx", "x........x", "x.5..x7..x", "x.4...[.-x", "x8...]...x", "xxxxxxxxxx"});
   // Level 179: generator v1, seed 11047949332321131752, attempt 856, target 16, teleport, extra 9
   AddLevel("12345678", {"xxxxxxxxxxx", "xx.x.1-...x", "x[........x", "x.9.......x", "x2...x.x..x", "x..3.x....x", "x..8......x", "xx.]5.....x", "x....-..6.x", "x..4....7.x", "xxxxxxxxxxx"});
-  // Level 180: generator v1, seed 11598512822074228702, attempt 5369, target 16, teleport
-  AddLevel("123456789", {"xxxxxxxxxxx", "x...x.....x", "x9........x", "x.7......[x", "x..-.2x.x.x", "x....1....x", "x.6.4.x...x", "x..3.5...-x", "x....]....x", "x..8.x....x", "xxxxxxxxxxx"});
+  // Level 180: generator v1, seed 11598512822074228702, attempt 25008, target 16, teleport
+  AddLevel("123456789", {"xxxxxxxxxxx", "x.]....7..x", "x1.-......x", "x-........x", "x...[.....x", "x.2....3..x", "x..4......x", "x.x.x.5.6.x", "x...x.89..x", "x...xx.x..x", "xxxxxxxxxxx"});
 }
 
 void AllLevels::AddStage10() {

@@ -517,10 +517,23 @@ Result Search(const Puzzle& p, const Limits& lim) {
 
 Result SolveBest(const Puzzle& p, uint64_t maxNodes) {
   const auto t0 = std::chrono::steady_clock::now();
-  Limits wl;
-  wl.weight = 2.0;
-  wl.maxNodes = std::max<uint64_t>(maxNodes / 8, 100000);
-  Result ub = Search(p, wl);
+  // Upper bound: the best of a few cheap weighted searches (the tighter it is, the fewer
+  // states the proof stores, since A* keeps only states with g + h below it).
+  Result ub;
+  uint64_t ubNodes = 0, ubExpanded = 0;
+  const int h0 = Tables(p).Heuristic(p.start);
+  for (int k = 0; k < 3; ++k) {
+    if (k == 1 && ub.solved) continue;  // the guided search only where the plain one failed
+    Limits wl;
+    wl.weight = k == 2 ? 3.0 : 1.5;
+    wl.staticGuide = k == 1;
+    wl.maxNodes = std::max<uint64_t>(maxNodes / 30, 50000);
+    const Result r = Search(p, wl);
+    ubNodes += r.nodes;
+    ubExpanded += r.expanded;
+    if (r.solved && (!ub.solved || r.cost < ub.cost)) ub = r;
+    if (ub.solved && ub.cost <= h0) break;
+  }
   Limits ol;
   ol.maxNodes = maxNodes;
   if (ub.solved) ol.maxCost = ub.cost - 1;
@@ -536,8 +549,8 @@ Result SolveBest(const Puzzle& p, uint64_t maxNodes) {
   } else {
     out = opt;
   }
-  out.nodes = ub.nodes + opt.nodes;
-  out.expanded = ub.expanded + opt.expanded;
+  out.nodes = ubNodes + opt.nodes;
+  out.expanded = ubExpanded + opt.expanded;
   out.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   return out;
 }

@@ -72,7 +72,7 @@ void ScriptedCloud::Release() {
   holding_ = false;
   auto held = std::move(held_);
   held_.clear();
-  for (auto& [answer, done] : held) post_([answer, done]() { done(answer); });
+  for (auto& [answer, done] : held) post_([answer = answer, done = done]() { done(answer); });
 }
 
 void ScriptedSignIn::Initialize(std::function<void()> done) {

@@ -264,7 +264,8 @@ void BindOne(GameObject& root, Behaviour& b, const json& fields, const std::stri
   FieldTable table;
   b.Fields(table);
   GameObject& self = b.gameObject();
-  for (auto& [key, value] : fields.items()) {
+  for (auto& [key, bound] : fields.items()) {
+    const json& value = bound;  // clang 14 cannot capture a structured binding
     if (key == "type") continue;
     const std::string at = where + "." + key;
     const FieldTable::Entry* entry = table.Find(key);

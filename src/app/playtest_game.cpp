@@ -3,20 +3,84 @@
 // messages arrive.
 #include "app/playtest_game.h"
 
+#include "board/all_levels.h"
+#include "board/block.h"
+#include "board/level.h"
+#include "board/stage_optima.h"
+#include "board/tile.h"
+#include "solver/solver.h"
+
 namespace tolvar {
 
 namespace {
 ObjectLookup NotYet(std::string_view what) { return {nullptr, {}, std::string(what) + ": " + std::string(kNotAvailableYet)}; }
+
+Level* LiveBoard() { return AllLevels::_instance ? AllLevels::_instance->currentLevel : nullptr; }
+constexpr const char* kNoBoard = "the live board (no stage is being played)";
+
+std::string CellName(int row, int col) { return std::to_string(row) + "," + std::to_string(col); }
+
+bool OnGrid(const Level& level, int row, int col) {
+  return row >= 0 && col >= 0 && row < level.rowCount && col < level.columnCount;
+}
+
+// Every block standing on the board, letters, fixed ones and trick blocks alike.
+Block* BlockOn(const Level& level, int row, int col) {
+  for (auto& child : level.gameObject().children())
+    if (Block* b = child->Get<Block>(); b && b->x == row && b->y == col) return b;
+  return nullptr;
+}
+
+// The live grid in the level text format, top row first; nothing when a block stands on a
+// teleport end, which that format cannot say.
+std::optional<std::vector<std::string>> LiveRows(const Level& level) {
+  std::vector<std::string> rows;
+  for (int r = level.rowCount - 1; r >= 0; --r) {
+    std::string line;
+    for (int c = 0; c < level.columnCount; ++c) {
+      const Tile& t = level.TileAt({r, c});
+      const char kind = t.defaultValue[0], now = t.currentValue[0];
+      if ((kind == '[' || kind == ']') && now != '.') return std::nullopt;
+      line += now == '.' ? kind : now;
+    }
+    rows.push_back(line);
+  }
+  return rows;
+}
 }  // namespace
 
-ObjectLookup FindBlockTarget(Scene&, std::string_view) { return NotYet("the live board's blocks"); }
-ObjectLookup FindTrickTarget(Scene&, int, int) { return NotYet("the live board's trick blocks"); }
-ObjectLookup FindCellTarget(Scene&, int, int) { return NotYet("the live board's cells"); }
+ObjectLookup FindBlockTarget(Scene&, std::string_view character) {
+  Level* level = LiveBoard();
+  if (!level) return {nullptr, kNoBoard, {}};
+  for (Block* b : level->letters)
+    if (level->TileAt({b->x, b->y}).currentValue == character) return {&b->gameObject(), {}, {}};
+  return {nullptr, "block " + std::string(character) + " on the live board", {}};
+}
+
+ObjectLookup FindTrickTarget(Scene&, int row, int col) {
+  Level* level = LiveBoard();
+  if (!level) return {nullptr, kNoBoard, {}};
+  if (OnGrid(*level, row, col) && level->TileAt({row, col}).currentValue == "-")
+    if (Block* b = BlockOn(*level, row, col)) return {&b->gameObject(), {}, {}};
+  return {nullptr, "a trick block on cell " + CellName(row, col), {}};
+}
+
+ObjectLookup FindCellTarget(Scene&, int row, int col) {
+  Level* level = LiveBoard();
+  if (!level) return {nullptr, kNoBoard, {}};
+  if (!OnGrid(*level, row, col)) return {nullptr, "cell " + CellName(row, col) + " of the live board", {}};
+  return {&level->TileAt({row, col}).gameObject(), {}, {}};
+}
 ObjectLookup PowerUpButton(Scene&, std::string_view) { return NotYet("power-up buttons"); }
 ObjectLookup LevelButton(Scene&, int) { return NotYet("level buttons"); }
 
-std::optional<int> CellValue(Scene&, int, int, std::string& error) {
-  error = "the live board's cells: " + std::string(kNotAvailableYet);
+std::optional<int> CellValue(Scene&, int row, int col, std::string& error) {
+  Level* level = LiveBoard();
+  if (!level) return (error = std::string("no ") + kNoBoard, std::nullopt);
+  if (!OnGrid(*level, row, col)) return (error = "the live board has no cell " + CellName(row, col), std::nullopt);
+  const std::string& value = level->TileAt({row, col}).currentValue;
+  if (value[0] >= '0' && value[0] <= '9') return value[0] - '0';
+  error = "cell " + CellName(row, col) + " holds \"" + value + "\", not a digit";
   return std::nullopt;
 }
 
@@ -25,9 +89,45 @@ std::optional<std::string> CurrentMessage(Scene&, std::string& error) {
   return std::nullopt;
 }
 
-bool SolveLiveBoard(Scene&, const BoardPlayer&, std::string& error) {
-  error = "solving the live board: " + std::string(kNotAvailableYet);
-  return false;
+bool SolveLiveBoard(Scene&, const BoardPlayer& player, std::string& error) {
+  Level* level = LiveBoard();
+  if (!level) return (error = std::string("no ") + kNoBoard, false);
+  const auto rows = LiveRows(*level);
+  if (!rows) return (error = "a block stands on a teleport end; the solver cannot start from there", false);
+  solver::PuzzleOptions options;
+  for (const Block* b : level->letters)
+    if (!b->enabled) options.fixedChars += level->TileAt({b->x, b->y}).currentValue;
+  const auto puzzle = solver::MakePuzzle(*rows, level->word, options);
+  if (!puzzle) return (error = "the solver cannot represent the live board", false);
+
+  // A board still as built has its solution stored with the catalogue; any other is searched.
+  std::optional<std::vector<solver::Move>> moves;
+  const size_t index = static_cast<size_t>(level->levelNum - 1);
+  if (index < StageOptima().size() && Grid::FromRows(*rows) == Grid::FromSettings(level->entry()))
+    moves = solver::DecodeMoves(*puzzle, StageOptima()[index].solution);
+  if (!moves) {
+    const solver::Result found = solver::SolveBest(*puzzle, 20'000'000);
+    if (!found.solved) return (error = "the solver found no solution of the live board", false);
+    moves = found.moves;
+  }
+
+  for (size_t m = 0; m < moves->size(); ++m) {
+    const solver::Move& move = (*moves)[m];
+    const Cell from = puzzle->CellOf(move.from);
+    Block* block = BlockOn(*level, from.row, from.col);
+    const std::string what = "drag " + std::to_string(m + 1) + " of " + std::to_string(moves->size()) + " (" +
+                             level->TileAt(from).currentValue + " " + DirName(move.dir) + ")";
+    if (!block) return (error = what + ": no block on cell " + CellName(from.row, from.col), false);
+    if (!player.drag(block->gameObject(), Vec2{float(DirCol(move.dir)), float(DirRow(move.dir))}, error))
+      return (error = what + ": " + error, false);
+    if (!player.runUntil([&] { return !LiveBoard() || LiveBoard()->IsAtRest(); }, 10))
+      return (error = what + ": the block did not come to rest", false);
+    if (LiveBoard() != level) return (error = what + ": the board went away", false);
+    if (block->x == from.row && block->y == from.col)
+      return (error = what + " moved nothing (has the start signal finished?)", false);
+  }
+  if (!level->isWon) return (error = "the solution was played but the stage is not won", false);
+  return true;
 }
 
 }  // namespace tolvar

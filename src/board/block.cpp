@@ -129,6 +129,7 @@ bool Block::CheckTeleport() {
 }
 
 Task Block::TranslateTile(int dx, int dy) {
+  ++animations_;
   gm().isMoving = true;
   const float d = CellDuration(moveNum);
   const Vec3 from = gameObject().localPosition;
@@ -141,20 +142,24 @@ Task Block::TranslateTile(int dx, int dy) {
   gameObject().localPosition = to;
   gm().isMoving = false;
   ++moveNum;
-  MoveTile(dx, dy);
+  MoveTile(dx, dy);  // the next cell starts before this one counts as over
+  --animations_;
 }
 
 Task Block::ScaleUp() {
+  ++animations_;
   for (float t = 0; t < 1;) {
     t += 2 * scene().time.deltaTime;
     gameObject().localScale = Lerp(Vec3{}, startScale, t);
     co_await NextFrame{};
   }
   gameObject().localScale = startScale;
+  --animations_;
   level->CheckSolved();
 }
 
 Task Block::TranslateToPos(int w) {
+  ++animations_;
   gm().isMoving = true;
   co_await WaitSeconds{static_cast<float>(w) * kGlideDelayPerBlock};
   for (float t = 0; t < 1;) {
@@ -165,6 +170,7 @@ Task Block::TranslateToPos(int w) {
   }
   gameObject().localPosition = level->CellPosition(x, y);
   gm().isMoving = false;
+  --animations_;
   level->CheckSolved();
 }
 

@@ -58,6 +58,8 @@ class Block : public BehaviourOf<Block> {
   Task TranslateTile(int dx, int dy);
   Task ScaleUp();
   Task TranslateToPos(int w);
+  // A slide, an arrival or a glide of this block is still running.
+  bool isAnimating() const { return animations_ > 0; }
 
   // Seconds the n-th cell of a slide takes (n from 0); from the fifth cell on it is negative:
   // the rest of the slide is crossed at once.
@@ -75,6 +77,7 @@ class Block : public BehaviourOf<Block> {
   void Occupy(Cell from, Cell to);
 
   Vec3 touch_{};  // the latest touch point, world units
+  int animations_ = 0;
 };
 
 }  // namespace tolvar

@@ -4,8 +4,14 @@
 #include "board/block.h"
 #include "board/level.h"
 #include "board/tile.h"
+#include "game/game_manager.h"
 
 namespace tolvar {
+
+void GameManager::SkipStartSignal() {
+  isReady = true;
+  isStart = true;
+}
 
 void RegisterBoard(BehaviourTypes& types, Operations& operations) {
   types.Add<AllLevels>();
@@ -16,6 +22,7 @@ void RegisterBoard(BehaviourTypes& types, Operations& operations) {
   operations.Add("DestroyBoard", &Level::DestroyBoard);
   operations.Add("ShuffleLetters", &Level::ShuffleLetters);
   operations.Add("DebugBoard", &Level::DebugBoard);
+  operations.Add("SkipStartSignal", &GameManager::SkipStartSignal);
 }
 
 }  // namespace tolvar

@@ -262,6 +262,12 @@ Task Level::DestroyBoardAnim() {
   scene().Destroy(gameObject());
 }
 
+bool Level::IsAtRest() const {
+  for (auto& child : gameObject().children())
+    if (const Block* b = child->Get<Block>(); b && b->isAnimating()) return false;
+  return true;
+}
+
 void Level::DebugBoard() {
   DebugLog* log = scene().services().log;
   if (!log) return;

@@ -72,6 +72,8 @@ class Level : public BehaviourOf<Level> {
   Task BoardSlideAnim();
   Task DestroyBoardAnim();
   void DebugBoard();
+  // No block of the board slides, arrives or glides.
+  bool IsAtRest() const;
 
   const LevelSettings& entry() const;  // element levelNum - 1 of the catalogue
   Tile& TileAt(Cell c) const { return *tileMap[c.row][c.col]; }

@@ -47,6 +47,9 @@ class GameManager : public BehaviourOf<GameManager> {
   std::vector<std::string> tileShapeListTheme4Bright, tileShapeListTheme4Dark;
   std::vector<std::string> tileShapeListTheme5Bright, tileShapeListTheme5Dark;
   void SetHintBlock(const std::string& word);
+  // Lets the blocks answer drags at once, without the start signal: for board playtests
+  // until the stage's own start signal exists.
+  void SkipStartSignal();
 
   // ---- Stage play: play state ----
   bool isReady = false;

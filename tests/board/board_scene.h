@@ -118,7 +118,7 @@ class BoardScene : public ::testing::Test {
   }
   // Frames until no slide, arrival or glide runs any more.
   void Settle() {
-    for (int i = 0; i < 90 && scene_->routines().activeCount() > 0; ++i) Frame();
+    for (int i = 0; i < 90 && all().currentLevel && !all().currentLevel->IsAtRest(); ++i) Frame();
   }
 
   // Every movable block on the live board (letters, fixed ones and tricks), in scene order.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <fstream>
 
+#include "app/backend_config.h"
 #include "app/embedded_cloud.h"
 #include "platform/device_identity.h"
 #include "platform/file_settings_store.h"
@@ -74,10 +75,8 @@ bool GameApp::Open(std::string& error) {
   } catch (const std::exception& e) {
     return (error = e.what(), false);
   }
-  BackendConfig config;
-  config.newestVersion = options_.newestVersion;
-  config.now = [clock = services_.clock] { return clock->NowUnix(); };
-  backend_ = std::make_unique<Backend>(*store_, verifier_, std::move(config));
+  auto now = [clock = services_.clock] { return clock->NowUnix(); };
+  backend_ = std::make_unique<Backend>(*store_, verifier_, GameBackendConfig(options_.newestVersion, now));
   caller_ = Caller{device_->UniqueIdentifier()};
   if (options_.backend == "embedded") {
     cloudTransport_ = std::make_unique<EmbeddedCloud>(*backend_, caller_, post);

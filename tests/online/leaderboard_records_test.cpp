@@ -1,0 +1,138 @@
+// The leaderboard's local copy with the grades last shown, and the saving chain of a clear.
+#include "board/all_levels.h"
+#include "online_game.h"
+
+namespace tolvar::testing {
+namespace {
+
+using LeaderBoardCopy = OnlineGame;
+
+std::vector<int> PreGrades(const Entity::LeaderBoard& board) {
+  std::vector<int> grades;
+  for (const Entity::Stage& stage : board.stageList) grades.push_back(stage.my.preGrade);
+  return grades;
+}
+
+TEST_F(LeaderBoardCopy, AFreshInstallShowsEveryBoardAtItsCurrentGrade) {
+  Entity::LeaderBoard sent{{Board(1, 0, "3"), Board(2, 2, "9"), Board(3, 3)}};
+  for (auto& stage : sent.stageList) stage.my.preGrade = 1;  // what the backend says is not used here
+  BootToMenu(NewPlayer("device-7"), sent);
+  EXPECT_EQ(PreGrades(gm().leaderBoard), (std::vector<int>{0, 2, 3}));
+  EXPECT_EQ(PreGrades(gm().GetPreLeaderBoard()), (std::vector<int>{0, 2, 3}));
+  EXPECT_EQ(gm().GetPreLeaderBoard(), gm().leaderBoard);
+}
+
+TEST_F(LeaderBoardCopy, ALaterLoadCarriesTheRememberedGradesAndANewBoardKeepsWhatTheBackendSent) {
+  BootToMenu(NewPlayer("device-7"), Entity::LeaderBoard{{Board(5, 1, "2"), Board(6, 2, "4")}});
+  AllLevels::_instance->CreateNewLevel(4);
+  gm().nowGrade = 0;
+  gm().RefreshPreGrade();  // stage 5 cleared with grade 0
+  EXPECT_EQ(gm().leaderBoard.stageList[0].my.preGrade, 1) << "only the copy changes at a clear";
+
+  Entity::LeaderBoard later{{Board(5, 1, "2"), Board(6, 3, "7"), Board(7, 2, "0")}};
+  later.stageList[2].my.preGrade = 1;  // a board the copy does not hold yet
+  gm().LoadStageDataReload();
+  cloud_.Reply(true, ToJson(later));
+  EXPECT_EQ(PreGrades(gm().leaderBoard), (std::vector<int>{0, 2, 1}));
+  EXPECT_EQ(gm().leaderBoard.stageList[0].my.grade, 1) << "the backend's grade stays: a lost star shows";
+  EXPECT_EQ(gm().GetPreLeaderBoard(), gm().leaderBoard);
+}
+
+TEST_F(LeaderBoardCopy, AClearOfABoardTheCopyDoesNotHoldChangesNothing) {
+  BootToMenu(NewPlayer("device-7"), Entity::LeaderBoard{{Board(1, 1)}});
+  const std::string before = settings().GetString("leaderBoard", "");
+  AllLevels::_instance->CreateNewLevel(8);
+  gm().nowGrade = 0;
+  gm().RefreshPreGrade();
+  EXPECT_EQ(settings().GetString("leaderBoard", ""), before);
+}
+
+TEST_F(LeaderBoardCopy, AnUnreadableCopyCountsAsNone) {
+  BootToMenu(NewPlayer("device-7"), Entity::LeaderBoard{{Board(1, 1)}});
+  settings().SetString("leaderBoard", "{not json");
+  EXPECT_EQ(gm().GetPreLeaderBoard(), Entity::LeaderBoard{});
+}
+
+struct ResultCase {
+  const char* name;
+  const char* rank;    // the player's standing before this clear
+  float best;          // and their best time
+  float gameTime;
+  bool inBonus;
+  bool newBest;
+  float savedTime;
+  int coinsGained;
+};
+
+class SaveGameResultCases : public OnlineGame, public ::testing::WithParamInterface<ResultCase> {};
+
+TEST_P(SaveGameResultCases, SavesRecordThenCacheThenProfileOnlyForANewBest) {
+  const ResultCase c = GetParam();
+  Entity::User player = NewPlayer("device-7");
+  player.nick = "Kim";
+  BootToMenu(player);
+  AllLevels::_instance->CreateNewLevel(6);  // stage 7
+  gm().nowStage = Board(7, 1, c.rank);
+  gm().nowStage.my.score = c.best;
+  gm().gameTime = c.gameTime;
+  gm().isBonusTime = c.inBonus, gm().isBonusTimeEnd = !c.inBonus;
+  gm().clearRewardCoin = 40;
+  gm().nowGrade = 1;
+  gm().SaveGameResult();
+
+  if (c.newBest) {
+    ASSERT_EQ(cloud_.pending.size(), 1u);
+    EXPECT_EQ(cloud_.Next().kind, "PutItem");
+    const auto record = FromJson<Entity::Record>(cloud_.Next().payload);
+    ASSERT_TRUE(record) << record.error;
+    EXPECT_EQ(*record.value, (Entity::Record{"device-7", "lb7", "Kim", c.savedTime}));
+    cloud_.Reply(true);
+    ASSERT_EQ(cloud_.pending.size(), 1u);
+    EXPECT_EQ(cloud_.Next().payload,
+              Func::GetScoreToCache_Record("device-7", "lb7", "Kim", Func::ScoreText(c.savedTime)).payload);
+    cloud_.Reply(true);
+  }
+  ASSERT_EQ(cloud_.pending.size(), 1u);
+  const auto info = FromJson<Entity::Info>(cloud_.Next().payload);
+  ASSERT_TRUE(info) << info.error;
+  EXPECT_EQ(info.value->coin, 100 + c.coinsGained);
+  EXPECT_EQ(info.value->pgs, 7);
+  cloud_.Reply(true);
+  EXPECT_TRUE(cloud_.pending.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Results, SaveGameResultCases,
+    ::testing::Values(ResultCase{"FirstResult", "", 0, 95.5f, false, true, 95.5f, 40},
+                      ResultCase{"EqualToTheBest", "3", 40, 40, false, false, 0, 0},
+                      ResultCase{"SlowerThanTheBest", "3", 40, 41, false, false, 0, 0},
+                      ResultCase{"FasterThanTheBest", "3", 40, 39.99f, false, true, 39.99f, 0},
+                      ResultCase{"SolvedInTheBonusPhase", "3", 40, 8, true, true, 0, 0},
+                      ResultCase{"NegativeClock", "", 0, -0.5f, false, true, 0, 40}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(OnlineGame, ARetriedCacheReportSendsTheSameRecord) {
+  BootToMenu(NewPlayer("device-7"));
+  AllLevels::_instance->CreateNewLevel(0);
+  gm().gameTime = 12.5f;
+  gm().SaveGameResult();
+  const std::string recordItem = cloud_.Next().payload;
+  cloud_.Reply(true);
+  const std::string report = cloud_.Next().payload;
+  cloud_.Reply(false);
+  EXPECT_EQ(TextOf(gm().networkErrorUi, "GameObject/Panel/ErrorMessageBox/Text"),
+            "Failed to save my game record to cache server.\nPlease check the network status.");
+  gm().gameTime = 30;  // the clock moving on changes nothing of the result
+  Press(gm().networkErrorUi, "GameObject/Panel/Retry");
+  ASSERT_EQ(cloud_.pending.size(), 1u);
+  EXPECT_EQ(cloud_.Next().payload, report);
+  cloud_.Reply(false);
+  Press(gm().networkErrorUi, "GameObject/Panel/Close");
+  Press(gm().lostDataUi, "GameObject/Panel/Close");  // back to the error dialog
+  Press(gm().networkErrorUi, "GameObject/Panel/Retry");
+  EXPECT_EQ(cloud_.Next().payload, report);
+  EXPECT_EQ(ToJson(gm().myRecord), recordItem);
+}
+
+}  // namespace
+}  // namespace tolvar::testing

@@ -1,0 +1,158 @@
+// The start-up chain: its three steps in order, where each failure parks it, the update
+// dialog and the choice of the uid.
+#include "online_game.h"
+
+namespace tolvar::testing {
+namespace {
+
+using StartupChain = OnlineGame;
+
+TEST_F(StartupChain, WalksVersionThenPlayerThenStageDataWhileTheIntroTargetRises) {
+  Open("device-7");
+  Start();
+  ASSERT_EQ(cloud_.pending.size(), 1u);
+  EXPECT_EQ(cloud_.Next().kind, "GetItem");
+  EXPECT_EQ(cloud_.Next().function, "admin/serviceInfo");
+  EXPECT_FLOAT_EQ(gm().introLoadingPercentile, 0);
+
+  cloud_.Reply(true, ServiceInfoJson("1.008"));
+  EXPECT_FLOAT_EQ(gm().introLoadingPercentile, 0.33f);
+  ASSERT_EQ(cloud_.pending.size(), 1u);
+  EXPECT_EQ(cloud_.Next().function, "tolvar-user");
+  EXPECT_EQ(cloud_.Next().payload, Func::GetUserRequest("device-7", "").payload);
+
+  Entity::User user = NewPlayer("device-7");
+  user.nick = "Kim";
+  cloud_.Reply(true, ToJson(user));
+  EXPECT_FLOAT_EQ(gm().introLoadingPercentile, 0.66f);
+  EXPECT_EQ(gm().user, user);
+  ASSERT_EQ(cloud_.pending.size(), 1u);
+  EXPECT_EQ(cloud_.Next().function, "tolvar-leaderboard");
+  EXPECT_EQ(cloud_.Next().payload, Func::GetLeaderBoardRequest("device-7", "Kim").payload);
+
+  Entity::LeaderBoard board{{Board(1, 2, "0"), Board(2, 3)}};
+  cloud_.Reply(true, ToJson(board));
+  EXPECT_FLOAT_EQ(gm().introLoadingPercentile, 1.5f);
+  EXPECT_EQ(gm().leaderBoard, board);
+  EXPECT_TRUE(cloud_.pending.empty());
+
+  EXPECT_TRUE(gm().introUi->activeSelf());
+  Frame(15);
+  EXPECT_TRUE(gm().isIntroLoadingComplete);
+  EXPECT_FALSE(gm().introUi->activeSelf());
+  EXPECT_EQ(app_->services().music->track(), "main");
+  EXPECT_FALSE(gm().networkErrorUi->activeSelf());
+}
+
+struct FailedStep {
+  int answeredBefore;  // steps that succeed first
+  bool unreadable;     // the step's answer arrives but is not its record
+  const char* message;
+  float introTarget;
+};
+
+class StartupFailure : public OnlineGame, public ::testing::WithParamInterface<FailedStep> {};
+
+TEST_P(StartupFailure, ParksTheChainAtTheErrorDialogAndRetryRunsThatStepAgain) {
+  const FailedStep step = GetParam();
+  Open("device-7");
+  Start();
+  const std::string answers[] = {ServiceInfoJson("1.008"), ToJson(NewPlayer("device-7")), ToJson(Entity::LeaderBoard{})};
+  for (int i = 0; i < step.answeredBefore; ++i) cloud_.Reply(true, answers[i]);
+  const CloudCall failed = cloud_.Next();
+  if (step.unreadable) cloud_.Reply(true, "{\"unexpected\": true}");
+  else cloud_.Reply(false);
+
+  EXPECT_TRUE(cloud_.pending.empty()) << "the chain must stop at the failed step";
+  EXPECT_TRUE(gm().networkErrorUi->activeSelf());
+  EXPECT_EQ(TextOf(gm().networkErrorUi, "GameObject/Panel/ErrorMessageBox/Text"),
+            std::string(step.message) + "\nPlease check the network status.");
+  EXPECT_FLOAT_EQ(gm().introLoadingPercentile, step.introTarget);
+  Frame(60);
+  EXPECT_FALSE(gm().isIntroLoadingComplete);
+  EXPECT_TRUE(gm().introUi->activeSelf());
+
+  Press(gm().networkErrorUi, "GameObject/Panel/Retry");
+  EXPECT_FALSE(gm().networkErrorUi->activeSelf());
+  ASSERT_EQ(cloud_.pending.size(), 1u);
+  EXPECT_EQ(cloud_.Next().kind, failed.kind);
+  EXPECT_EQ(cloud_.Next().function, failed.function);
+  EXPECT_EQ(cloud_.Next().payload, failed.payload);
+}
+
+INSTANTIATE_TEST_SUITE_P(EachStep, StartupFailure,
+                         ::testing::Values(FailedStep{0, false, "Failed to get the game version.", 0},
+                                           FailedStep{0, true, "Failed to get the game version.", 0},
+                                           FailedStep{1, false, "Failed to get the user info.", 0.33f},
+                                           FailedStep{1, true, "Failed to get the user info.", 0.33f},
+                                           FailedStep{2, false, "Failed to get the stage data.", 0.66f},
+                                           FailedStep{2, true, "Failed to get the stage data.", 0.66f}));
+
+TEST_F(StartupChain, AFailedStageLoadLeavesTheProfileShown) {
+  Open("device-7");
+  Start();
+  Entity::User user = NewPlayer("device-7");
+  user.coin = 1234, user.star = 7, user.life = 3;
+  cloud_.Reply(true, ServiceInfoJson("1.008"));
+  cloud_.Reply(true, ToJson(user));
+  cloud_.Reply(false);
+  EXPECT_EQ(gm().coinLabel->Get<TextLabel>()->text, "1.2K");
+  EXPECT_EQ(gm().starLabel->Get<TextLabel>()->text, "7/20");
+  EXPECT_EQ(gm().lifeLabelList.front()->Get<TextLabel>()->text, "3");
+}
+
+TEST_F(StartupChain, ANewerVersionHoldsStartUpAtTheUpdateDialog) {
+  Open("device-7");
+  Start();
+  cloud_.Reply(true, ServiceInfoJson("1.009"));
+  EXPECT_TRUE(cloud_.pending.empty());
+  EXPECT_TRUE(gm().updateUi->activeSelf());
+  EXPECT_EQ(TextOf(gm().updateUi, "GameObject/Panel/Small bg/CurrentVersionLabel"), "1.008");
+  EXPECT_EQ(TextOf(gm().updateUi, "GameObject/Panel/Small bg/LastestVersionLabel"), "1.009");
+  EXPECT_EQ(SoundsPlayed().back(), "PlayOpenPopup");
+  EXPECT_FLOAT_EQ(gm().introLoadingPercentile, 0.33f);
+
+  gm().GoToPlayStore();
+  EXPECT_EQ(app_->device().openedLinks.size(), 1u);
+  EXPECT_TRUE(gm().updateUi->activeSelf());
+
+  gm().LoadUserData();
+  EXPECT_FALSE(gm().updateUi->activeSelf());
+  ASSERT_EQ(cloud_.pending.size(), 1u);
+  EXPECT_EQ(cloud_.Next().function, "tolvar-user");
+}
+
+TEST_F(StartupChain, AnEqualOrOlderVersionGoesOnToThePlayerRecord) {
+  for (const char* version : {"1.008", "1.0080", "1.007"}) {
+    SCOPED_TRACE(version);
+    Open("device-7");
+    Start();
+    cloud_.Reply(true, ServiceInfoJson(version));
+    EXPECT_FALSE(gm().updateUi->activeSelf());
+    ASSERT_EQ(cloud_.pending.size(), 1u);
+    EXPECT_EQ(cloud_.Next().function, "tolvar-user");
+    cloud_.pending.clear();
+    app_.reset();
+  }
+}
+
+TEST_F(StartupChain, TheStoredUidComesBeforeTheDeviceIdentifier) {
+  Open("device-7");
+  settings().SetString("uid", "linked-account");
+  settings().SetString("facebookId", "fb-token");
+  Start();
+  cloud_.Reply(true, ServiceInfoJson("1.008"));
+  EXPECT_EQ(gm().uid, "linked-account");
+  EXPECT_EQ(cloud_.Next().payload, Func::GetUserRequest("linked-account", "fb-token").payload);
+}
+
+TEST_F(StartupChain, WithoutAnyUidTheGameQuitsAndAsksNothing) {
+  Open("device-7");
+  app_->services().device = &deviceWithoutIdentifier_;
+  Start();
+  EXPECT_TRUE(deviceWithoutIdentifier_.quitRequested());
+  EXPECT_TRUE(cloud_.pending.empty());
+}
+
+}  // namespace
+}  // namespace tolvar::testing

@@ -40,6 +40,12 @@ void Block::Awake() { level = gameObject().GetInParents<Level>(); }
 // The board scales the block right after creating it, before it starts.
 void Block::Start() { startScale = gameObject().localScale; }
 
+// A board that slides out under a glide still running (a restart during a shuffle) takes the
+// glide with it; the flag it set must not outlive it, or no block of the next board moves.
+void Block::OnDestroy() {
+  if (isAnimating() && GameManager::_instance) gm().isMoving = false;
+}
+
 void Block::OnTouchDown(Vec3 world) {
   touch_ = world;
   isClick = true;

@@ -44,6 +44,7 @@ class Block : public BehaviourOf<Block> {
   void Fields(FieldTable& t) override;
   void Awake() override;
   void Start() override;
+  void OnDestroy() override;
   void OnTouchDown(Vec3 world) override;
   void OnTouchHeld(Vec3 world) override;
   void OnTouchUp(Vec3 world) override;

@@ -66,6 +66,18 @@ TEST_F(ShuffleTest, ABoardWithNoFreeFloorLeavesEveryBlockInPlace) {
   EXPECT_FALSE(gm().isMoving);
 }
 
+TEST_F(ShuffleTest, ABoardLeavingDuringItsGlidesLetsTheNextBoardMove) {
+  Level& level = Play(3, 0);
+  level.ShuffleLetters();  // the last glide ends after 1.48 s
+  level.DestroyBoard();    // the board is gone after 1 s
+  Frames(33);
+  ASSERT_EQ(all().currentLevel, nullptr);
+  EXPECT_FALSE(gm().isMoving);
+  Level& next = Play(0, 0);
+  Drag(Letter(next, '1').gameObject(), Dir::Right);
+  EXPECT_EQ(Letter(next, '1').y, 4);
+}
+
 TEST_F(ShuffleTest, LevelElevenKeepsItsFixedTwo) {
   Level& level = Play(10, 0);
   Block& two = Letter(level, '2');

@@ -76,7 +76,7 @@ int CountChar(const std::vector<std::string>& rows, char ch) {
   return n;
 }
 
-// The format rules of Part 1.1 and the shape table; one reason per violation.
+// The format rules and the shape table; one reason per violation.
 std::vector<std::string> FormatViolations(int index, const LevelSettings& ls) {
   std::vector<std::string> out;
   const auto& b = ls.board;
@@ -123,7 +123,7 @@ std::vector<std::string> FormatViolations(int index, const LevelSettings& ls) {
     out.push_back(buf);
   }
   for (const auto& gl : GivenLevels())
-    if (gl.level == index + 1 && (ls.word != gl.word || Joined(b) != gl.board)) out.push_back("differs from Part 1.1");
+    if (gl.level == index + 1 && (ls.word != gl.word || Joined(b) != gl.board)) out.push_back("differs from the given level");
   return out;
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// One catalogue entry (Part 1.1) and one stage group. Plain records.
+// One catalogue entry and one stage group. Plain records.
 #include <string>
 #include <vector>
 

@@ -1,12 +1,12 @@
 #pragma once
-// The puzzle's rule book (Part 1.3), written once as plain functions over a grid.
+// The puzzle's rule book, written once as plain functions over a grid.
 //
 // Every function here works on any grid accessor that satisfies `GridAccess`: the plain
 // `Grid` value below (used by the solver's cross-checks, the tests and the level tool) and,
 // later, an adapter over the live board's `Level.tileMap`. The live `Block` animates what
 // these functions decide; it never decides on its own.
 //
-// Grid convention (Part 1.2): cell (row, column), row 0 at the bottom, column 0 at the left.
+// Grid convention: cell (row, column), row 0 at the bottom, column 0 at the left.
 // A cell has a fixed kind `Default` ('x' wall, '[' or ']' a teleport end, '.' other floor)
 // and a content `Current` ('x' wall, '.' free floor or free teleport end, '-' trick block,
 // or the character of the letter block standing on it).
@@ -44,7 +44,7 @@ constexpr int DirCol(Dir d) { return d == Dir::Right ? 1 : d == Dir::Left ? -1 :
 const char* DirName(Dir d);                         // "up", "right", "down", "left"
 std::optional<Dir> DirFromName(std::string_view s); // inverse of DirName
 
-// True when the first character is none of '.', '-', '[', ']', 'x' (Part 1.2).
+// True when the first character is none of '.', '-', '[', ']', 'x'.
 bool IsLetter(char c);
 bool IsLetter(std::string_view s);
 // True when the first character is '.', '[' or ']' (a cell a teleport may land on).
@@ -146,7 +146,7 @@ SlideResult Slide(G& g, Cell start, Dir d) {
 }
 
 // Reads `word` from `letterIndex` on, from (x, y) in `direction` (0 up, 1 right, 2 down,
-// 3 left), as Part 1.3's Solve does.
+// 3 left), as the game's Solve does.
 template <GridAccess G>
 bool Solve(const G& g, std::string_view word, int x, int y, int direction, int letterIndex) {
   for (int i = letterIndex; i < static_cast<int>(word.size()); ++i) {
@@ -159,7 +159,7 @@ bool Solve(const G& g, std::string_view word, int x, int y, int direction, int l
   return true;
 }
 
-// The solved test: the word in one straight line, in the order of Part 1.3.
+// The solved test: the word in one straight line, in the game's order.
 template <GridAccess G>
 bool IsSolved(const G& g, std::string_view word) {
   if (word.empty()) return false;

@@ -1,5 +1,5 @@
 #pragma once
-// Authoring the whole catalogue: the given stages of Part 1.1 proven, the other 198
+// Authoring the whole catalogue: the given stages proven, the other 198
 // generated and proven, and both written out as C++ sources (the catalogue and the
 // companion table of optima).
 #include <cstdint>
@@ -15,7 +15,7 @@ struct AuthoredStage {
   int index = 0;
   std::string word;
   std::vector<std::string> rows;
-  std::string origin;    // "given (Part 1.1)" or the generator's version, seed, attempt
+  std::string origin;    // "given" or the generator's version, seed, attempt
   bool proven = false;   // optimum proven
   int moves = -1;        // optimal (or best known) drags
   int lowerBound = 0;    // proven lower bound

@@ -122,7 +122,7 @@ int TargetOf(int group, int position) {
 
 std::vector<StagePlan> CataloguePlan(uint64_t masterSeed) {
   std::vector<StagePlan> plans;
-  // Boards with a teleport pair per group (Part 1.1: 4 in group 1, 10 to 19 later; 145 in
+  // Boards with a teleport pair per group (4 in group 1, 10 to 19 later; 145 in
   // all with group 0's two), and boards with trick blocks.
   const int teleports[11] = {2, 4, 15, 15, 15, 16, 16, 16, 16, 15, 15};
   const int trickBoards[11] = {7, 16, 19, 19, 19, 19, 19, 19, 19, 19, 19};

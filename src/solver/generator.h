@@ -1,5 +1,5 @@
 #pragma once
-// The level generator: authors stages to the shape of Part 1.1 and proves each with the
+// The level generator: authors stages to the shape of the catalogue and proves each with the
 // solver. A stage is never emitted unsolved: every candidate board is searched, and only a
 // board whose optimum is proven and lies on its target is kept. Everything is driven by one
 // seeded random generator of our own (SplitMix64), so a seed gives the same stage on every
@@ -15,7 +15,7 @@ namespace tolvar::solver {
 
 constexpr int kGeneratorVersion = 1;
 
-// Word length and board size of catalogue index `index` (0 to 219), from Part 1.1's table.
+// Word length and board size of catalogue index `index` (0 to 219), from the shape table.
 struct StageShape {
   int wordLength = 0;
   int rows = 0;

@@ -1,5 +1,5 @@
 #pragma once
-// The stages that Part 1.1 gives verbatim: levels 1 to 20, 80 and 159.
+// The stages given verbatim by the game design: levels 1 to 20, 80 and 159.
 #include <string>
 #include <vector>
 

@@ -1,6 +1,6 @@
 #pragma once
 // The optimal solver: the fewest drags that solve a board under the game's rules
-// (Part 1.3), no power-ups.
+//, no power-ups.
 //
 // Design. A state is the cell of every block, one byte each, in a 16-byte value: the word's
 // letter blocks first (slot i bears word[i]), then the blocks that bear no word character

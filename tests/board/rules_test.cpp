@@ -1,4 +1,4 @@
-// The rule book of Part 1.3 on plain grids: construction, steps, teleports, the solved test.
+// The rule book on plain grids: construction, steps, teleports, the solved test.
 #include "board/rules.h"
 
 #include <gtest/gtest.h>
@@ -116,7 +116,7 @@ TEST(Level11, OneLeftTeleportsThenDownSolves) {
   EXPECT_TRUE(IsSolved(g, word));
 }
 
-// The teleport cases of Part 1.3's edge cases, on one corridor: "[" at column 2, "]" at 6.
+// The teleport cases worth testing, on one corridor: "[" at column 2, "]" at 6.
 TEST(Teleport, EdgeCases) {
   struct Case {
     const char* name;

@@ -1,6 +1,7 @@
 // Every behaviour class the scene may name, and every operation buttons and playtests call.
 #include "app/game_app.h"
 #include "board/board_types.h"
+#include "economy/economy_types.h"
 #include "game/game_manager.h"
 #include "online/online_types.h"
 #include "presentation/presentation_types.h"
@@ -12,6 +13,7 @@ void RegisterGame(BehaviourTypes& types, Operations& operations) {
   RegisterBoard(types, operations);
   RegisterPresentation(types, operations);
   RegisterOnline(types, operations);
+  RegisterEconomy(types, operations);
   (void)operations;
 }
 

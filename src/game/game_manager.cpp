@@ -80,6 +80,7 @@ void GameManager::Fields(FieldTable& t) {
   t("coinLabel", coinLabel);
   t("starLabel", starLabel);
   t("starGauge", starGauge);
+  EconomyFields(t);
 }
 
 std::vector<Behaviour::ChildPath> GameManager::ChildPaths() const {
@@ -89,6 +90,7 @@ std::vector<Behaviour::ChildPath> GameManager::ChildPaths() const {
   };
   for (const ChildPath& label : MultiLanguageLabelPaths()) paths.push_back(label);
   for (const ChildPath& path : OnlinePaths()) paths.push_back(path);
+  for (const ChildPath& path : EconomyPaths()) paths.push_back(path);
   return paths;
 }
 

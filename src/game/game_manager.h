@@ -18,6 +18,7 @@
 namespace tolvar {
 
 class PowerUp;
+class RewardedVideo;
 class Level;
 
 class GameManager : public BehaviourOf<GameManager> {
@@ -180,6 +181,60 @@ class GameManager : public BehaviourOf<GameManager> {
   bool isSavingUserInfo_ = false;
   bool isUserInfoSaveWaiting_ = false;
   void OnUserInfoSaved(bool ok);
+
+ public:
+
+  // ---- Economy ----
+  static constexpr int LIFE_REWARD_TIME = 1800;  // seconds per refilled life
+  static constexpr int MAX_LIFE = 5;
+  static constexpr int LIFE_FULL_PRICE = 100;
+  static constexpr int FREE_COIN_REWARD_AMOUNT = 100;
+  static constexpr int STAR_REWARD_REQUIRE_AMOUNT = 20;
+  static constexpr const char* AD_REWARD_BONUS_TIME = "bonusTime";
+  static constexpr const char* AD_REWARD_BONUS_NEXT_TIME = "bonusNextTime";
+  static constexpr const char* AD_REWARD_BONUS_RESTART_TIME = "bonusRestartTime";
+  static constexpr const char* AD_REWARD_FREE_COIN = "freeCoin";
+  static constexpr const char* AD_REWARD_REFILL_LIFE = "refillLife";
+  static constexpr const char* AD_REWARD_TYPE_KEY = "adRewardType";
+
+  std::vector<GameObject*> lifeRemainTimeLabelList;  // "full" or the time to the next life
+  std::string videoID;                               // the ad unit of this build
+  RewardedVideo* videoAd = nullptr;
+  int rewardType = 0;  // the star reward drawn when its panel opened: 0 coins, 1-4 the items
+  int rewardAmount = 0;
+  std::vector<std::string> rewardIconList;  // a picture per reward type
+
+  int GetUnixTime() const;
+  void BuyLifeFull();
+  void SetVisibleOutOfLife(bool isVisible);
+  void CloseOutOfLife();
+
+  // Start-up: the video object with its handlers, loading at once.
+  void SetUpRewardedVideo();
+  void ShowAD(const std::string& type);
+  Task ShowRewardAd();
+  void Handle(RewardedVideo& video);
+  void Load();
+  RewardedVideo* ReloadAd();
+  void SaveAdRewardType(const std::string& type);
+  std::string LoadAdRewardType() const;
+  void HandleOnAdClosed();
+  void HandleOnUserEarnedReward();
+  void ShowBecauseNotEnoughCoin();
+  void OpenCoinShop();
+  void CloseCoinShop();
+
+  void ShowStarReward();
+  void GetStarReward();
+  void CloseStarReward();
+
+  // Economy fields for the scene, and the child paths it looks up, for the scene check.
+  void EconomyFields(FieldTable& t);
+  static std::vector<ChildPath> EconomyPaths();
+
+ private:
+  void ShowLifeRemainTime(const std::string& text);
+  void GrantDueLives();  // one pass of the life timer below the maximum
 
  public:
 

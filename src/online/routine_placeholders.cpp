@@ -7,6 +7,5 @@ namespace tolvar {
 
 Task GameManager::CheckGrade() { co_return; }
 Task GameManager::StartFlagTask() { co_return; }
-Task GameManager::LifeTimer() { co_return; }
 
 }  // namespace tolvar

@@ -1,0 +1,21 @@
+#pragma once
+// What the economy tells the player: transient messages, sound cues and localized texts,
+// through the presentation services when the scene has them.
+#include <string>
+
+#include "platform/color.h"
+
+namespace tolvar {
+
+class MultiText;
+class SoundManager;
+
+namespace economy {
+
+void Message(const std::string& text, float seconds, Color color);
+void Cue(void (SoundManager::*cue)());
+// The localized text, or "" when the scene has no text service.
+std::string Text(std::string (MultiText::*text)() const);
+
+}  // namespace economy
+}  // namespace tolvar

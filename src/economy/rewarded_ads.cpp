@@ -1,0 +1,130 @@
+// Rewarded videos: one place asks for them, remembers what the current one is for (in the
+// settings store, so it outlives the app) and pays when the ads service reports the reward.
+#include "economy/economy_feedback.h"
+#include "game/game_manager.h"
+#include "online/online_calls.h"
+#include "platform/scene.h"
+#include "presentation/message_handler.h"
+#include "presentation/multi_text.h"
+
+namespace tolvar {
+
+namespace {
+
+// The analytics service's standard names.
+constexpr const char* kViewItemEvent = "view_item";
+constexpr const char* kPurchaseEvent = "purchase";
+constexpr const char* kItemNameParameter = "item_name";
+constexpr const char* kFreeCoinItem = "FreeCoin";
+
+void LogItemEvent(Scene& scene, const char* event) {
+  if (Analytics* analytics = scene.services().analytics) analytics->LogEvent(event, kItemNameParameter, kFreeCoinItem);
+}
+
+// A payment that another subject carries out, reached by name.
+void Pay(Scene& scene, std::string_view className, std::string_view operation) {
+  if (!online::CallIfRegistered(scene, className, operation, "true"))
+    online::Log(scene, LogLevel::Error,
+                "video reward: " + std::string(className) + "." + std::string(operation) + " is not available");
+}
+
+}  // namespace
+
+void GameManager::SetUpRewardedVideo() {
+  videoAd = scene().services().rewardedVideo;
+  if (!videoAd) {
+    online::Log(scene(), LogLevel::Warning, "rewarded video: this build has no ads service");
+    return;
+  }
+  Handle(*videoAd);
+  Load();
+}
+
+void GameManager::Handle(RewardedVideo& video) {
+  RewardedVideoEvents events;
+  events.closed = [this] { HandleOnAdClosed(); };
+  events.earnedReward = [this] { HandleOnUserEarnedReward(); };
+  video.Create(videoID, std::move(events));
+}
+
+void GameManager::Load() {
+  if (videoAd) videoAd->Load();
+}
+
+RewardedVideo* GameManager::ReloadAd() {
+  RewardedVideo* video = scene().services().rewardedVideo;
+  if (!video) return nullptr;
+  Handle(*video);
+  video->Load();
+  return video;
+}
+
+void GameManager::SaveAdRewardType(const std::string& type) {
+  if (SettingsStore* settings = scene().services().settings) settings->SetString(AD_REWARD_TYPE_KEY, type);
+}
+
+std::string GameManager::LoadAdRewardType() const {
+  const SettingsStore* settings = scene().services().settings;
+  return settings ? settings->GetString(AD_REWARD_TYPE_KEY, "") : "";
+}
+
+void GameManager::ShowAD(const std::string& type) {
+  const bool isBonus =
+      type == AD_REWARD_BONUS_TIME || type == AD_REWARD_BONUS_NEXT_TIME || type == AD_REWARD_BONUS_RESTART_TIME;
+  if (isBonus && user.life <= 0) {
+    online::SetShown(rankingUi, false);
+    SetVisibleOutOfLife(true);
+    return;
+  }
+  if (type == AD_REWARD_FREE_COIN) LogItemEvent(scene(), kViewItemEvent);
+  SaveAdRewardType(type);
+  StartRoutine(ShowRewardAd());
+}
+
+Task GameManager::ShowRewardAd() {
+  // A video that never loads keeps this waiting; nothing is shown to the player.
+  while (!videoAd || !videoAd->IsLoaded()) co_await NextFrame{};
+  videoAd->Show();
+}
+
+void GameManager::HandleOnAdClosed() { videoAd = ReloadAd(); }
+
+void GameManager::HandleOnUserEarnedReward() {
+  const std::string type = LoadAdRewardType();
+  online::Log(scene(), LogLevel::Info, "video reward earned: " + type);
+  if (type == AD_REWARD_BONUS_TIME) {
+    Pay(scene(), "Ranking", "StartGamePlay");
+  } else if (type == AD_REWARD_BONUS_NEXT_TIME) {
+    isBonusTime = true;
+    isBonusTimeEnd = false;
+    online::SetShown(winPanel, false);
+    Pay(scene(), "AllLevels", "DoNextLevel");
+  } else if (type == AD_REWARD_FREE_COIN) {
+    LogItemEvent(scene(), kPurchaseEvent);
+    economy::Message("+" + std::to_string(FREE_COIN_REWARD_AMOUNT) + " coin", 2, MessageColor::yellow);
+    user.coin += FREE_COIN_REWARD_AMOUNT;
+    SaveUserInfo(0);
+  } else if (type == AD_REWARD_REFILL_LIFE) {
+    economy::Message("Refilled life", 2, MessageColor::yellow);
+    user.life = MAX_LIFE;
+    SaveUserInfo(0);
+    CloseOutOfLife();
+  } else if (type == AD_REWARD_BONUS_RESTART_TIME) {
+    Pay(scene(), kClassName, "RestartStage");
+  }
+}
+
+void GameManager::ShowBecauseNotEnoughCoin() {
+  economy::Message(economy::Text(&MultiText::NotEnoughCoin), 1, MessageColor::red);
+  OpenCoinShop();
+}
+
+void GameManager::OpenCoinShop() {
+  if (coinShopUi)
+    if (auto* canvas = coinShopUi->Get<Canvas>()) canvas->enabled = true;
+  online::SetShown(coinShopUi, true);
+}
+
+void GameManager::CloseCoinShop() { online::SetShown(coinShopUi, false); }
+
+}  // namespace tolvar

@@ -1,9 +1,11 @@
 // Every behaviour class the scene may name, and every operation buttons and playtests call.
 #include "app/game_app.h"
 #include "board/board_types.h"
+#include "board/power_up.h"
 #include "economy/economy_types.h"
 #include "game/game_manager.h"
 #include "online/online_types.h"
+#include "play/level_button.h"
 #include "presentation/presentation_types.h"
 
 namespace tolvar {
@@ -14,6 +16,8 @@ void RegisterGame(BehaviourTypes& types, Operations& operations) {
   RegisterPresentation(types, operations);
   RegisterOnline(types, operations);
   RegisterEconomy(types, operations);
+  RegisterPowerUps(types, operations);
+  RegisterLevelSelection(types, operations);
   (void)operations;
 }
 

@@ -1,11 +1,15 @@
 // The probes of the game's own objects. Each answers "not available yet" until the part of
 // the game behind it exists; fill them in here as the board, power-ups, level selection and
 // messages arrive.
+// Before the probes' header: its probe LevelButton() would hide the class of that name.
+#include "play/level_button.h"
+
 #include "app/playtest_game.h"
 
 #include "board/all_levels.h"
 #include "board/block.h"
 #include "board/level.h"
+#include "board/power_up.h"
 #include "board/stage_optima.h"
 #include "board/tile.h"
 #include "solver/solver.h"
@@ -13,7 +17,6 @@
 namespace tolvar {
 
 namespace {
-ObjectLookup NotYet(std::string_view what) { return {nullptr, {}, std::string(what) + ": " + std::string(kNotAvailableYet)}; }
 
 Level* LiveBoard() { return AllLevels::_instance ? AllLevels::_instance->currentLevel : nullptr; }
 constexpr const char* kNoBoard = "the live board (no stage is being played)";
@@ -71,8 +74,21 @@ ObjectLookup FindCellTarget(Scene&, int row, int col) {
   if (!OnGrid(*level, row, col)) return {nullptr, "cell " + CellName(row, col) + " of the live board", {}};
   return {&level->TileAt({row, col}).gameObject(), {}, {}};
 }
-ObjectLookup PowerUpButton(Scene&, std::string_view) { return NotYet("power-up buttons"); }
-ObjectLookup LevelButton(Scene&, int) { return NotYet("level buttons"); }
+ObjectLookup PowerUpButton(Scene& scene, std::string_view kind) {
+  const auto type = PowerUp::TypeNamed(kind);
+  if (!type) return {nullptr, {}, "no power-up kind " + std::string(kind)};
+  for (Behaviour* b : scene.behaviours())
+    if (auto* button = dynamic_cast<PowerUp*>(b); button && button->type == *type && !b->gameObject().destroyed())
+      return {&button->gameObject(), {}, {}};
+  return {nullptr, "the " + std::string(kind) + " power-up button", {}};
+}
+
+ObjectLookup LevelButton(Scene&, int index) {
+  const AllLevels* levels = AllLevels::_instance;
+  if (!levels || index < 0 || index >= static_cast<int>(levels->levelButtons.size()))
+    return {nullptr, "level button " + std::to_string(index) + " of the grid", {}};
+  return {&levels->levelButtons[static_cast<size_t>(index)]->gameObject(), {}, {}};
+}
 
 std::optional<int> CellValue(Scene&, int row, int col, std::string& error) {
   Level* level = LiveBoard();

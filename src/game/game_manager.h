@@ -117,6 +117,12 @@ class GameManager : public BehaviourOf<GameManager> {
   void WinLevel();
   int GetCurrentLevelNum() const;  // the live board's level number, from 1
 
+  // ---- Level selection ----
+  void OnClickMainToLevelSelection();
+  void OnClickLevelSelectionToMain();
+  void OnClickLevelSelectionToRanking(int group, int level);
+  void OnClickRankingToLevelSelection();
+
   // ---- Online: the player record and the leaderboard ----
   Entity::User user;
   Entity::LeaderBoard leaderBoard;

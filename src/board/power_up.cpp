@@ -1,0 +1,268 @@
+#include "board/power_up.h"
+
+#include "board/all_levels.h"
+#include "board/block.h"
+#include "board/level.h"
+#include "board/tile.h"
+#include "game/game_manager.h"
+#include "presentation/message_handler.h"
+#include "presentation/multi_text.h"
+#include "presentation/sound_manager.h"
+
+namespace tolvar {
+
+namespace {
+
+constexpr float kGuideSeconds = 2, kShopMessageSeconds = 1;
+constexpr const char* kTypeNames[] = {"HAMMER", "CLOCK", "SWITCH", "MIX"};
+
+GameManager& Gm() { return *GameManager::_instance; }
+
+Level* LiveBoard() { return AllLevels::_instance ? AllLevels::_instance->currentLevel : nullptr; }
+
+void Show(const std::string& text, float seconds, Color c) {
+  if (MessageHandler::_instance) MessageHandler::_instance->ShowMessage(text, seconds, c);
+}
+
+const MultiText& Texts() { return *MultiText::lm; }
+
+SoundManager* Sound() { return SoundManager::instance; }
+
+void SetImageColor(GameObject& object, Color c) {
+  if (auto* image = object.Get<Image>()) image->color = c;
+}
+
+void SetBlockColor(Block& block, Color c) {
+  if (auto* picture = block.gameObject().Get<PictureRenderer>()) picture->color = c;
+}
+
+// Taps on the board reach the selected power-up only when it is of the kind that waits for
+// them, and only on the live board: the old board still takes taps while it slides out.
+void ConnectBoardTaps() {
+  Tile::powerUpTap = [](Tile& tile) {
+    GameManager* gm = GameManager::_instance;
+    if (!gm || !gm->powerUp || gm->powerUp->type != PowerUp::HAMMER) return;
+    if (Level* live = LiveBoard(); live && tile.gameObject().GetInParents<Level>() == live) gm->powerUp->BombPowerUp(tile);
+  };
+  Block::powerUpTap = [](Block& block) {
+    GameManager* gm = GameManager::_instance;
+    if (!gm || !gm->powerUp || gm->powerUp->type != PowerUp::SWITCH) return;
+    if (Level* live = LiveBoard(); live && block.level == live) gm->powerUp->SwitchPowerUp(block);
+  };
+}
+
+}  // namespace
+
+void PowerUp::Fields(FieldTable& t) {
+  t("kind", typeName_);  // "type" names the component in a scene file
+  t("usageQuantity", usageQuantity);
+  t("quantityText", quantityText);
+  t("hoverOverPanel", hoverOverPanel);
+  t("itemPage", itemPage);
+  t("effect", effect);
+}
+
+std::optional<PowerUp::PowerupType> PowerUp::TypeNamed(std::string_view name) {
+  for (int k = HAMMER; k <= MIX; ++k)
+    if (name == kTypeNames[k]) return static_cast<PowerupType>(k);
+  return std::nullopt;
+}
+
+void PowerUp::Awake() {
+  if (auto named = TypeNamed(typeName_)) type = *named;
+  else if (DebugLog* log = scene().services().log)
+    log->Write(LogLevel::Error, gameObject().Path() + ": unknown power-up type '" + typeName_ + "'");
+  ConnectBoardTaps();
+}
+
+void PowerUp::Start() { PrintItemCount(); }
+
+void PowerUp::OnPointerEnter() {
+  if (hoverOverPanel) hoverOverPanel->SetActive(true);
+}
+
+void PowerUp::OnPointerExit() {
+  if (hoverOverPanel) hoverOverPanel->SetActive(false);
+}
+
+int& PowerUp::StockField() const {
+  Entity::User& user = Gm().user;
+  switch (type) {
+    case HAMMER: return user.ham;
+    case CLOCK: return user.clk;
+    case SWITCH: return user.swt;
+    case MIX: break;
+  }
+  return user.mix;
+}
+
+void PowerUp::PrintItemCount() {
+  usageQuantity = StockField();
+  SetText();
+  // A new stage: a hammer or swap still selected from the last one gets its unit back. The
+  // block picked on the old board is gone, or going, with it.
+  if (Gm().powerUp == this) {
+    fromBlock = nullptr;
+    AddQuantity(1);
+    EndPowerUp();
+  }
+}
+
+void PowerUp::SetText() {
+  if (!quantityText) return;
+  if (auto* label = quantityText->Get<TextLabel>()) label->text = std::to_string(usageQuantity);
+}
+
+void PowerUp::AddQuantity(int n) {
+  usageQuantity += n;
+  StockField() = usageQuantity;
+  SetText();
+}
+
+void PowerUp::OnClick() {
+  GameManager& gm = Gm();
+  if (gm.powerUp == this) {
+    AddQuantity(1);
+    EndPowerUp();
+    return;
+  }
+  if (usageQuantity <= 0) {
+    OpenBoosterShop();
+    return;
+  }
+  // At most one power-up waits for taps: the one waiting gets its unit back.
+  if (PowerUp* waiting = gm.powerUp) {
+    waiting->AddQuantity(1);
+    waiting->EndPowerUp();
+  }
+  AddQuantity(-1);
+  switch (type) {
+    case HAMMER:
+      Show(Texts().HammerGuide(), kGuideSeconds, MessageColor::white);
+      SelectPowerUp();
+      break;
+    case CLOCK:
+      Show(Texts().ClockGuide(), kGuideSeconds, MessageColor::white);
+      gm.gameTime = RewoundTime(gm.gameTime);
+      if (Sound()) Sound()->PlayClock();
+      break;
+    case SWITCH:
+      Show(Texts().SwapGuide(), kGuideSeconds, MessageColor::white);
+      SelectPowerUp();
+      break;
+    case MIX:
+      Show(Texts().MixGuide(), kGuideSeconds, MessageColor::white);
+      if (Level* board = LiveBoard()) {
+        if (effect) scene().Instantiate(effect, board->gameObject()).SetWorldPosition({0, 0, 0});
+        board->ShuffleLetters();
+      }
+      if (Sound()) Sound()->PlaySwap();
+      break;
+  }
+}
+
+void PowerUp::OpenBoosterShop() {
+  GameManager& gm = Gm();
+  gm.isReady = false;
+  for (GameObject* page : itemPage)
+    if (page) page->SetActive(false);
+  if (static_cast<size_t>(type) < itemPage.size() && itemPage[type]) itemPage[type]->SetActive(true);
+  if (GameObject* shop = gm.boosterShop) {
+    if (auto* canvas = shop->Get<Canvas>()) canvas->enabled = true;
+    shop->SetActive(true);
+    if (Sound()) Sound()->PlayOpenPopup();
+    gm.SetClipAndPlay(shop->Find("GameObject/Panel"), "PopupShow");
+  }
+  if (Analytics* analytics = scene().services().analytics) analytics->LogEvent("view_item", "item_id", GetItemId(type));
+}
+
+void PowerUp::SelectPowerUp() {
+  Gm().powerUp = this;
+  SetImageColor(gameObject(), kSelectedColor);
+}
+
+void PowerUp::EndPowerUp() {
+  Gm().powerUp = nullptr;
+  SetImageColor(gameObject(), MessageColor::white);
+  if (type == SWITCH && fromBlock) {
+    SetBlockColor(*fromBlock, MessageColor::white);
+    fromBlock = nullptr;
+  }
+}
+
+float PowerUp::HammerEffectScale(int wordLength) {
+  return (1.f / static_cast<float>(wordLength)) * (wordLength < 5 ? 3.f : 5.f);
+}
+
+float PowerUp::RewoundTime(float gameTime) { return gameTime - gameTime / 3; }
+
+void PowerUp::BombPowerUp(Tile& t) {
+  t.currentValue = "x";
+  t.defaultValue = "x";
+  Level* board = LiveBoard();
+  if (board) {
+    board->SetAllBoardTiles();
+    if (effect) {
+      GameObject& strike = scene().Instantiate(effect, *t.gameObject().parent());
+      strike.localPosition = t.gameObject().localPosition;
+      const float s = HammerEffectScale(static_cast<int>(board->entry().word.size()));
+      strike.localScale = {s, s, 0};
+    }
+  }
+  if (Sound()) Sound()->PlayHammer();
+  EndPowerUp();
+}
+
+void PowerUp::SwitchPowerUp(Block& block) {
+  if (!fromBlock) {
+    SetBlockColor(block, kPickedBlockColor);
+    fromBlock = &block;
+    return;
+  }
+  if (fromBlock == &block) {
+    SetBlockColor(block, MessageColor::white);
+    fromBlock = nullptr;
+    return;
+  }
+  if (Sound()) Sound()->PlaySwap();
+  fromBlock->SwapTile(block);
+  fromBlock->StartRoutine(fromBlock->TranslateToPos(1));
+  block.StartRoutine(block.TranslateToPos(1));
+  EndPowerUp();
+}
+
+void PowerUp::BuyPowerUp(int price) {
+  Entity::User& user = Gm().user;
+  if (user.coin < price) {
+    Show(Texts().NotEnoughCoin(), kShopMessageSeconds, MessageColor::red);
+    return;
+  }
+  if (Analytics* analytics = scene().services().analytics) analytics->LogEvent("purchase", "item_id", GetItemId(type));
+  if (Sound()) Sound()->PlayGetCoin();
+  user.coin -= price;
+  AddQuantity(1);
+  Show(Texts().PurchaseSuccess(), kShopMessageSeconds, MessageColor::green);
+}
+
+void PowerUp::ResumeGame() {
+  GameManager& gm = Gm();
+  if (GameObject* shop = gm.boosterShop) {
+    if (auto* canvas = shop->Get<Canvas>()) canvas->enabled = false;
+    shop->SetActive(false);
+  }
+  gm.isReady = true;
+}
+
+// The id of this button's own kind, whichever kind is asked about: a shop page sells only
+// the kind of the button that opened it.
+std::string PowerUp::GetItemId(PowerupType /*aType*/) const {
+  switch (type) {
+    case HAMMER: return "Hammer";
+    case CLOCK: return "Clock";
+    case SWITCH: return "Swap";
+    case MIX: return "Mix";
+  }
+  return "";
+}
+
+}  // namespace tolvar

@@ -1,0 +1,125 @@
+#include "play/level_button.h"
+
+#include "game/game_manager.h"
+#include "platform/components.h"
+#include "play/panels.h"
+
+namespace tolvar {
+
+using play::Show;
+
+namespace {
+
+constexpr Color kHiddenIcon{1, 1, 1, 0};
+
+void SetPicture(GameObject* object, const std::string& picture) {
+  if (!object) return;
+  if (auto* image = object->Get<Image>()) image->picture = picture;
+}
+
+void PlayClip(GameObject* object, const std::string& clip) {
+  if (!object) return;
+  if (auto* animation = object->Get<Animation>()) animation->Play(clip);
+}
+
+void StopClip(GameObject* object) {
+  if (!object) return;
+  if (auto* animation = object->Get<Animation>()) animation->Stop();
+}
+
+}  // namespace
+
+void LevelButton::Fields(FieldTable& t) {
+  t("level", level);
+  t("group", group);
+  t("locked", locked);
+  t("unlocked", unlocked);
+  t("gradeStarObject", gradeStarObject);
+  t("refresh", refresh);
+  t("start", start);
+  t("levelText", levelText);
+  t("defaultPlate", defaultPlate);
+  t("defaultStarBg", defaultStarBg);
+}
+
+std::vector<Behaviour::ChildPath> LevelButton::ChildPaths() const {
+  return {
+      {"gradeStarObject", "star1/icon"}, {"gradeStarObject", "star1/bg"}, {"gradeStarObject", "star2/icon"},
+      {"gradeStarObject", "star2/bg"},   {"gradeStarObject", "star3/icon"}, {"gradeStarObject", "star3/bg"},
+  };
+}
+
+GameObject* LevelButton::Star(int k) const {
+  return gradeStarObject ? gradeStarObject->Child("star" + std::to_string(k + 1)) : nullptr;
+}
+
+void LevelButton::Lock() {
+  SetPlateSprite();
+  Show(locked, true);
+  Show(unlocked, false);
+  StopAnimation();
+  // Its group is not set while locked, so a touch would open the wrong stage.
+  play::SetClickable(&gameObject(), false);
+}
+
+void LevelButton::Unlock(const Entity::LeaderBoard& leaderBoard) {
+  const Entity::User& user = GameManager::_instance->user;
+  const int s = level + group * GameManager::STAGE_NUM_PER_PAGE;
+  SetPlateSprite();
+  Show(locked, false);
+  Show(unlocked, true);
+  StopAnimation();
+  play::SetClickable(&gameObject(), true);
+  if (user.pgs < s + 1) {
+    Show(gradeStarObject, false);
+    Show(levelText, false);
+    Show(start, true);
+    return;
+  }
+  play::SetLabel(levelText, std::to_string(s + 1));
+  Show(gradeStarObject, true);
+  Show(levelText, true);
+  Show(start, false);
+
+  const std::string boardName = "lb" + std::to_string(s + 1);
+  for (const Entity::Stage& board : leaderBoard.stageList) {
+    if (board.boardName != boardName) continue;
+    Show(refresh, false);
+    // A grade list shorter than the progress says nothing about this stage: no star earned.
+    const std::vector<int> grades = GameManager::StrToList(user.grd);
+    const int best = static_cast<size_t>(s) < grades.size() ? grades[static_cast<size_t>(s)] : STAR_COUNT;
+    SetGradeStar(best, board.my.preGrade, board.my.grade);
+    return;
+  }
+}
+
+void LevelButton::SetGradeStar(int maxGrade, int preGrade, int grade) {
+  for (int k = 0; k < STAR_COUNT; ++k) {
+    GameObject* star = Star(k);
+    Show(star, k < STAR_COUNT - maxGrade);
+    if (grade > preGrade && k >= STAR_COUNT - grade) PlayClip(star, "starOff");
+    if (k < STAR_COUNT - grade) PlayClip(star, "starOn");
+  }
+}
+
+void LevelButton::SetPlateSprite() {
+  SetPicture(locked, defaultPlate);
+  SetPicture(unlocked, defaultPlate);
+  for (int k = 0; k < STAR_COUNT; ++k)
+    if (GameObject* star = Star(k)) SetPicture(star->Child("bg"), defaultStarBg);
+}
+
+void LevelButton::StopAnimation() {
+  StopClip(&gameObject());
+  for (int k = 0; k < STAR_COUNT; ++k) {
+    GameObject* star = Star(k);
+    if (!star) continue;
+    StopClip(star);
+    if (GameObject* icon = star->Child("icon"))
+      if (auto* image = icon->Get<Image>()) image->color = kHiddenIcon;
+  }
+}
+
+void LevelButton::OnClickButton() { GameManager::_instance->OnClickLevelSelectionToRanking(group, level); }
+
+}  // namespace tolvar

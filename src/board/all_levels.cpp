@@ -3,12 +3,20 @@
 #include "board/level.h"
 #include "game/game_manager.h"
 #include "platform/scene.h"
+#include "presentation/multi_text.h"
 
 namespace tolvar {
 
 void AllLevels::Fields(FieldTable& t) {
   t("maxPageNum", maxPageNum);
   t("currentStageId", currentStageId);
+  t("levelButtonTemplate", levelButtonTemplate);
+  t("gridParent", gridParent);
+  t("stageLock", stageLock);
+  t("levelIndicator", levelIndicator);
+  t("indicatorSpriteList", indicatorSpriteList);
+  t("groupTitleLabel", groupTitleLabel);
+  t("unlockPriceLabel", unlockPriceLabel);
   t("levelBoardTemplate", levelBoardTemplate);
   t("levelGroupTitles", levelGroupTitles);
   t("levelGroupUnlockPrices", levelGroupUnlockPrices);
@@ -31,6 +39,7 @@ void AllLevels::Awake() {
     if (i < levelGroupColors2.size()) g.c2 = Color::FromHtml(levelGroupColors2[i]).value_or(Color{});
     levelGroups.push_back(std::move(g));
   }
+  InitLevelGroups();
 }
 
 void AllLevels::OnDestroy() {
@@ -54,6 +63,8 @@ void AllLevels::CreateNewLevel(int levelIndex) {
     level.color2 = levelGroups[static_cast<size_t>(level.stageId)].c2;
   }
   currentLevel = &level;
+  if (gm.stageTitleText && MultiText::lm)
+    if (auto* label = gm.stageTitleText->Get<TextLabel>()) label->text = MultiText::lm->Stage() + " " + std::to_string(level.levelNum);
 }
 
 }  // namespace tolvar

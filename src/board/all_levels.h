@@ -12,6 +12,7 @@
 namespace tolvar {
 
 class Level;
+class LevelButton;
 
 class AllLevels : public BehaviourOf<AllLevels> {
  public:
@@ -43,6 +44,16 @@ class AllLevels : public BehaviourOf<AllLevels> {
   std::vector<LevelGroup> levelGroups;  // one per page, from the scene
   int currentStageId = -1;
   Level* currentLevel = nullptr;
+  // Level selection: the grid of twenty buttons, the lock overlay, the page dots (picture 0
+  // marks the page shown, 1 the others) and the group's title and unlock price.
+  Template levelButtonTemplate;
+  std::vector<class LevelButton*> levelButtons;  // "class": a playtest probe shares the name
+  GameObject* gridParent = nullptr;
+  GameObject* stageLock = nullptr;
+  GameObject* levelIndicator = nullptr;
+  std::vector<std::string> indicatorSpriteList;
+  GameObject* groupTitleLabel = nullptr;
+  GameObject* unlockPriceLabel = nullptr;
   Template levelBoardTemplate;
 
   void Fields(FieldTable& t) override;
@@ -53,6 +64,16 @@ class AllLevels : public BehaviourOf<AllLevels> {
   // Builds the board of stage index `levelIndex` (0-based) under the game field; it sets
   // itself up when it first runs.
   void CreateNewLevel(int levelIndex);
+
+  // Level selection (defined with the screen, in play/).
+  void InitLevelGroups();
+  void SetLevelGroup(int n);
+  void ChangeGroup(int n);
+  void UnlockLevels();
+  void DoNextLevel(bool isWithAD);
+  void DoRestartLevel(bool isWithAD);
+  // Page n's dot scale: the page shown stands out.
+  static constexpr float CURRENT_DOT_SCALE = 1.2f;
 
  private:
   static void AddLevel(std::string word, std::vector<std::string> board);

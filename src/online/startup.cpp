@@ -64,7 +64,7 @@ void GameManager::SetUpDeviceAndSignIn() {
 void GameManager::Start() {
   CheckPlayService();
   SetMultiLanguageLabel();
-  online::CallIfRegistered(scene(), kClassName, "SetUpRewardedVideo");
+  SetUpRewardedVideo();
 
   RoutineScheduler& routines = scene().routines();
   gradeCheckRoutine = std::make_unique<Routine>(routines, CheckGrade());

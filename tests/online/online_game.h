@@ -45,6 +45,8 @@ class ManualCloud : public CloudClient {
   std::deque<CloudCall> pending;
 };
 
+inline constexpr int64_t kClockStart = 1767225600;
+
 inline std::string ServiceInfoJson(const std::string& version) {
   return ToJson(Entity::ServiceInfo{"admin", "serviceInfo", version});
 }
@@ -54,6 +56,7 @@ inline Entity::User NewPlayer(const std::string& uid) {
   user.uid = uid, user.ctg = "info", user.nick = "Kim";
   user.ham = user.clk = user.swt = user.mix = 3;
   user.coin = 100, user.life = 5;
+  user.hdt = kClockStart;  // the life refill counts from now
   return user;
 }
 
@@ -83,7 +86,7 @@ class OnlineGame : public ::testing::Test {
     GameOptions options;
     options.dataDir = folder_;
     options.deviceId = deviceId;
-    options.clockStart = 1767225600;
+    options.clockStart = kClockStart;
     app_ = std::make_unique<GameApp>(options);
     std::string error;
     ASSERT_TRUE(app_->Open(error)) << error;

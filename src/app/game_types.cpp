@@ -5,6 +5,7 @@
 #include "economy/economy_types.h"
 #include "game/game_manager.h"
 #include "online/online_types.h"
+#include "play/play_types.h"
 #include "play/level_button.h"
 #include "presentation/presentation_types.h"
 
@@ -15,6 +16,7 @@ void RegisterGame(BehaviourTypes& types, Operations& operations) {
   RegisterBoard(types, operations);
   RegisterPresentation(types, operations);
   RegisterOnline(types, operations);
+  RegisterPlay(types, operations);
   RegisterEconomy(types, operations);
   RegisterPowerUps(types, operations);
   RegisterLevelSelection(types, operations);

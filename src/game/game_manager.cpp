@@ -72,6 +72,8 @@ void GameManager::Fields(FieldTable& t) {
   t("exitPopupUi", exitPopupUi);
   t("networkErrorUi", networkErrorUi);
   t("lostDataUi", lostDataUi);
+  t("winChestSprite", winChestSprite);
+  t("failedPanelTitleLabel", failedPanelTitleLabel);
   // Online
   t("uid", uid);
   t("introLoadingPercentile", introLoadingPercentile);
@@ -90,6 +92,7 @@ std::vector<Behaviour::ChildPath> GameManager::ChildPaths() const {
   };
   for (const ChildPath& label : MultiLanguageLabelPaths()) paths.push_back(label);
   for (const ChildPath& path : OnlinePaths()) paths.push_back(path);
+  for (const ChildPath& path : StagePlayPaths()) paths.push_back(path);
   for (const ChildPath& path : EconomyPaths()) paths.push_back(path);
   return paths;
 }

@@ -67,6 +67,7 @@ class GameManager : public BehaviourOf<GameManager> {
   bool isBonusTime = false;
   bool isBonusTimeEnd = true;
   int clearRewardCoin = 0;
+  static constexpr int GAME_EXTENTION_REQUIRE_COIN_AMOUNT = 100;
 
   // ---- Stage play: screen objects and panels ----
   GameObject* timeGauge = nullptr;
@@ -109,13 +110,60 @@ class GameManager : public BehaviourOf<GameManager> {
   GameObject* exitPopupUi = nullptr;
   GameObject* networkErrorUi = nullptr;
   GameObject* lostDataUi = nullptr;
+  std::vector<std::string> winChestSprite;  // 0 the closed chest, 1 the open one
+  GameObject* failedPanelTitleLabel = nullptr;
 
   // ---- Stage play: operations ----
+  // Prepares the play screen for stage `levelIndex` (0-based), whose board is built next.
+  // The caller sets nowStage and the bonus flags first.
+  void GameReady(int levelIndex);
+  // The start of a play from a stage's board: the bonus flags, nowStage from the
+  // leaderboard, GameReady and the board.
+  void BeginStage(int levelIndex, bool withBonus);
+  // nowStage = the leaderboard board of stage `levelIndex`; unchanged when there is none.
+  void SelectNowStage(int levelIndex);
+  void PauseGame();
+  void Resume();
+  void SetTimeGauge(float amount, float speed);
+  void SetTimeGaugeColor(int index);
+  static float GetTimeBonusValue(int levelIndex);
+  static bool IsBonusEnable(int levelIndex);
+  int GetCurrentLevelNum() const;  // the live board's level number, from 1
+  int GetCurrentLevelIndex() const;
+  void FadeScreen();
   void SetMessageText(const std::string& s);
   void SetClipAndPlay(GameObject* obj, const std::string& clipName);
   void StopClip(GameObject* obj);
+  void StartTutorial();
+  void HideTutorial();
+
+  // Grades: the final record and badges, then the grade check.
+  void setGradeAndStart();
+  void SetBadgePos(GameObject* obj, float percentile);
+
+  // The end of a play: won, out of time, failed, extended, restarted or left.
   void WinLevel();
-  int GetCurrentLevelNum() const;  // the live board's level number, from 1
+  void ShowClearPopup();
+  void ShowClearReward(bool isStageClear);
+  Task OpenChest();
+  void NextStage();  // the clear popup's plain next
+  void OutOfTime();
+  void GameExtention();
+  void FailedLevel();
+  void RestartStage(bool isWithAd);
+  void BackToMenu(bool isCancel);
+  void ShowLostLifeUi(bool isShow);
+
+  // The scene objects the stage play looks up, for the scene check.
+  static std::vector<ChildPath> StagePlayPaths();
+
+ private:
+  void ServeBackKey();
+  void RunStars(GameObject* popup);
+  void LoseLife();
+  void LogLevelStart(const std::string& levelName);
+
+ public:
 
   // ---- Level selection ----
   void OnClickMainToLevelSelection();

@@ -1,14 +1,135 @@
-// The frame loop of the game controller.
+// The frame loop of the game controller, in its fixed order: back key, glow, intro bar, then
+// (only while a stage is ready and the start signal is down) clock, gauge and the end of the
+// bonus phase. The start signal routine lives here too.
 #include <algorithm>
+#include <iterator>
 
 #include "board/all_levels.h"
 #include "board/level.h"
 #include "game/game_manager.h"
+#include "online/online_calls.h"
+#include "platform/scene.h"
+#include "play/panels.h"
 #include "presentation/bgm_manager.h"
+#include "presentation/multi_text.h"
+#include "presentation/sound_manager.h"
+#include "records/func.h"
 
 namespace tolvar {
 
+using play::Cue;
+using play::IsShown;
+using play::Show;
+
+namespace {
+
+// Runs another subject's operation by name; until it is registered, `fallback` does the
+// least the back key needs.
+template <class F>
+void CallOr(GameManager& gm, std::string_view className, std::string_view operation, F fallback) {
+  if (!online::CallIfRegistered(gm.scene(), className, operation)) fallback();
+}
+
+struct BackKeyRow {
+  bool (*applies)(const GameManager&);
+  void (*action)(GameManager&);
+  void (SoundManager::*cue)();  // after the action; none when the action plays its own
+};
+
+// The first row whose condition holds is the one the key serves.
+const BackKeyRow kBackKeyRows[] = {
+    {[](const GameManager& gm) { return IsShown(gm.updateUi); },
+     [](GameManager& gm) {
+       Show(gm.updateUi, false);
+       Cue(&SoundManager::PlayClosePopup);
+       gm.LoadUserData();
+     },
+     nullptr},
+    {[](const GameManager& gm) { return IsShown(gm.dailyRewardUi); },
+     [](GameManager& gm) { Show(gm.dailyRewardUi, false); }, &SoundManager::PlayClosePopup},
+    {[](const GameManager& gm) { return IsShown(gm.coinShopUi); },
+     [](GameManager& gm) { Show(gm.coinShopUi, false); }, &SoundManager::PlayClosePopup},
+    {[](const GameManager& gm) { return IsShown(gm.settingUi); },
+     [](GameManager& gm) {
+       CallOr(gm, GameManager::kClassName, "OffSettingUi", [&] {
+         Show(gm.settingUi, false);
+         if (IsShown(gm.gameUi)) gm.isReady = true;
+       });
+     },
+     &SoundManager::PlayClosePopup},
+    {[](const GameManager& gm) { return IsShown(gm.nameChangeUi); },
+     [](GameManager& gm) { CallOr(gm, GameManager::kClassName, "CloseNameChange", [&] { Show(gm.nameChangeUi, false); }); },
+     &SoundManager::PlayClosePopup},
+    {[](const GameManager& gm) { return IsShown(gm.outOfLifeUi); },
+     [](GameManager& gm) {
+       CallOr(gm, GameManager::kClassName, "CloseOutOfLife", [&] {
+         Show(gm.rankingUi, true);
+         Show(gm.outOfLifeUi, false);
+       });
+     },
+     &SoundManager::PlayClosePopup},
+    {[](const GameManager& gm) { return IsShown(gm.boosterShop); },
+     [](GameManager& gm) {
+       Show(gm.boosterShop, false);
+       gm.isReady = true;
+     },
+     &SoundManager::PlayClosePopup},
+    {[](const GameManager& gm) { return IsShown(gm.starRewardUi); },
+     [](GameManager& gm) { Show(gm.starRewardUi, false); }, &SoundManager::PlayClosePopup},
+    {[](const GameManager& gm) { return IsShown(gm.rankingUi); },
+     [](GameManager& gm) {
+       CallOr(gm, GameManager::kClassName, "OnClickRankingToLevelSelection", [&] { Show(gm.rankingUi, false); });
+     },
+     &SoundManager::PlayClosePopup},
+    {[](const GameManager& gm) { return IsShown(gm.pauseMenu); }, [](GameManager& gm) { gm.Resume(); },
+     &SoundManager::PlayClosePopup},
+    {[](const GameManager& gm) { return IsShown(gm.winPanel) || IsShown(gm.themeClear); },
+     [](GameManager& gm) { gm.BackToMenu(false); }, &SoundManager::PlayClosePopup},
+    {[](const GameManager& gm) { return IsShown(gm.gameExtentionUi); }, [](GameManager& gm) { gm.FailedLevel(); },
+     &SoundManager::PlayClosePopup},
+    {[](const GameManager& gm) { return IsShown(gm.failedPanel); }, [](GameManager& gm) { gm.BackToMenu(false); },
+     &SoundManager::PlayClosePopup},
+    {[](const GameManager& gm) { return IsShown(gm.lostLifeUi); }, [](GameManager& gm) { gm.ShowLostLifeUi(false); },
+     &SoundManager::PlayClosePopup},
+    {[](const GameManager& gm) { return IsShown(gm.levelSelectionUi) && !IsShown(gm.gameUi); },
+     [](GameManager& gm) {
+       CallOr(gm, GameManager::kClassName, "OnClickLevelSelectionToMain", [&] {
+         Show(gm.levelSelectionUi, false);
+         Show(gm.mainUi, true);
+         gm.FadeScreen();
+       });
+     },
+     &SoundManager::PlayButton},
+    {[](const GameManager& gm) { return IsShown(gm.gameUi); }, [](GameManager& gm) { gm.PauseGame(); },
+     &SoundManager::PlayOpenPopup},
+    {[](const GameManager& gm) { return IsShown(gm.mainUi) && !IsShown(gm.levelSelectionUi); },
+     [](GameManager& gm) {
+       if (IsShown(gm.exitPopupUi)) {
+         if (Device* device = gm.scene().services().device) device->Quit();
+         return;
+       }
+       Show(gm.exitPopupUi, true);
+       Cue(&SoundManager::PlayOpenPopup);
+     },
+     nullptr},
+};
+
+}  // namespace
+
+void GameManager::ServeBackKey() {
+  const auto row = std::find_if(std::begin(kBackKeyRows), std::end(kBackKeyRows),
+                                [this](const BackKeyRow& r) { return r.applies(*this); });
+  if (row == std::end(kBackKeyRows)) return;
+  row->action(*this);
+  if (row->cue) Cue(row->cue);
+}
+
 void GameManager::Update(float deltaTime) {
+  if (scene().services().isAndroidBackKey && scene().backKeyDown()) ServeBackKey();
+
+  if (IsShown(glowUiEffect))
+    if (auto* effect = glowUiEffect->Get<ParticleEffect>(); effect && effect->isStopped()) Show(glowUiEffect, false);
+
   // Intro bar: eases towards the start-up target; the last target lies past the full bar,
   // so the last stretch fills quickly.
   if (!isIntroLoadingComplete && introLoadingBar) {
@@ -24,11 +145,62 @@ void GameManager::Update(float deltaTime) {
       }
     }
   }
+
+  if (!IsShown(gameUi) || !isReady || IsShown(startFlag)) return;
+  // The board sets the stage ready when its slide-in ends, also under an open pause: the
+  // clock must not run behind the pause menu or the leave warning.
+  if (IsShown(pauseMenu) || IsShown(lostLifeUi)) return;
+
+  const bool bonusPhase = isBonusTime && !isBonusTimeEnd;
+  if (isStart) {
+    gameTime += deltaTime;
+    play::SetLabel(remainTime, bonusPhase ? "Bonus" : Func::GetTimeStr(gameTime, false));
+  } else {
+    gameTime = 0;
+    Show(startFlag, true);
+    counter = 3;
+    if (startFlagRoutine) startFlagRoutine->Start();
+  }
+
+  if (!isGradeComplete) {
+    SetTimeGauge(finalRecord == 0 ? 1.f : (finalRecord - gameTime) / finalRecord, 5000);
+    int index = nowGrade;
+    if (bonusPhase) index = 4;
+    else if (finalRecord == 0 || (!nowStage.std.empty() && nowStage.std.front() == 0 && gameTime == 0)) index = 0;
+    SetTimeGaugeColor(index);
+  }
+
+  if (bonusPhase && gameTime >= GetTimeBonusValue(GetCurrentLevelIndex())) {
+    gameTime = 0;
+    isBonusTimeEnd = true;
+    setGradeAndStart();
+  }
+}
+
+Task GameManager::StartFlagTask() {
+  for (;;) {
+    GameObject* label = play::Under(startFlag, "Text");
+    if (counter >= 1) {
+      play::SetLabel(label, std::to_string(counter));
+      Cue(&SoundManager::PlayCount3);
+    } else if (counter == 0) {
+      play::SetLabel(label, MultiText::lm ? MultiText::lm->StartStr() : "Start");
+      Cue(&SoundManager::PlayCount1);
+    } else {
+      isStart = true;
+      Show(startFlag, false);
+      startFlagRoutine->Stop();
+    }
+    counter -= 1;
+    co_await WaitSeconds{1};
+  }
 }
 
 int GameManager::GetCurrentLevelNum() const {
   const AllLevels* levels = AllLevels::_instance;
   return levels && levels->currentLevel ? levels->currentLevel->levelNum : 0;
 }
+
+int GameManager::GetCurrentLevelIndex() const { return GetCurrentLevelNum() - 1; }
 
 }  // namespace tolvar

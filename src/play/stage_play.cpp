@@ -1,7 +1,120 @@
-// The play of one stage: preparing it, its message line and clips, the win.
+// Preparing the play of a stage, pausing it, the gauge and its colours, the bonus seconds,
+// the fade, the message line, clips and the tutorial panel.
+#include <algorithm>
+
+#include "board/all_levels.h"
+#include "board/level.h"
 #include "game/game_manager.h"
+#include "online/online_calls.h"
+#include "platform/scene.h"
+#include "play/panels.h"
+#include "play/play_rules.h"
+#include "presentation/multi_text.h"
+#include "records/func.h"
 
 namespace tolvar {
+
+using play::Show;
+
+namespace {
+
+// Opaque gauge colours: grade 0 (or no thresholds), grades 1 to 3, the bonus phase.
+constexpr const char* kTimeGaugeColors[] = {"#ffd000", "#ffb600", "#ffa400", "#ff6300", "#1c7bb2"};
+
+int LongAxisOf(int levelIndex) {
+  if (AllLevels::_levels.empty()) AllLevels::BuildCatalogue();
+  if (levelIndex < 0 || levelIndex >= static_cast<int>(AllLevels::_levels.size())) return 0;
+  return AllLevels::GetLongAxis(levelIndex);
+}
+
+// The power-up buttons refresh their counts through their own operation.
+void RefreshPowerUpCounts(Scene& scene, GameObject* bar) {
+  if (!bar || !scene.operations().Has("PowerUp", "PrintItemCount")) return;
+  for (const auto& child : bar->children())
+    for (const auto& component : child->components())
+      if (auto* behaviour = dynamic_cast<Behaviour*>(component.get()); behaviour && behaviour->className() == "PowerUp") {
+        std::string error;
+        if (!scene.operations().CallOn(*behaviour, "PrintItemCount", {}, error))
+          online::Log(scene, LogLevel::Error, "PowerUp.PrintItemCount: " + error);
+      }
+}
+
+}  // namespace
+
+void GameManager::GameReady(int levelIndex) {
+  for (GameObject* badge : gradeBadgeList) Show(badge, false);
+  Show(globalCoinBtn, false);
+  if (menuUi)
+    if (auto* canvas = menuUi->Get<Canvas>()) canvas->enabled = false;
+  Show(gameUi, true);
+  Show(gameField, true);
+  gameTime = 0;
+  play::SetLabel(remainTime, Func::GetTimeStr(0, false));
+  isReady = true;
+  isStart = false;
+  if (Image* gauge = play::ImageOf(timeGauge)) gauge->fillAmount = 1;
+  Show(timeGauge, true);
+  isGradeComplete = false;
+  nowGrade = 0;
+  RefreshPowerUpCounts(scene(), play::Under(gameUi, "Bottom/PowerUps"));
+  if (isBonusTime) {
+    Show(adBadge, true);
+    Show(dummyGauge, !nowStage.std.empty());
+    finalRecord = GetTimeBonusValue(levelIndex);
+  } else {
+    setGradeAndStart();
+  }
+}
+
+void GameManager::SelectNowStage(int levelIndex) {
+  if (online::CallIfRegistered(scene(), "Ranking", "SetNowStage", std::to_string(levelIndex))) return;
+  const std::string number = std::to_string(levelIndex + 1);
+  for (const Entity::Stage& stage : leaderBoard.stageList) {
+    if (stage.boardName.size() >= 2 && stage.boardName.substr(2) == number) {
+      nowStage = stage;
+      hasNowStage = true;
+      return;
+    }
+  }
+}
+
+void GameManager::BeginStage(int levelIndex, bool withBonus) {
+  isBonusTime = withBonus;
+  isBonusTimeEnd = !withBonus;
+  SelectNowStage(levelIndex);
+  GameReady(levelIndex);
+  if (AllLevels::_instance) AllLevels::_instance->CreateNewLevel(levelIndex);
+}
+
+void GameManager::PauseGame() {
+  isReady = false;
+  if (MultiText::lm) play::SetLabel(play::Under(pauseMenu, "bg/Restart/Text"), MultiText::lm->Restart());
+  Show(pauseMenu, true);
+}
+
+void GameManager::Resume() {
+  isReady = true;
+  Show(pauseMenu, false);
+}
+
+void GameManager::SetTimeGauge(float amount, float speed) {
+  Image* gauge = play::ImageOf(timeGauge);
+  if (!gauge) return;
+  const float t = std::min(1.f, speed * scene().time.deltaTime);
+  gauge->fillAmount += (amount - gauge->fillAmount) * t;
+}
+
+void GameManager::SetTimeGaugeColor(int index) {
+  Image* gauge = play::ImageOf(timeGauge);
+  if (!gauge || index < 0 || index >= static_cast<int>(std::size(kTimeGaugeColors))) return;
+  if (const auto color = Color::FromHtml(kTimeGaugeColors[index])) gauge->color = *color;
+}
+
+float GameManager::GetTimeBonusValue(int levelIndex) { return play::TimeBonusSeconds(LongAxisOf(levelIndex)); }
+
+bool GameManager::IsBonusEnable(int levelIndex) { return play::OffersBonus(LongAxisOf(levelIndex)); }
+
+void GameManager::FadeScreen() { play::Replay(fadeOut); }
 
 void GameManager::SetMessageText(const std::string& s) {
   if (!messageText) return;
@@ -21,8 +134,34 @@ void GameManager::StopClip(GameObject* obj) {
   if (auto* animation = obj->Get<Animation>()) animation->Stop();
 }
 
-void GameManager::WinLevel() { isReady = false; }
+void GameManager::StartTutorial() { Show(tutorialUi, true); }
 
-void GameManager::OnApplicationPause(bool) {}
+void GameManager::HideTutorial() { Show(tutorialUi, false); }
+
+std::vector<Behaviour::ChildPath> GameManager::StagePlayPaths() {
+  return {
+      {"gameUi", "Bottom/PowerUps"},
+      {"winChest", "Image"},
+      {"winPanel", "Image/Image"},
+      {"winPanel", "Image/Image (1)"},
+      {"winPanel", "Image/Image (2)"},
+      {"winPanel", "Image/GameObject/CoinThumb"},
+      {"winPanel", "Image/GameObject/CoinLabel"},
+      {"winPanel", "Image/GameObject/vfx_CircleGlow01"},
+      {"winPanel", "Image/Container/NextWithADButton/Next"},
+      {"winPanel", "Image/Container/NextButton"},
+      {"winPanel", "Image/BackToMenuBtn"},
+      {"winPanel", "Image/StarSlot"},
+      {"themeClear", "Image/GameObject/CoinThumb"},
+      {"themeClear", "Image/GameObject/CoinLabel"},
+      {"themeClear", "Image/StarSlot"},
+      {"gameExtentionUi", "Frame/Container/KeepPlaying/Text"},
+      {"failedPanel", "Frame/Container/RestartGame"},
+      {"failedPanel", "Frame/Container/RestartWithAdGame/Text"},
+      {"lostLifeUi", "bg/Resume"},
+      {"lostLifeUi", "bg/Confirm/Text"},
+      {"pauseMenu", "bg/Restart/Text"},
+  };
+}
 
 }  // namespace tolvar

@@ -1,0 +1,35 @@
+#include "play/play_types.h"
+
+#include "game/game_manager.h"
+#include "play/star_fx_controller.h"
+
+namespace tolvar {
+
+void RegisterPlay(BehaviourTypes& types, Operations& operations) {
+  types.Add<starFxController>();
+  operations.Add("Reset", &starFxController::Reset);
+
+  using G = GameManager;
+  operations.Add("GameReady", &G::GameReady);
+  operations.Add("BeginStage", &G::BeginStage);
+  operations.Add("SelectNowStage", &G::SelectNowStage);
+  operations.Add("PauseGame", &G::PauseGame);
+  operations.Add("Resume", &G::Resume);
+  operations.Add("SetTimeGaugeColor", &G::SetTimeGaugeColor);
+  operations.Add("FadeScreen", &G::FadeScreen);
+  operations.Add("SetMessageText", &G::SetMessageText);
+  operations.Add("StartTutorial", &G::StartTutorial);
+  operations.Add("HideTutorial", &G::HideTutorial);
+  operations.Add("setGradeAndStart", &G::setGradeAndStart);
+  operations.Add("WinLevel", &G::WinLevel);
+  operations.Add("ShowClearReward", &G::ShowClearReward);
+  operations.Add("NextStage", &G::NextStage);
+  operations.Add("OutOfTime", &G::OutOfTime);
+  operations.Add("GameExtention", &G::GameExtention);
+  operations.Add("FailedLevel", &G::FailedLevel);
+  operations.Add("RestartStage", &G::RestartStage);
+  operations.Add("BackToMenu", &G::BackToMenu);
+  operations.Add("ShowLostLifeUi", &G::ShowLostLifeUi);
+}
+
+}  // namespace tolvar

@@ -1,0 +1,128 @@
+// The stage clear: the play stops, the clear popup (or the theme clear after the last stage
+// of a group) shows its stars and chest, and the result goes to the saving chain. The
+// popup's buttons stay locked until the profile is saved.
+#include <string>
+
+#include "board/all_levels.h"
+#include "board/level.h"
+#include "game/game_manager.h"
+#include "online/online_calls.h"
+#include "platform/scene.h"
+#include "play/panels.h"
+#include "play/play_rules.h"
+#include "play/star_fx_controller.h"
+#include "presentation/multi_text.h"
+#include "presentation/sound_manager.h"
+
+namespace tolvar {
+
+using play::Cue;
+using play::Show;
+using play::Under;
+
+namespace {
+
+constexpr const char* kBestGradeStars[] = {"Image/Image", "Image/Image (1)", "Image/Image (2)"};
+constexpr const char* kClearButtons[] = {"Image/BackToMenuBtn", "Image/Container/NextButton",
+                                         "Image/Container/NextWithADButton"};
+
+void SetChestPicture(GameObject* chest, const std::vector<std::string>& pictures, size_t which) {
+  if (which >= pictures.size()) return;
+  if (Image* image = play::ImageOf(Under(chest, "Image"))) image->picture = pictures[which];
+}
+
+}  // namespace
+
+void GameManager::WinLevel() {
+  isReady = false;
+  Cue(&SoundManager::PlayStageClear);
+  online::Log(scene(), LogLevel::Info, "stage clear: " + std::to_string(GetCurrentLevelNum()));
+  StartRoutine(OpenChest());
+  SetChestPicture(winChest, winChestSprite, 0);
+  if (gradeCheckRoutine) gradeCheckRoutine->Stop();
+  RefreshPreGrade();
+  ShowClearPopup();
+  SaveGameResult();
+}
+
+void GameManager::ShowClearPopup() {
+  play::Replay(glowUiEffect);
+  const int levelNum = GetCurrentLevelNum();
+  const bool firstResult = nowStage.my.rank.empty();
+  const Level* board = AllLevels::_instance ? AllLevels::_instance->currentLevel : nullptr;
+  clearRewardCoin = play::ClearRewardCoin(firstResult, board ? board->longCount : 0);
+  if (firstResult)
+    if (Analytics* analytics = scene().services().analytics)
+      analytics->LogEvent("level_up", "level", std::to_string(levelNum));
+
+  if (levelNum % STAGE_NUM_PER_PAGE == 0) {
+    Show(Under(themeClear, "Image/GameObject/CoinThumb"), false);
+    Show(Under(themeClear, "Image/GameObject/CoinLabel"), false);
+    Show(themeClear, true);
+    RunStars(themeClear);
+    return;
+  }
+
+  const int bestStars = play::BestGradeStars(StrToList(user.grd), levelNum);
+  for (int k = 0; k < 3; ++k) Show(Under(winPanel, kBestGradeStars[k]), k < bestStars);
+  Show(Under(winPanel, "Image/GameObject/CoinThumb"), false);
+  Show(Under(winPanel, "Image/GameObject/CoinLabel"), false);
+
+  // The 1-based number of this stage is the 0-based index of the next one.
+  const int next = levelNum;
+  const bool nextOffersBonus = IsBonusEnable(next);
+  GameObject* nextWithAd = Under(winPanel, "Image/Container/NextWithADButton");
+  Show(nextWithAd, nextOffersBonus);
+  if (nextOffersBonus && MultiText::lm)
+    play::SetLabel(Under(nextWithAd, "Next"),
+                   play::BonusCaption(MultiText::lm->Next(), GetTimeBonusValue(next), MultiText::lm->Second()));
+  // The plain next button stands alone in the middle when there is no bonus to offer.
+  if (GameObject* nextButton = Under(winPanel, "Image/Container/NextButton"); nextButton && nextButton->rect && nextWithAd &&
+                                                                             nextWithAd->rect)
+    nextButton->rect->anchoredPosition.x = nextOffersBonus ? -nextWithAd->rect->anchoredPosition.x : 0;
+
+  for (const char* path : kClearButtons) play::SetClickable(Under(winPanel, path), false);
+  Show(winPanel, true);
+  RunStars(winPanel);
+  Show(winChest, true);
+}
+
+void GameManager::RunStars(GameObject* popup) {
+  starFxController* fx = starFxController::myStarFxController;
+  if (!fx) return;
+  // One effect serves both popups: it travels to the one being shown, and hides with it.
+  if (GameObject* slot = Under(popup, "Image/StarSlot"); slot && fx->gameObject().parent() != slot)
+    fx->gameObject().SetParent(*slot);
+  fx->Run(3 - nowGrade);
+}
+
+Task GameManager::OpenChest() {
+  co_await WaitSeconds{1.5f};
+  if (!play::IsShown(winPanel)) co_return;
+  SetChestPicture(winChest, winChestSprite, 1);
+  Cue(&SoundManager::PlayOpenChest);
+  play::Replay(Under(winPanel, "Image/GameObject/vfx_CircleGlow01"));
+  ShowClearReward(true);
+}
+
+void GameManager::ShowClearReward(bool isStageClear) {
+  GameObject* popup = isStageClear ? winPanel : themeClear;
+  Show(Under(popup, "Image/GameObject/CoinThumb"), true);
+  GameObject* label = Under(popup, "Image/GameObject/CoinLabel");
+  play::SetLabel(label, std::to_string(clearRewardCoin));
+  Show(label, true);
+}
+
+void GameManager::NextStage() {
+  Show(winPanel, false);
+  if (online::CallIfRegistered(scene(), "AllLevels", "DoNextLevel", "false")) return;
+  // Until level selection plays the next stage itself: the same stage change, plainly.
+  AllLevels* levels = AllLevels::_instance;
+  if (!levels || !levels->currentLevel) return;
+  const int next = levels->currentLevel->levelNum;
+  levels->currentLevel->DestroyBoard();
+  BeginStage(next, false);
+  if (IsBonusEnable(next)) LogLevelStart("Default_Next");
+}
+
+}  // namespace tolvar

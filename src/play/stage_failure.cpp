@@ -1,0 +1,137 @@
+// A play that ends without a clear: the time-out and its paid extension, the failure and
+// its restart, and the way back to the menu, with the lives they cost.
+#include <algorithm>
+#include <string>
+
+#include "board/all_levels.h"
+#include "board/level.h"
+#include "game/game_manager.h"
+#include "online/online_calls.h"
+#include "platform/scene.h"
+#include "play/panels.h"
+#include "play/play_rules.h"
+#include "presentation/bgm_manager.h"
+#include "presentation/message_handler.h"
+#include "presentation/multi_text.h"
+#include "presentation/sound_manager.h"
+
+namespace tolvar {
+
+using play::Cue;
+using play::Show;
+using play::Under;
+
+namespace {
+
+// The restart without the bonus leaves room for the bonus restart beside it.
+constexpr float kRestartButtonWidthBesideBonus = 200;
+
+std::string SecondWord() { return MultiText::lm ? MultiText::lm->Second() : "sec"; }
+
+}  // namespace
+
+void GameManager::OutOfTime() {
+  isReady = false;
+  Cue(&SoundManager::PlayClock);
+  play::SetLabel(Under(gameExtentionUi, "Frame/Container/KeepPlaying/Text"),
+                 play::BonusCaption("", GetTimeBonusValue(GetCurrentLevelIndex()), SecondWord()));
+  Show(gameExtentionUi, true);
+}
+
+void GameManager::GameExtention() {
+  if (user.coin < GAME_EXTENTION_REQUIRE_COIN_AMOUNT) {
+    if (!online::CallIfRegistered(scene(), kClassName, "ShowBecauseNotEnoughCoin")) {
+      if (MessageHandler::_instance && MultiText::lm)
+        MessageHandler::_instance->ShowMessage(MultiText::lm->NotEnoughCoin(), 1, MessageColor::red);
+      if (coinShopUi)
+        if (auto* canvas = coinShopUi->Get<Canvas>()) canvas->enabled = true;
+      Show(coinShopUi, true);
+    }
+    return;
+  }
+  user.life += 1;
+  user.coin -= GAME_EXTENTION_REQUIRE_COIN_AMOUNT;
+  SaveUserInfo(0);
+  gameTime = std::max(gameTime - GetTimeBonusValue(GetCurrentLevelIndex()), 0.f);
+  isGradeComplete = false;
+  isReady = true;
+  if (gradeCheckRoutine) gradeCheckRoutine->Start();
+  Show(gameExtentionUi, false);
+}
+
+void GameManager::LoseLife() {
+  const bool brokeFullSet = play::LossRestartsRefill(user.life);
+  user.life -= 1;
+  if (!brokeFullSet) return;
+  online::Log(scene(), LogLevel::Info, "lives: the refill interval starts now");
+  if (const UtcClock* clock = scene().services().clock) user.hdt = static_cast<std::int32_t>(clock->NowUnix());
+  if (lifeTimerRoutine) lifeTimerRoutine->Start();
+}
+
+void GameManager::FailedLevel() {
+  Show(gameExtentionUi, false);
+  isReady = false;
+  LoseLife();
+  SaveUserInfo(0);
+  Cue(&SoundManager::PlayStageFailed);
+
+  GameObject* container = Under(failedPanel, "Frame/Container");
+  GameObject* restart = Under(container, "RestartGame");
+  GameObject* restartWithAd = Under(container, "RestartWithAdGame");
+  const int index = GetCurrentLevelIndex();
+  const bool offersBonus = IsBonusEnable(index);
+  if (restart && restart->rect && container && container->rect) {
+    const Vec2 room = container->rect->sizeDelta;
+    const float width = offersBonus ? kRestartButtonWidthBesideBonus : room.x;
+    restart->rect->sizeDelta = {width, room.y};
+    restart->rect->anchoredPosition = {(width - room.x) / 2, 0};
+  }
+  Show(restartWithAd, offersBonus);
+  if (offersBonus) play::SetLabel(Under(restartWithAd, "Text"), play::BonusCaption("", GetTimeBonusValue(index), SecondWord()));
+  play::SetLabel(failedPanelTitleLabel, MultiText::lm ? MultiText::lm->Failed() : "Failed");
+  Show(failedPanel, true);
+}
+
+void GameManager::RestartStage(bool isWithAd) {
+  if (user.life <= 0) {
+    Show(outOfLifeUi, true);
+    return;
+  }
+  const int index = GetCurrentLevelIndex();
+  if (IsBonusEnable(index)) LogLevelStart(isWithAd ? "Reward_Restart" : "Default_Restart");
+  if (!online::CallIfRegistered(scene(), "AllLevels", "DoRestartLevel", isWithAd ? "true" : "false")) {
+    // Until level selection restarts stages itself: the same board again, nowStage kept.
+    isBonusTime = isWithAd;
+    isBonusTimeEnd = !isWithAd;
+    if (AllLevels* levels = AllLevels::_instance; levels && levels->currentLevel) {
+      levels->currentLevel->DestroyBoard();
+      GameReady(index);
+      levels->CreateNewLevel(index);
+    }
+  }
+  Show(failedPanel, false);
+}
+
+void GameManager::BackToMenu(bool isCancel) {
+  if (BgmManager::_instance) BgmManager::_instance->ChangeBgm(BgmManager::BGM_MAIN);
+  Cue(&SoundManager::PlayClosePopup);
+  if (gradeCheckRoutine) gradeCheckRoutine->Stop();
+  if (isCancel) {
+    LoseLife();
+    SaveUserInfo(0);
+  }
+  LoadStageDataReload();
+}
+
+void GameManager::ShowLostLifeUi(bool isShow) {
+  Show(pauseMenu, !isShow);
+  play::SetClickable(Under(lostLifeUi, "bg/Resume"), true);
+  if (isShow && MultiText::lm) play::SetLabel(Under(lostLifeUi, "bg/Confirm/Text"), MultiText::lm->QuitGame());
+  Show(lostLifeUi, isShow);
+}
+
+void GameManager::LogLevelStart(const std::string& levelName) {
+  if (Analytics* analytics = scene().services().analytics) analytics->LogEvent("level_start", "level_name", levelName);
+}
+
+}  // namespace tolvar

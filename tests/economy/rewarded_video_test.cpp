@@ -1,0 +1,108 @@
+// Rewarded videos: what each reward type pays, once, and what a closed or missing video pays.
+#include "economy_game.h"
+#include "presentation/message_handler.h"
+
+namespace tolvar::testing {
+namespace {
+
+using Mode = ScriptedRewardedVideo::Mode;
+
+class RewardedVideoTest : public EconomyGame {
+ protected:
+  void SetUp() override {
+    Entity::User user = NewPlayer("video-1");
+    user.life = 2, user.hdt = static_cast<int32_t>(kStartClock);
+    Boot(user);
+  }
+  ScriptedRewardedVideo& video() { return app_->rewardedVideo(); }
+  std::string Message() { return MessageHandler::_instance ? MessageHandler::_instance->prevText : ""; }
+  size_t EventCount(const std::string& name) {
+    size_t n = 0;
+    for (const auto& e : app_->analytics().events) n += e.name == name && e.value == "FreeCoin";
+    return n;
+  }
+};
+
+TEST_F(RewardedVideoTest, FreeCoinPaysAHundredOnceAndLogsViewAndPurchase) {
+  Call("GameManager.ShowAD freeCoin");
+  Frame(10);
+  EXPECT_EQ(gm().user.coin, 200);
+  EXPECT_EQ(Message(), "+100 coin");
+  EXPECT_EQ(video().shows, 1);
+  EXPECT_EQ(settings().GetString("adRewardType", ""), "freeCoin");
+  EXPECT_EQ(EventCount("view_item"), 1u);
+  EXPECT_EQ(EventCount("purchase"), 1u);
+  EXPECT_TRUE(video().IsLoaded()) << "a closed video is replaced by a fresh one, loading at once";
+  Frame(30);
+  EXPECT_EQ(gm().user.coin, 200) << "paid once";
+}
+
+TEST_F(RewardedVideoTest, RefillLifeSetsFiveLivesAndClosesThePopup) {
+  gm().rankingUi->SetActive(false);
+  gm().SetVisibleOutOfLife(true);
+  Call("GameManager.ShowAD refillLife");
+  Frame(10);
+  EXPECT_EQ(gm().user.life, 5);
+  EXPECT_EQ(Message(), "Refilled life");
+  EXPECT_FALSE(Shown(gm().outOfLifeUi));
+  EXPECT_TRUE(Shown(gm().rankingUi));
+  Frame(40);
+  EXPECT_EQ(TextAt("Menu/GameObject/TOP/Life/Time"), "full") << "the timer stops at its next pass";
+  EXPECT_FALSE(gm().lifeTimerRoutine->running());
+}
+
+TEST_F(RewardedVideoTest, ClosedOrMissingVideosPayNothing) {
+  struct Case {
+    Mode mode;
+    int shows;
+  };
+  for (const Case c : {Case{Mode::Closed, 1}, Case{Mode::Never, 0}}) {
+    video().SetMode(c.mode);
+    video().Load();
+    video().shows = 0;
+    Call("GameManager.ShowAD freeCoin");
+    Frame(30);
+    EXPECT_EQ(gm().user.coin, 100);
+    EXPECT_EQ(video().shows, c.shows);
+    EXPECT_EQ(settings().GetString("adRewardType", ""), "freeCoin") << "the request's only effect";
+  }
+}
+
+TEST_F(RewardedVideoTest, AnEarnedRewardPaysTheTypeStoredWhenItArrives) {
+  video().SetMode(Mode::ClosedBeforeReward);
+  Call("GameManager.ShowAD freeCoin");
+  Frame(5);
+  EXPECT_EQ(gm().user.coin, 200);
+  settings().SetString("adRewardType", "somethingElse");
+  gm().HandleOnUserEarnedReward();
+  EXPECT_EQ(gm().user.coin, 200);
+  EXPECT_EQ(gm().user.life, 2);
+}
+
+class BonusWithoutLives : public EconomyGame, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(BonusWithoutLives, OpensTheOutOfLivesPopupAndShowsNoVideo) {
+  Entity::User user = NewPlayer("video-2");
+  user.life = 0, user.hdt = static_cast<int32_t>(kStartClock);
+  Boot(user);
+  gm().rankingUi->SetActive(true);
+  gm().ShowAD(GetParam());
+  Frame(10);
+  EXPECT_EQ(app_->rewardedVideo().shows, 0);
+  EXPECT_FALSE(Shown(gm().rankingUi));
+  EXPECT_TRUE(Shown(gm().outOfLifeUi));
+  EXPECT_EQ(settings().GetString("adRewardType", ""), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryBonus, BonusWithoutLives,
+                         ::testing::Values("bonusTime", "bonusNextTime", "bonusRestartTime"));
+
+TEST_F(RewardedVideoTest, NotEnoughCoinsOpensTheCoinPanel) {
+  if (auto* canvas = gm().coinShopUi->Get<Canvas>()) canvas->enabled = false;
+  gm().ShowBecauseNotEnoughCoin();
+  EXPECT_TRUE(Shown(gm().coinShopUi));
+  EXPECT_TRUE(gm().coinShopUi->Get<Canvas>()->enabled);
+}
+
+}  // namespace
+}  // namespace tolvar::testing

@@ -20,11 +20,10 @@ GameManager& Gm() { return *GameManager::_instance; }
 
 Level* LiveBoard() { return AllLevels::_instance ? AllLevels::_instance->currentLevel : nullptr; }
 
-void Show(const std::string& text, float seconds, Color c) {
-  if (MessageHandler::_instance) MessageHandler::_instance->ShowMessage(text, seconds, c);
+// A transient message of the text service's `text`.
+void Show(std::string (MultiText::*text)() const, float seconds, Color c) {
+  if (MessageHandler::_instance && MultiText::lm) MessageHandler::_instance->ShowMessage((MultiText::lm->*text)(), seconds, c);
 }
-
-const MultiText& Texts() { return *MultiText::lm; }
 
 SoundManager* Sound() { return SoundManager::instance; }
 
@@ -138,20 +137,20 @@ void PowerUp::OnClick() {
   AddQuantity(-1);
   switch (type) {
     case HAMMER:
-      Show(Texts().HammerGuide(), kGuideSeconds, MessageColor::white);
+      Show(&MultiText::HammerGuide, kGuideSeconds, MessageColor::white);
       SelectPowerUp();
       break;
     case CLOCK:
-      Show(Texts().ClockGuide(), kGuideSeconds, MessageColor::white);
+      Show(&MultiText::ClockGuide, kGuideSeconds, MessageColor::white);
       gm.gameTime = RewoundTime(gm.gameTime);
       if (Sound()) Sound()->PlayClock();
       break;
     case SWITCH:
-      Show(Texts().SwapGuide(), kGuideSeconds, MessageColor::white);
+      Show(&MultiText::SwapGuide, kGuideSeconds, MessageColor::white);
       SelectPowerUp();
       break;
     case MIX:
-      Show(Texts().MixGuide(), kGuideSeconds, MessageColor::white);
+      Show(&MultiText::MixGuide, kGuideSeconds, MessageColor::white);
       if (Level* board = LiveBoard()) {
         if (effect) scene().Instantiate(effect, board->gameObject()).SetWorldPosition({0, 0, 0});
         board->ShuffleLetters();
@@ -234,14 +233,14 @@ void PowerUp::SwitchPowerUp(Block& block) {
 void PowerUp::BuyPowerUp(int price) {
   Entity::User& user = Gm().user;
   if (user.coin < price) {
-    Show(Texts().NotEnoughCoin(), kShopMessageSeconds, MessageColor::red);
+    Show(&MultiText::NotEnoughCoin, kShopMessageSeconds, MessageColor::red);
     return;
   }
   if (Analytics* analytics = scene().services().analytics) analytics->LogEvent("purchase", "item_id", GetItemId(type));
   if (Sound()) Sound()->PlayGetCoin();
   user.coin -= price;
   AddQuantity(1);
-  Show(Texts().PurchaseSuccess(), kShopMessageSeconds, MessageColor::green);
+  Show(&MultiText::PurchaseSuccess, kShopMessageSeconds, MessageColor::green);
 }
 
 void PowerUp::ResumeGame() {

@@ -6,6 +6,8 @@
 
 #include <pthread.h>
 
+#include <algorithm>
+
 #include "app/command_line.h"
 #include "backend/backend.h"
 #include "server/cloud_server.h"
@@ -87,7 +89,7 @@ int main(int argc, char** argv) {
         OpenServerStores(line->Value("--store", "sqlite:tolvar-server.db"), line->Value("--ranking", "sqlite"),
                          pool.region(), config.stageCount);
     NoSignIn verifier;
-    Backend backend(*stores.store, verifier, config);
+    BackendPool backend(*stores.store, verifier, config, static_cast<int>(std::max(2u, std::thread::hardware_concurrency())));
     options.callScope = stores.callScope;
     CloudServer server(backend, pool, options);
     if (!server.Bind(error)) return Fail(error);

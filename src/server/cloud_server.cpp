@@ -69,7 +69,7 @@ struct CloudServer::Http : httplib::Server {
   void WidenBacklog() { ::listen(svr_sock_, LISTEN_BACKLOG); }
 };
 
-CloudServer::CloudServer(Backend& backend, const IdentityPool& pool, CloudServerOptions options)
+CloudServer::CloudServer(BackendPool& backend, const IdentityPool& pool, CloudServerOptions options)
     : backend_(backend), pool_(pool), options_(std::move(options)), http_(std::make_unique<Http>()) {
   if (!options_.callScope) options_.callScope = [](const std::function<Answer()>& call) { return call(); };
   if (!options_.log) options_.log = [](const std::string&) {};

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "backend/backend.h"
+#include "server/backend_pool.h"
 #include "server/identity_pool.h"
 
 namespace tolvar {
@@ -26,8 +26,8 @@ struct CloudServerOptions {
 
 class CloudServer {
  public:
-  // The backend and pool must outlive the server.
-  CloudServer(Backend& backend, const IdentityPool& pool, CloudServerOptions options);
+  // The backends and pool must outlive the server.
+  CloudServer(BackendPool& backends, const IdentityPool& pool, CloudServerOptions options);
   ~CloudServer();
   CloudServer(const CloudServer&) = delete;
   CloudServer& operator=(const CloudServer&) = delete;
@@ -42,7 +42,7 @@ class CloudServer {
 
  private:
   struct Http;
-  Backend& backend_;
+  BackendPool& backend_;
   const IdentityPool& pool_;
   CloudServerOptions options_;
   std::unique_ptr<Http> http_;

@@ -95,24 +95,22 @@ std::optional<RedisAddress> RedisAddress::Parse(std::string_view text) {
 
 RedisRankings::RedisRankings(RedisAddress address, std::string keyPrefix, std::vector<std::string> batchBoards)
     : address_(std::move(address)), prefix_(std::move(keyPrefix)), batchBoards_(std::move(batchBoards)) {
-  std::lock_guard lock(mutex_);
-  Connect();
+  idle_.push_back(Connect());
 }
 
 RedisRankings::~RedisRankings() {
-  if (context_ != nullptr) redisFree(context_);
+  for (redisContext* context : idle_) redisFree(context);
 }
 
-void RedisRankings::Connect() {
-  if (context_ != nullptr) redisFree(context_);
-  context_ = redisConnectWithTimeout(address_.host.c_str(), address_.port, TIMEOUT);
-  if (context_ == nullptr || context_->err != 0) {
-    const std::string reason = context_ != nullptr ? context_->errstr : "out of memory";
-    if (context_ != nullptr) redisFree(context_);
-    context_ = nullptr;
+redisContext* RedisRankings::Connect() {
+  redisContext* context = redisConnectWithTimeout(address_.host.c_str(), address_.port, TIMEOUT);
+  if (context == nullptr || context->err != 0) {
+    const std::string reason = context != nullptr ? context->errstr : "out of memory";
+    if (context != nullptr) redisFree(context);
     throw std::runtime_error("redis " + address_.host + ":" + std::to_string(address_.port) + ": " + reason);
   }
-  redisSetTimeout(context_, TIMEOUT);
+  redisSetTimeout(context, TIMEOUT);
+  return context;
 }
 
 std::vector<RedisRankings::Reply> RedisRankings::Run(const std::vector<Command>& commands) {
@@ -124,9 +122,16 @@ std::vector<RedisRankings::Reply> RedisRankings::Run(const std::vector<Command>&
     for (std::size_t i = 0; i < raw->elements; ++i) reply.elements.push_back(convert(raw->element[i]));
     return reply;
   };
-  std::lock_guard lock(mutex_);
   for (int attempt = 0;; ++attempt) {
-    if (context_ == nullptr) Connect();
+    redisContext* context = nullptr;
+    {
+      std::lock_guard lock(mutex_);
+      if (!idle_.empty()) {
+        context = idle_.back();
+        idle_.pop_back();
+      }
+    }
+    if (context == nullptr) context = Connect();
     for (const Command& command : commands) {
       std::vector<const char*> argv;
       std::vector<std::size_t> lengths;
@@ -134,13 +139,13 @@ std::vector<RedisRankings::Reply> RedisRankings::Run(const std::vector<Command>&
         argv.push_back(part.data());
         lengths.push_back(part.size());
       }
-      redisAppendCommandArgv(context_, static_cast<int>(argv.size()), argv.data(), lengths.data());
+      redisAppendCommandArgv(context, static_cast<int>(argv.size()), argv.data(), lengths.data());
     }
     std::vector<Reply> replies;
     bool broken = false;
     for (std::size_t i = 0; i < commands.size() && !broken; ++i) {
       void* raw = nullptr;
-      if (redisGetReply(context_, &raw) != REDIS_OK || raw == nullptr) {
+      if (redisGetReply(context, &raw) != REDIS_OK || raw == nullptr) {
         broken = true;
         break;
       }
@@ -148,11 +153,14 @@ std::vector<RedisRankings::Reply> RedisRankings::Run(const std::vector<Command>&
       freeReplyObject(raw);
     }
     if (broken) {
-      const std::string reason = context_->errstr;
-      redisFree(context_);
-      context_ = nullptr;
+      const std::string reason = context->errstr;
+      redisFree(context);
       if (attempt == 0) continue;  // one reconnect: a restarted Redis or a dropped idle link
       throw std::runtime_error("redis: " + reason);
+    }
+    {
+      std::lock_guard lock(mutex_);
+      idle_.push_back(context);
     }
     for (const Reply& reply : replies) {
       if (reply.type == REDIS_REPLY_ERROR) throw std::runtime_error("redis: " + reply.text);

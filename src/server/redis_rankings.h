@@ -62,7 +62,7 @@ class RedisRankings : public RankingStore {
   using Command = std::vector<std::string>;
 
   std::vector<Reply> Run(const std::vector<Command>& commands);
-  void Connect();
+  redisContext* Connect();
   std::string BoardKey(std::string_view board) const;
   Snapshot* ActiveSnapshot();
   void FillBoards(Snapshot& snapshot);
@@ -72,8 +72,9 @@ class RedisRankings : public RankingStore {
   RedisAddress address_;
   std::string prefix_;
   std::vector<std::string> batchBoards_;
+  // Idle connections; a call takes one (or opens one) and gives it back.
   std::mutex mutex_;
-  redisContext* context_ = nullptr;
+  std::vector<redisContext*> idle_;
 };
 
 }  // namespace tolvar

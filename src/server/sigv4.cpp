@@ -121,7 +121,9 @@ std::string CanonicalRequest(const RequestToSign& request, const std::vector<std
   for (const std::string& name : signedHeaders) {
     std::string values;
     for (const auto& [headerName, value] : request.headers) {
-      if (Lowercase(headerName) == name) values += (values.empty() ? "" : ",") + CanonicalValue(value);
+      if (Lowercase(headerName) != name) continue;
+      if (!values.empty()) values += ',';
+      values += CanonicalValue(value);
     }
     canonical += name + ":" + values + "\n";
   }

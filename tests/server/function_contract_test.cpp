@@ -131,9 +131,10 @@ TEST_P(FunctionContract, PlayersRankOnTheirBoardsAndSeeTheWholeLeaderBoard) {
 
 TEST_P(FunctionContract, ThresholdsComeFromThePlayersOnceThereAreEnough) {
   for (int i = 0; i < 25; ++i) {
-    const std::string who = "p" + std::to_string(i);
-    Join(who, "P" + std::to_string(i));
-    Record(who, "P" + std::to_string(i), "lb1", 20.0f + static_cast<float>(i));
+    const std::string who = std::string("p").append(std::to_string(i));
+    const std::string uid = std::string("P").append(std::to_string(i));
+    Join(who, uid);
+    Record(who, uid, "lb1", 20.0f + static_cast<float>(i));
   }
   const json stage = Stage("p3", "P3", 1);
   EXPECT_EQ(stage["count"], 25);

@@ -77,7 +77,7 @@ inline const StoreKind STORE_KINDS[] = {
     {"DynamoRedis", "dynamodb", "redis"},
 };
 
-inline std::string FreshPrefix() { return "t" + Hex(RandomBytes(6)) + "-"; }
+inline std::string FreshPrefix() { return std::string("t").append(Hex(RandomBytes(6))).append("-"); }
 
 inline constexpr std::string_view TEST_POOL = "ap-northeast-2:tolvar-test";
 
@@ -85,7 +85,7 @@ inline constexpr std::string_view TEST_POOL = "ap-northeast-2:tolvar-test";
 class RunningServer {
  public:
   RunningServer(Store& store, std::function<Answer(const std::function<Answer()>&)> callScope, BackendConfig config = {})
-      : backend_(store, verifier_, std::move(config)),
+      : backend_(store, verifier_, config, 4),
         pool_(std::string(TEST_POOL), Hex(RandomBytes(32)), [this] { return clock.load(); }) {
     CloudServerOptions options;
     options.port = 0;
@@ -108,7 +108,7 @@ class RunningServer {
 
  private:
   NoSignIn verifier_;
-  Backend backend_;
+  BackendPool backend_;
   IdentityPool pool_;
   std::unique_ptr<CloudServer> server_;
   std::thread thread_;

@@ -1,0 +1,136 @@
+// tolvar-load: simulated players against a tolvar-server on this machine, then a check
+// that nothing it acknowledged is missing. See docs/server.md.
+#include <cstdio>
+#include <iomanip>
+#include <iostream>
+#include <thread>
+
+#include "app/command_line.h"
+#include "server/crypto.h"
+#include "server/http_cloud_client.h"
+#include "server/load_run.h"
+#include "server/redis_rankings.h"
+#include "server/server_stores.h"
+
+namespace {
+
+constexpr const char* USAGE = R"(usage: tolvar-load [flags]
+  --server URL          a tolvar-server on this machine (default http://127.0.0.1:8787)
+  --pool REGION:GUID    its identity pool (default ap-northeast-2:tolvar-local)
+  --players N           simulated players at once, 1 to 2000 (default 200)
+  --seconds S           how long they play, at most 600 (default 10)
+  --mix full|records|leaderboard
+                        full: start-up, clears (record, ranking report, save), nickname
+                        changes, leaderboards; records: ranking reports only;
+                        leaderboard: leaderboard answers only (default full)
+  --data-dir DIR        where the players' identities are kept (default: a new temporary folder)
+  --seed-redis HOST:PORT --seed-players N
+                        first put N made-up players on every board of that Redis
+  --help                this text
+Prints a progress line each second, then calls per second, p50 and p99 latency per
+function and the errors; exits 1 when an acknowledged record or save is missing.
+)";
+
+int Fail(const std::string& line) {
+  std::cerr << "tolvar-load: " << line << "\n";
+  return 2;
+}
+
+// N players with times spread over 10 to 130 seconds on each of the 220 boards.
+void Seed(const tolvar::RedisAddress& address, int players) {
+  const std::vector<std::string> boards = tolvar::LeaderBoardBoards(220);
+  std::vector<std::thread> writers;
+  constexpr int WRITERS = 8;
+  for (int w = 0; w < WRITERS; ++w) {
+    writers.emplace_back([&, w] {
+      tolvar::RedisRankings rankings(address, "", {});
+      for (int p = w; p < players; p += WRITERS) {
+        const std::string uid = "seed-" + std::to_string(p);
+        for (std::size_t b = 0; b < boards.size(); ++b) {
+          rankings.SubmitScore(boards[b], uid, "Seed" + std::to_string(p),
+                               10.0f + static_cast<float>((p * 7919 + static_cast<int>(b) * 104729) % 12000) / 100.0f);
+        }
+      }
+    });
+  }
+  for (std::thread& writer : writers) writer.join();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace tolvar;
+  std::string error;
+  const auto line = CommandLine::Parse(std::vector<std::string>(argv + 1, argv + argc),
+                                       {"--server", "--pool", "--players", "--seconds", "--mix", "--data-dir",
+                                        "--seed-redis", "--seed-players"},
+                                       {"--help"}, error);
+  if (!line) return Fail(error);
+  if (line->Has("--help")) {
+    std::cout << USAGE;
+    return 0;
+  }
+  if (!line->positional.empty()) return Fail("unexpected argument " + line->positional.front() + " (see --help)");
+
+  LoadOptions options;
+  options.url = line->Value("--server", "http://127.0.0.1:8787");
+  options.poolId = line->Value("--pool", std::string(LOCAL_POOL_ID));
+  try {
+    std::size_t used = 0;
+    const std::string players = line->Value("--players", "200");
+    options.players = std::stoi(players, &used);
+    if (used != players.size()) throw std::invalid_argument(players);
+    const std::string seconds = line->Value("--seconds", "10");
+    options.seconds = std::stod(seconds, &used);
+    if (used != seconds.size()) throw std::invalid_argument(seconds);
+  } catch (const std::exception&) {
+    return Fail("--players and --seconds take numbers");
+  }
+  const std::string mix = line->Value("--mix", "full");
+  if (mix == "full") {
+    options.mix = LoadMix::Full;
+  } else if (mix == "records") {
+    options.mix = LoadMix::Records;
+  } else if (mix == "leaderboard") {
+    options.mix = LoadMix::Leaderboard;
+  } else {
+    return Fail("--mix " + mix + ": expected full, records or leaderboard");
+  }
+  options.runName = Hex(RandomBytes(4));
+  options.folder = line->Has("--data-dir") ? std::filesystem::path(line->Value("--data-dir"))
+                                           : std::filesystem::temp_directory_path() / ("tolvar-load-" + options.runName);
+  options.progress = [](const std::string& text) { std::cerr << "\r" << text << "    " << std::flush; };
+
+  try {
+    if (line->Has("--seed-redis")) {
+      const auto address = RedisAddress::Parse(line->Value("--seed-redis"));
+      const int seedPlayers = std::stoi(line->Value("--seed-players", "10000"));
+      if (!address || (address->host != "localhost" && address->host.rfind("127.", 0) != 0)) {
+        return Fail("--seed-redis: expected a loopback HOST:PORT");
+      }
+      if (seedPlayers < 1 || seedPlayers > 100000) return Fail("--seed-players: expected 1 to 100000");
+      std::cerr << "seeding " << seedPlayers << " players on 220 boards..." << std::endl;
+      Seed(*address, seedPlayers);
+    }
+    const LoadReport report = RunLoad(options);
+    std::cerr << "\n";
+    std::cout << std::fixed << std::setprecision(1) << report.calls << " calls in " << report.seconds << " s: "
+              << static_cast<double>(report.calls) / report.seconds << " per second, " << report.errors << " errors\n";
+    std::cout << std::left << std::setw(26) << "function" << std::right << std::setw(10) << "calls" << std::setw(10)
+              << "per s" << std::setw(10) << "p50 ms" << std::setw(10) << "p99 ms" << std::setw(8) << "errors" << "\n";
+    for (const auto& [name, figures] : report.byFunction) {
+      std::cout << std::left << std::setw(26) << name << std::right << std::setw(10) << figures.calls << std::setw(10)
+                << static_cast<double>(figures.calls) / report.seconds << std::setprecision(2) << std::setw(10)
+                << figures.p50Ms << std::setw(10) << figures.p99Ms << std::setw(8) << figures.errors
+                << std::setprecision(1) << "\n";
+    }
+    for (const std::string& sample : report.sampleErrors) std::cout << "error: " << sample << "\n";
+    const LossReport loss = CheckAcknowledged(options.url, options.poolId, report.acknowledged);
+    std::cout << "acknowledged: " << loss.recordsChecked << " records, " << loss.recordsLost << " missing; "
+              << loss.savesChecked << " saves, " << loss.savesLost << " missing\n";
+    for (const std::string& detail : loss.details) std::cout << "missing: " << detail << "\n";
+    return loss.recordsLost + loss.savesLost == 0 ? 0 : 1;
+  } catch (const std::exception& e) {
+    return Fail(e.what());
+  }
+}

@@ -1,0 +1,274 @@
+#include "server/load_run.h"
+
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <random>
+#include <stdexcept>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+#include "records/entity_json.h"
+#include "records/func.h"
+#include "server/blocking_cloud.h"
+
+namespace tolvar {
+namespace {
+
+using nlohmann::json;
+using Clock = std::chrono::steady_clock;
+
+constexpr int STAGES = 220;
+constexpr std::size_t SAMPLE_ERRORS = 5;
+constexpr auto CALL_TIMEOUT = std::chrono::seconds(5);
+
+bool IsLoopback(const std::string& url) {
+  const auto endpoint = Endpoint::Parse(url);
+  if (!endpoint) return false;
+  std::string host = endpoint->host;
+  if (host.rfind("[::1]", 0) == 0) return true;
+  host = host.substr(0, host.find(':'));
+  return host == "localhost" || host.rfind("127.", 0) == 0;
+}
+
+double Percentile(std::vector<double>& samples, double share) {
+  if (samples.empty()) return 0;
+  const auto at = static_cast<std::size_t>(share * static_cast<double>(samples.size() - 1));
+  std::nth_element(samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(at), samples.end());
+  return samples[at];
+}
+
+// What all players share while they run.
+struct Shared {
+  const LoadOptions& options;
+  CloudEndpoints endpoints;
+  Clock::time_point deadline;
+  std::atomic<std::int64_t> calls{0};
+  std::atomic<std::int64_t> errors{0};
+  std::mutex mutex;
+  std::map<std::string, std::vector<double>> latencies;
+  std::map<std::string, std::int64_t> failures;
+  std::vector<std::string> sampleErrors;
+};
+
+class Player {
+ public:
+  Player(Shared& shared, int index)
+      : shared_(shared),
+        index_(index),
+        random_(static_cast<std::uint32_t>(index) * 7919u + 17u),
+        cloud_(shared.endpoints, shared.options.folder / ("player-" + std::to_string(index) + ".identity"),
+               CALL_TIMEOUT) {
+    acknowledged_.uid = "load-" + shared.options.runName + "-" + std::to_string(index);
+    acknowledged_.identityFile = shared.options.folder / ("player-" + std::to_string(index) + ".identity");
+  }
+
+  void Play() {
+    if (!StartUp()) return;
+    while (Clock::now() < shared_.deadline) {
+      switch (shared_.options.mix) {
+        case LoadMix::Records: Report(RandomStage(), RandomTime()); break;
+        case LoadMix::Leaderboard: LeaderBoard(); break;
+        case LoadMix::Full: {
+          const int roll = Roll(100);
+          if (roll < 75) {
+            Clear();
+          } else if (roll < 77 && !renamed_) {
+            Rename();
+          } else {
+            LeaderBoard();
+          }
+        }
+      }
+    }
+    std::lock_guard lock(shared_.mutex);
+    for (auto& [name, samples] : latencies_) {
+      auto& all = shared_.latencies[name];
+      all.insert(all.end(), samples.begin(), samples.end());
+    }
+    for (const auto& [name, count] : failures_) shared_.failures[name] += count;
+  }
+
+  PlayerAcknowledged acknowledged_;
+
+ private:
+  int Roll(int below) { return std::uniform_int_distribution<int>(0, below - 1)(random_); }
+  std::string RandomStage() { return "lb" + std::to_string(Roll(STAGES) + 1); }
+  float RandomTime() { return static_cast<float>(Roll(12000) + 300) / 100.0f; }
+
+  CloudAnswer Timed(const std::string& name, const std::function<CloudAnswer()>& call) {
+    const auto start = Clock::now();
+    CloudAnswer answer = call();
+    latencies_[name].push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    shared_.calls.fetch_add(1, std::memory_order_relaxed);
+    if (!answer.ok) {
+      ++failures_[name];
+      shared_.errors.fetch_add(1, std::memory_order_relaxed);
+      std::lock_guard lock(shared_.mutex);
+      if (shared_.sampleErrors.size() < SAMPLE_ERRORS) shared_.sampleErrors.push_back(name + ": " + answer.error);
+    }
+    return answer;
+  }
+  CloudAnswer Call(const InvokeRequest& request) {
+    return Timed(request.functionName, [&] { return cloud_.Invoke(request.functionName, request.payload); });
+  }
+
+  bool StartUp() {
+    Timed("GetItem", [&] { return cloud_.GetItem("admin", "serviceInfo"); });
+    const CloudAnswer user = Call(Func::GetUserRequest(acknowledged_.uid, ""));
+    const auto parsed = user.ok ? FromJson<Entity::User>(user.body) : decltype(FromJson<Entity::User>(""))();
+    if (!parsed) return false;
+    info_ = Entity::UserToInfo(*parsed.value);
+    LeaderBoard();
+    return true;
+  }
+
+  void LeaderBoard() { Call(Func::GetLeaderBoardRequest(acknowledged_.uid, info_.nick)); }
+
+  void Report(const std::string& board, float seconds) {
+    if (!Call(Func::GetScoreToCache_Record(acknowledged_.uid, board, info_.nick, Func::ScoreText(seconds))).ok) return;
+    auto [best, added] = acknowledged_.bestRecord.try_emplace(board, seconds);
+    if (!added) best->second = std::min(best->second, seconds);
+  }
+
+  void Clear() {
+    const std::string board = RandomStage();
+    const float seconds = RandomTime();
+    Timed("PutItem", [&] { return cloud_.PutItem(ToJson(Entity::Record{acknowledged_.uid, board, info_.nick, seconds})); });
+    Report(board, seconds);
+    info_.coin += 1;
+    info_.pgs = std::max(info_.pgs, std::stoi(board.substr(2)));
+    if (Timed("PutItem", [&] { return cloud_.PutItem(ToJson(info_)); }).ok) acknowledged_.savedCoin = info_.coin;
+  }
+
+  void Rename() {
+    renamed_ = true;
+    std::string nick = shared_.options.runName.substr(0, 6);
+    nick.insert(0, 1, 'L');
+    nick += std::to_string(index_);
+    const CloudAnswer answer = Call(Func::GetUserNameChangeRequest(acknowledged_.uid, nick));
+    const auto result = answer.ok ? FromJson<Entity::Result>(answer.body) : decltype(FromJson<Entity::Result>(""))();
+    if (!result || result.value->code != 0) return;
+    const std::string old = info_.nick;
+    info_.nick = nick;
+    std::string boards;
+    for (const std::string& board : result.value->data) boards += (boards.empty() ? "" : ",") + board;
+    Call(Func::GetScoreToCache_NameChange(acknowledged_.uid, old, nick, boards));
+  }
+
+  Shared& shared_;
+  int index_;
+  std::mt19937 random_;
+  BlockingCloud cloud_;
+  Entity::Info info_;
+  bool renamed_ = false;
+  std::map<std::string, std::vector<double>> latencies_;
+  std::map<std::string, std::int64_t> failures_;
+};
+
+}  // namespace
+
+LoadReport RunLoad(const LoadOptions& options) {
+  if (options.players < 1 || options.players > MAX_LOAD_PLAYERS) {
+    throw std::invalid_argument("players: expected 1 to " + std::to_string(MAX_LOAD_PLAYERS));
+  }
+  if (!(options.seconds > 0) || options.seconds > MAX_LOAD_SECONDS) {
+    throw std::invalid_argument("seconds: expected more than 0 and at most " + std::to_string(int(MAX_LOAD_SECONDS)));
+  }
+  if (!IsLoopback(options.url)) throw std::invalid_argument("server: " + options.url + " is not a loopback address");
+  const auto endpoints = CloudEndpoints::ForServer(options.url, options.poolId);
+  if (!endpoints) throw std::invalid_argument("pool: expected REGION:GUID, got " + options.poolId);
+  std::filesystem::create_directories(options.folder);
+
+  Shared shared{options, *endpoints, {}, {}, {}, {}, {}, {}, {}};
+  std::vector<std::unique_ptr<Player>> players;
+  for (int i = 0; i < options.players; ++i) players.push_back(std::make_unique<Player>(shared, i));
+  const auto start = Clock::now();
+  shared.deadline = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(options.seconds));
+  std::vector<std::thread> threads;
+  for (auto& player : players) threads.emplace_back([&player] { player->Play(); });
+
+  std::atomic<bool> done{false};
+  std::thread progress([&] {
+    std::int64_t last = 0;
+    while (!done) {
+      for (int tick = 0; tick < 10 && !done; ++tick) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      if (done || !options.progress) continue;
+      const std::int64_t calls = shared.calls.load();
+      const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+      options.progress(std::to_string(static_cast<int>(elapsed)) + " s  " + std::to_string(calls) + " calls  " +
+                       std::to_string(calls - last) + "/s  " + std::to_string(shared.errors.load()) + " errors");
+      last = calls;
+    }
+  });
+  for (std::thread& thread : threads) thread.join();
+  done = true;
+  progress.join();
+
+  LoadReport report;
+  report.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  report.calls = shared.calls.load();
+  report.errors = shared.errors.load();
+  for (auto& [name, samples] : shared.latencies) {
+    FunctionFigures& figures = report.byFunction[name];
+    figures.calls = static_cast<std::int64_t>(samples.size());
+    figures.errors = shared.failures[name];
+    figures.p50Ms = Percentile(samples, 0.50);
+    figures.p99Ms = Percentile(samples, 0.99);
+  }
+  report.sampleErrors = shared.sampleErrors;
+  for (auto& player : players) report.acknowledged.push_back(player->acknowledged_);
+  return report;
+}
+
+LossReport CheckAcknowledged(const std::string& url, const std::string& poolId,
+                             const std::vector<PlayerAcknowledged>& players) {
+  const auto endpoints = CloudEndpoints::ForServer(url, poolId);
+  if (!endpoints || !IsLoopback(url)) throw std::invalid_argument("server: " + url + " is not a loopback address");
+  LossReport report;
+  std::mutex mutex;
+  std::atomic<std::size_t> next{0};
+  auto check = [&] {
+    for (std::size_t i = next++; i < players.size(); i = next++) {
+      const PlayerAcknowledged& player = players[i];
+      if (player.savedCoin < 0 && player.bestRecord.empty()) continue;
+      BlockingCloud cloud(*endpoints, player.identityFile, CALL_TIMEOUT);
+      std::vector<std::string> lost;
+      std::int64_t recordsLost = 0;
+      if (player.savedCoin >= 0) {
+        const CloudAnswer item = cloud.GetItem(player.uid, "info");
+        const auto info = item.ok ? FromJson<Entity::Info>(item.body) : decltype(FromJson<Entity::Info>(""))();
+        if (!info || info.value->coin < player.savedCoin) lost.push_back(player.uid + ": save of coin " + std::to_string(player.savedCoin));
+      }
+      if (!player.bestRecord.empty()) {
+        const CloudAnswer board = cloud.Invoke("tolvar-leaderboard", Func::GetLeaderBoardRequest(player.uid, "").payload);
+        const json parsed = board.ok ? json::parse(board.body, nullptr, false) : json();
+        for (const auto& [name, best] : player.bestRecord) {
+          const int stage = std::stoi(name.substr(2));
+          const bool held = parsed.is_object() && parsed["stageList"].size() >= static_cast<std::size_t>(stage) &&
+                            parsed["stageList"][stage - 1]["my"]["rank"] != "" &&
+                            parsed["stageList"][stage - 1]["my"]["score"].get<float>() <= best;
+          if (!held) {
+            ++recordsLost;
+            lost.push_back(player.uid + ": record " + name + " " + Func::ScoreText(best));
+          }
+        }
+      }
+      std::lock_guard lock(mutex);
+      report.savesChecked += player.savedCoin >= 0 ? 1 : 0;
+      report.savesLost += static_cast<std::int64_t>(lost.size()) - recordsLost;
+      report.recordsChecked += static_cast<std::int64_t>(player.bestRecord.size());
+      report.recordsLost += recordsLost;
+      for (std::string& line : lost) {
+        if (report.details.size() < SAMPLE_ERRORS) report.details.push_back(std::move(line));
+      }
+    }
+  };
+  std::vector<std::thread> checkers;
+  for (int i = 0; i < 16; ++i) checkers.emplace_back(check);
+  for (std::thread& checker : checkers) checker.join();
+  return report;
+}
+
+}  // namespace tolvar

@@ -1,0 +1,72 @@
+#pragma once
+// Simulated players against a tolvar-server, for tolvar-load and the crash test: each
+// player starts up (identity, profile, leaderboard), then clears stages (record item,
+// ranking report, profile save) and changes its nickname once. What the server
+// acknowledged is kept, so it can be checked against what the server holds afterwards.
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace tolvar {
+
+enum class LoadMix {
+  Full,         // start-up, clears with records and saves, nickname changes, leaderboards
+  Records,      // start-up, then only the ranking reports of clears
+  Leaderboard,  // start-up, then only leaderboard answers
+};
+
+inline constexpr int MAX_LOAD_PLAYERS = 2000;
+inline constexpr double MAX_LOAD_SECONDS = 600;
+
+struct LoadOptions {
+  std::string url;  // a loopback tolvar-server
+  std::string poolId;
+  int players = 200;
+  double seconds = 10;
+  LoadMix mix = LoadMix::Full;
+  std::filesystem::path folder;  // identity files, one per player
+  std::string runName;           // part of every uid, so runs do not meet
+  std::function<void(const std::string&)> progress;  // about once a second
+};
+
+struct FunctionFigures {
+  std::int64_t calls = 0;
+  std::int64_t errors = 0;
+  double p50Ms = 0;
+  double p99Ms = 0;
+};
+
+struct PlayerAcknowledged {
+  std::string uid;
+  std::filesystem::path identityFile;
+  std::map<std::string, float> bestRecord;  // board -> best acknowledged time
+  std::int32_t savedCoin = -1;              // coin value of the last acknowledged save
+};
+
+struct LoadReport {
+  double seconds = 0;
+  std::int64_t calls = 0;
+  std::int64_t errors = 0;
+  std::map<std::string, FunctionFigures> byFunction;
+  std::vector<std::string> sampleErrors;  // the first few, for the operator
+  std::vector<PlayerAcknowledged> acknowledged;
+};
+
+// Throws std::invalid_argument for options out of bounds (players, seconds, a URL that is
+// not on the loopback network).
+LoadReport RunLoad(const LoadOptions& options);
+
+struct LossReport {
+  std::int64_t recordsChecked = 0, recordsLost = 0;
+  std::int64_t savesChecked = 0, savesLost = 0;
+  std::vector<std::string> details;
+};
+// Asks the server at `url`, as each player, whether it holds what it acknowledged.
+LossReport CheckAcknowledged(const std::string& url, const std::string& poolId,
+                             const std::vector<PlayerAcknowledged>& players);
+
+}  // namespace tolvar

@@ -5,6 +5,7 @@
 
 #include "app/backend_config.h"
 #include "app/embedded_cloud.h"
+#include "platform/desktop_notifications.h"
 #include "platform/device_identity.h"
 #include "platform/file_settings_store.h"
 #if TOLVAR_NETWORK
@@ -76,7 +77,12 @@ bool GameApp::Open(std::string& error) {
     return (error = e.what(), false);
   }
   auto now = [clock = services_.clock] { return clock->NowUnix(); };
-  backend_ = std::make_unique<Backend>(*store_, verifier_, GameBackendConfig(options_.newestVersion, now));
+  try {
+    signInAuthority_ = std::make_unique<SignInAuthority>(options_.dataDir, now);
+  } catch (const std::exception& e) {
+    return (error = e.what(), false);
+  }
+  backend_ = std::make_unique<Backend>(*store_, *signInAuthority_, GameBackendConfig(options_.newestVersion, now));
   caller_ = Caller{device_->UniqueIdentifier()};
   if (options_.backend == "embedded") {
     cloudTransport_ = std::make_unique<EmbeddedCloud>(*backend_, caller_, post);
@@ -97,6 +103,9 @@ bool GameApp::Open(std::string& error) {
 
   facebook_ = std::make_unique<ScriptedSignIn>("facebook", post);
   playGames_ = std::make_unique<ScriptedSignIn>("playgames", post);
+  // The sign-ins hand over proof that the authority issued, not a bare account id.
+  for (ScriptedSignIn* signIn : {facebook_.get(), playGames_.get()})
+    signIn->issueToken = [this](const std::string& account) { return signInAuthority_->IssueToken(account); };
   services_.facebook = facebook_.get();
   services_.playGames = playGames_.get();
   services_.analytics = &analytics_;
@@ -104,6 +113,11 @@ bool GameApp::Open(std::string& error) {
   services_.rewardedVideo = rewardedVideo_.get();
   notifications_ = std::make_unique<RecordingNotifications>(*services_.clock);
   services_.notifications = notifications_.get();
+  if (options_.desktop) {
+    desktopNotifications_ = std::make_unique<DesktopNotifications>(
+        options_.dataDir, *services_.clock, [this](const std::string& line) { log_.Write(LogLevel::Info, line); });
+    services_.notifications = desktopNotifications_.get();
+  }
   services_.systemBars = &systemBars_;
   services_.log = &log_;
   return true;

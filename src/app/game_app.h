@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "app/sign_in_authority.h"
 #include "backend/backend.h"
 #include "backend/sqlite_store.h"
 #include "platform/headless_services.h"
@@ -22,6 +23,7 @@ struct GameOptions {
   uint32_t seed = 1;
   int64_t clockStart = 0;          // 0: the real clock; otherwise a movable one from here
   std::string newestVersion = TOLVAR_VERSION;
+  bool desktop = false;            // notifications kept in the data folder
 };
 
 // Registers every behaviour class and named operation of the game.
@@ -57,6 +59,7 @@ class GameApp {
   ScriptedSignIn& playGames() { return *playGames_; }
   RecordingAnalytics& analytics() { return analytics_; }
   RecordingNotifications& notifications() { return *notifications_; }
+  SignInAuthority& signInAuthority() { return *signInAuthority_; }
   SeededRandom& random() { return random_; }
   HeadlessDevice& device() { return *device_; }
   MemoryLog& log() { return log_; }
@@ -80,7 +83,7 @@ class GameApp {
   SeededRandom random_;
   std::unique_ptr<HeadlessDevice> device_;
   std::unique_ptr<Store> store_;
-  NoSignIn verifier_;
+  std::unique_ptr<SignInAuthority> signInAuthority_;  // the backend links only what it verifies
   std::unique_ptr<Backend> backend_;
   Caller caller_;
   std::unique_ptr<CloudClient> cloudTransport_;
@@ -89,6 +92,7 @@ class GameApp {
   RecordingAnalytics analytics_;
   std::unique_ptr<ScriptedRewardedVideo> rewardedVideo_;
   std::unique_ptr<RecordingNotifications> notifications_;
+  std::unique_ptr<Notifications> desktopNotifications_;
   RecordingSystemBars systemBars_;
   MemoryLog log_{true};
   std::unique_ptr<Scene> scene_;

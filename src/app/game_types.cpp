@@ -5,9 +5,11 @@
 #include "economy/economy_types.h"
 #include "game/game_manager.h"
 #include "online/online_types.h"
+#include "online/sign_in_types.h"
 #include "play/play_types.h"
 #include "play/level_button.h"
 #include "presentation/presentation_types.h"
+#include "presentation/setting_types.h"
 
 namespace tolvar {
 
@@ -15,7 +17,9 @@ void RegisterGame(BehaviourTypes& types, Operations& operations) {
   types.Add<GameManager>();
   RegisterBoard(types, operations);
   RegisterPresentation(types, operations);
+  RegisterSettingsAndShell(types, operations);
   RegisterOnline(types, operations);
+  RegisterSignIn(types, operations);
   RegisterPlay(types, operations);
   RegisterEconomy(types, operations);
   RegisterPowerUps(types, operations);

@@ -83,6 +83,7 @@ void GameManager::Fields(FieldTable& t) {
   t("starLabel", starLabel);
   t("starGauge", starGauge);
   EconomyFields(t);
+  ShellFields(t);
 }
 
 std::vector<Behaviour::ChildPath> GameManager::ChildPaths() const {
@@ -94,6 +95,8 @@ std::vector<Behaviour::ChildPath> GameManager::ChildPaths() const {
   for (const ChildPath& path : OnlinePaths()) paths.push_back(path);
   for (const ChildPath& path : StagePlayPaths()) paths.push_back(path);
   for (const ChildPath& path : EconomyPaths()) paths.push_back(path);
+  for (const ChildPath& path : SignInPaths()) paths.push_back(path);
+  for (const ChildPath& path : SettingPaths()) paths.push_back(path);
   return paths;
 }
 

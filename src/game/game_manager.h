@@ -13,6 +13,7 @@
 #include "platform/behaviour.h"
 #include "platform/components.h"
 #include "platform/routine.h"
+#include "platform/services.h"
 #include "records/entity.h"
 
 namespace tolvar {
@@ -297,6 +298,43 @@ class GameManager : public BehaviourOf<GameManager> {
   void SetMultiLanguageLabel();
   // The captions it writes, as child paths for the scene check.
   static std::vector<ChildPath> MultiLanguageLabelPaths();
+
+  // ---- Sign-in ----
+  std::string nickInput;  // the nickname being sent: the input field's text at the confirm
+  void FaceBookLogin();
+  // Reads the outcome from the client, not from its argument.
+  void AuthCallback(const SignInResult& fbLoginresult);
+  void InitCallback();
+  void OnHideGame(bool isGameShown);
+  void GoogleLogin();
+  // The Google control of the settings panel: signs in when "googleUid" is empty, out otherwise.
+  void GoogleLoginOrLogout();
+  void OpenNameChanger();
+  void CloseNameChange();
+  void ChangeNick();
+  void ChangeNickTask();
+  static std::vector<ChildPath> SignInPaths();
+
+ private:
+  void SetNickButtonsClickable(bool clickable);
+  void LoadLeaderBoardAfterSignIn();
+  void ReloadLeaderBoardAfterNickChange(const std::string& resultMessage);
+
+ public:
+
+  // ---- Settings and shell ----
+  GameObject* facebookLoginLabel = nullptr;
+  GameObject* googleLoginLabel = nullptr;
+  GameObject* nickChangeBtn = nullptr;
+  static constexpr float SETTING_PANEL_HEIGHT_WITH_NICK = 722;
+  static constexpr float SETTING_PANEL_HEIGHT = 563;
+  void SetSettingUi();
+  void OnSettingUi();
+  void OffSettingUi();
+  void QuitGame();
+  void MoreGame();
+  void ShellFields(FieldTable& t);
+  static std::vector<ChildPath> SettingPaths();
 };
 
 }  // namespace tolvar

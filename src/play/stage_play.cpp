@@ -138,8 +138,6 @@ void GameManager::StartTutorial() { Show(tutorialUi, true); }
 
 void GameManager::HideTutorial() { Show(tutorialUi, false); }
 
-void GameManager::OnApplicationPause(bool) {}
-
 std::vector<Behaviour::ChildPath> GameManager::StagePlayPaths() {
   return {
       {"gameUi", "Bottom/PowerUps"},

@@ -1,0 +1,23 @@
+#include "presentation/setting_types.h"
+
+#include "game/game_manager.h"
+#include "presentation/notify_manager.h"
+#include "presentation/rotator.h"
+#include "presentation/toggle_controller.h"
+
+namespace tolvar {
+
+void RegisterSettingsAndShell(BehaviourTypes& types, Operations& operations) {
+  types.Add<ToggleController>();
+  types.Add<NotifyManager>();
+  types.Add<Rotator>();
+  using G = GameManager;
+  operations.Add("SetSettingUi", &G::SetSettingUi);
+  operations.Add("OnSettingUi", &G::OnSettingUi);
+  operations.Add("OffSettingUi", &G::OffSettingUi);
+  operations.Add("QuitGame", &G::QuitGame);
+  operations.Add("MoreGame", &G::MoreGame);
+  operations.Add("Switching", &ToggleController::Switching);
+}
+
+}  // namespace tolvar

@@ -1,0 +1,26 @@
+// The application shell: quitting, the maker's store page, and going to the background.
+#include "game/game_manager.h"
+#include "platform/scene.h"
+
+namespace tolvar {
+
+namespace {
+constexpr const char* kMakerStorePage = "https://play.google.com/store/apps/developer?id=Tolvar+Games";
+}
+
+void GameManager::QuitGame() {
+  if (Device* device = scene().services().device) device->Quit();
+}
+
+void GameManager::MoreGame() {
+  if (Device* device = scene().services().device) device->OpenLink(kMakerStorePage);
+}
+
+// The notification is NotifyManager's; the controller only notes the change in the log, so a
+// report from the field shows when the game left and came back.
+void GameManager::OnApplicationPause(bool paused) {
+  if (DebugLog* log = scene().services().log)
+    log->Write(LogLevel::Info, paused ? "application: gone to the background" : "application: back from the background");
+}
+
+}  // namespace tolvar

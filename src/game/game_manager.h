@@ -118,11 +118,6 @@ class GameManager : public BehaviourOf<GameManager> {
   // Prepares the play screen for stage `levelIndex` (0-based), whose board is built next.
   // The caller sets nowStage and the bonus flags first.
   void GameReady(int levelIndex);
-  // The start of a play from a stage's board: the bonus flags, nowStage from the
-  // leaderboard, GameReady and the board.
-  void BeginStage(int levelIndex, bool withBonus);
-  // nowStage = the leaderboard board of stage `levelIndex`; unchanged when there is none.
-  void SelectNowStage(int levelIndex);
   void PauseGame();
   void Resume();
   void SetTimeGauge(float amount, float speed);

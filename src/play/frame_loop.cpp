@@ -7,7 +7,6 @@
 #include "board/all_levels.h"
 #include "board/level.h"
 #include "game/game_manager.h"
-#include "online/online_calls.h"
 #include "platform/scene.h"
 #include "play/panels.h"
 #include "presentation/bgm_manager.h"
@@ -22,13 +21,6 @@ using play::IsShown;
 using play::Show;
 
 namespace {
-
-// Runs another subject's operation by name; until it is registered, `fallback` does the
-// least the back key needs.
-template <class F>
-void CallOr(GameManager& gm, std::string_view className, std::string_view operation, F fallback) {
-  if (!online::CallIfRegistered(gm.scene(), className, operation)) fallback();
-}
 
 struct BackKeyRow {
   bool (*applies)(const GameManager&);
@@ -50,24 +42,11 @@ const BackKeyRow kBackKeyRows[] = {
     {[](const GameManager& gm) { return IsShown(gm.coinShopUi); },
      [](GameManager& gm) { Show(gm.coinShopUi, false); }, &SoundManager::PlayClosePopup},
     {[](const GameManager& gm) { return IsShown(gm.settingUi); },
-     [](GameManager& gm) {
-       CallOr(gm, GameManager::kClassName, "OffSettingUi", [&] {
-         Show(gm.settingUi, false);
-         if (IsShown(gm.gameUi)) gm.isReady = true;
-       });
-     },
-     &SoundManager::PlayClosePopup},
+     [](GameManager& gm) { gm.OffSettingUi(); }, &SoundManager::PlayClosePopup},
     {[](const GameManager& gm) { return IsShown(gm.nameChangeUi); },
-     [](GameManager& gm) { CallOr(gm, GameManager::kClassName, "CloseNameChange", [&] { Show(gm.nameChangeUi, false); }); },
-     &SoundManager::PlayClosePopup},
+     [](GameManager& gm) { gm.CloseNameChange(); }, &SoundManager::PlayClosePopup},
     {[](const GameManager& gm) { return IsShown(gm.outOfLifeUi); },
-     [](GameManager& gm) {
-       CallOr(gm, GameManager::kClassName, "CloseOutOfLife", [&] {
-         Show(gm.rankingUi, true);
-         Show(gm.outOfLifeUi, false);
-       });
-     },
-     &SoundManager::PlayClosePopup},
+     [](GameManager& gm) { gm.CloseOutOfLife(); }, &SoundManager::PlayClosePopup},
     {[](const GameManager& gm) { return IsShown(gm.boosterShop); },
      [](GameManager& gm) {
        Show(gm.boosterShop, false);
@@ -77,10 +56,7 @@ const BackKeyRow kBackKeyRows[] = {
     {[](const GameManager& gm) { return IsShown(gm.starRewardUi); },
      [](GameManager& gm) { Show(gm.starRewardUi, false); }, &SoundManager::PlayClosePopup},
     {[](const GameManager& gm) { return IsShown(gm.rankingUi); },
-     [](GameManager& gm) {
-       CallOr(gm, GameManager::kClassName, "OnClickRankingToLevelSelection", [&] { Show(gm.rankingUi, false); });
-     },
-     &SoundManager::PlayClosePopup},
+     [](GameManager& gm) { gm.OnClickRankingToLevelSelection(); }, &SoundManager::PlayClosePopup},
     {[](const GameManager& gm) { return IsShown(gm.pauseMenu); }, [](GameManager& gm) { gm.Resume(); },
      &SoundManager::PlayClosePopup},
     {[](const GameManager& gm) { return IsShown(gm.winPanel) || IsShown(gm.themeClear); },
@@ -92,14 +68,7 @@ const BackKeyRow kBackKeyRows[] = {
     {[](const GameManager& gm) { return IsShown(gm.lostLifeUi); }, [](GameManager& gm) { gm.ShowLostLifeUi(false); },
      &SoundManager::PlayClosePopup},
     {[](const GameManager& gm) { return IsShown(gm.levelSelectionUi) && !IsShown(gm.gameUi); },
-     [](GameManager& gm) {
-       CallOr(gm, GameManager::kClassName, "OnClickLevelSelectionToMain", [&] {
-         Show(gm.levelSelectionUi, false);
-         Show(gm.mainUi, true);
-         gm.FadeScreen();
-       });
-     },
-     &SoundManager::PlayButton},
+     [](GameManager& gm) { gm.OnClickLevelSelectionToMain(); }, &SoundManager::PlayButton},
     {[](const GameManager& gm) { return IsShown(gm.gameUi); }, [](GameManager& gm) { gm.PauseGame(); },
      &SoundManager::PlayOpenPopup},
     {[](const GameManager& gm) { return IsShown(gm.mainUi) && !IsShown(gm.levelSelectionUi); },

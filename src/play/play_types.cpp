@@ -11,8 +11,6 @@ void RegisterPlay(BehaviourTypes& types, Operations& operations) {
 
   using G = GameManager;
   operations.Add("GameReady", &G::GameReady);
-  operations.Add("BeginStage", &G::BeginStage);
-  operations.Add("SelectNowStage", &G::SelectNowStage);
   operations.Add("PauseGame", &G::PauseGame);
   operations.Add("Resume", &G::Resume);
   operations.Add("SetTimeGaugeColor", &G::SetTimeGaugeColor);

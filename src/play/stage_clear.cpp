@@ -115,14 +115,7 @@ void GameManager::ShowClearReward(bool isStageClear) {
 
 void GameManager::NextStage() {
   Show(winPanel, false);
-  if (online::CallIfRegistered(scene(), "AllLevels", "DoNextLevel", "false")) return;
-  // Until level selection plays the next stage itself: the same stage change, plainly.
-  AllLevels* levels = AllLevels::_instance;
-  if (!levels || !levels->currentLevel) return;
-  const int next = levels->currentLevel->levelNum;
-  levels->currentLevel->DestroyBoard();
-  BeginStage(next, false);
-  if (IsBonusEnable(next)) LogLevelStart("Default_Next");
+  if (AllLevels* levels = AllLevels::_instance; levels && levels->currentLevel) levels->DoNextLevel(false);
 }
 
 }  // namespace tolvar

@@ -11,7 +11,6 @@
 #include "play/panels.h"
 #include "play/play_rules.h"
 #include "presentation/bgm_manager.h"
-#include "presentation/message_handler.h"
 #include "presentation/multi_text.h"
 #include "presentation/sound_manager.h"
 
@@ -40,13 +39,7 @@ void GameManager::OutOfTime() {
 
 void GameManager::GameExtention() {
   if (user.coin < GAME_EXTENTION_REQUIRE_COIN_AMOUNT) {
-    if (!online::CallIfRegistered(scene(), kClassName, "ShowBecauseNotEnoughCoin")) {
-      if (MessageHandler::_instance && MultiText::lm)
-        MessageHandler::_instance->ShowMessage(MultiText::lm->NotEnoughCoin(), 1, MessageColor::red);
-      if (coinShopUi)
-        if (auto* canvas = coinShopUi->Get<Canvas>()) canvas->enabled = true;
-      Show(coinShopUi, true);
-    }
+    ShowBecauseNotEnoughCoin();
     return;
   }
   user.life += 1;
@@ -64,7 +57,7 @@ void GameManager::LoseLife() {
   user.life -= 1;
   if (!brokeFullSet) return;
   online::Log(scene(), LogLevel::Info, "lives: the refill interval starts now");
-  if (const UtcClock* clock = scene().services().clock) user.hdt = static_cast<std::int32_t>(clock->NowUnix());
+  user.hdt = GetUnixTime();
   if (lifeTimerRoutine) lifeTimerRoutine->Start();
 }
 
@@ -99,16 +92,7 @@ void GameManager::RestartStage(bool isWithAd) {
   }
   const int index = GetCurrentLevelIndex();
   if (IsBonusEnable(index)) LogLevelStart(isWithAd ? "Reward_Restart" : "Default_Restart");
-  if (!online::CallIfRegistered(scene(), "AllLevels", "DoRestartLevel", isWithAd ? "true" : "false")) {
-    // Until level selection restarts stages itself: the same board again, nowStage kept.
-    isBonusTime = isWithAd;
-    isBonusTimeEnd = !isWithAd;
-    if (AllLevels* levels = AllLevels::_instance; levels && levels->currentLevel) {
-      levels->currentLevel->DestroyBoard();
-      GameReady(index);
-      levels->CreateNewLevel(index);
-    }
-  }
+  if (AllLevels* levels = AllLevels::_instance; levels && levels->currentLevel) levels->DoRestartLevel(isWithAd);
   Show(failedPanel, false);
 }
 

@@ -4,8 +4,8 @@
 
 #include "board/all_levels.h"
 #include "board/level.h"
+#include "board/power_up.h"
 #include "game/game_manager.h"
-#include "online/online_calls.h"
 #include "platform/scene.h"
 #include "play/panels.h"
 #include "play/play_rules.h"
@@ -27,18 +27,6 @@ int LongAxisOf(int levelIndex) {
   return AllLevels::GetLongAxis(levelIndex);
 }
 
-// The power-up buttons refresh their counts through their own operation.
-void RefreshPowerUpCounts(Scene& scene, GameObject* bar) {
-  if (!bar || !scene.operations().Has("PowerUp", "PrintItemCount")) return;
-  for (const auto& child : bar->children())
-    for (const auto& component : child->components())
-      if (auto* behaviour = dynamic_cast<Behaviour*>(component.get()); behaviour && behaviour->className() == "PowerUp") {
-        std::string error;
-        if (!scene.operations().CallOn(*behaviour, "PrintItemCount", {}, error))
-          online::Log(scene, LogLevel::Error, "PowerUp.PrintItemCount: " + error);
-      }
-}
-
 }  // namespace
 
 void GameManager::GameReady(int levelIndex) {
@@ -56,7 +44,9 @@ void GameManager::GameReady(int levelIndex) {
   Show(timeGauge, true);
   isGradeComplete = false;
   nowGrade = 0;
-  RefreshPowerUpCounts(scene(), play::Under(gameUi, "Bottom/PowerUps"));
+  if (GameObject* bar = play::Under(gameUi, "Bottom/PowerUps"))
+    for (const auto& button : bar->children())
+      if (auto* powerUp = button->Get<PowerUp>()) powerUp->PrintItemCount();
   if (isBonusTime) {
     Show(adBadge, true);
     Show(dummyGauge, !nowStage.std.empty());
@@ -64,26 +54,6 @@ void GameManager::GameReady(int levelIndex) {
   } else {
     setGradeAndStart();
   }
-}
-
-void GameManager::SelectNowStage(int levelIndex) {
-  if (online::CallIfRegistered(scene(), "Ranking", "SetNowStage", std::to_string(levelIndex))) return;
-  const std::string number = std::to_string(levelIndex + 1);
-  for (const Entity::Stage& stage : leaderBoard.stageList) {
-    if (stage.boardName.size() >= 2 && stage.boardName.substr(2) == number) {
-      nowStage = stage;
-      hasNowStage = true;
-      return;
-    }
-  }
-}
-
-void GameManager::BeginStage(int levelIndex, bool withBonus) {
-  isBonusTime = withBonus;
-  isBonusTimeEnd = !withBonus;
-  SelectNowStage(levelIndex);
-  GameReady(levelIndex);
-  if (AllLevels::_instance) AllLevels::_instance->CreateNewLevel(levelIndex);
 }
 
 void GameManager::PauseGame() {

@@ -63,7 +63,9 @@ TEST_F(RankingTest, RankedRowsThenTheSummary) {
     EXPECT_EQ(ShownCells(), c.shownCells);
     const std::string last = Text(Cell(10).Child("Text"));
     EXPECT_EQ(Text(Cell(10).Child("Rank")) == "11", !c.summary);
-    if (c.summary) EXPECT_EQ(last, "\u00b7\n\u00b7\n57player");
+    if (c.summary) {
+      EXPECT_EQ(last, "\u00b7\n\u00b7\n57player");
+    }
     EXPECT_EQ(Shown(ranking().noRecordLabel), c.results == 0);
   }
 }

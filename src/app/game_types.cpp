@@ -9,6 +9,7 @@
 #include "play/play_types.h"
 #include "play/level_button.h"
 #include "presentation/presentation_types.h"
+#include "presentation/tutorial_types.h"
 #include "presentation/setting_types.h"
 
 namespace tolvar {
@@ -17,6 +18,7 @@ void RegisterGame(BehaviourTypes& types, Operations& operations) {
   types.Add<GameManager>();
   RegisterBoard(types, operations);
   RegisterPresentation(types, operations);
+  RegisterTutorials(types, operations);
   RegisterSettingsAndShell(types, operations);
   RegisterOnline(types, operations);
   RegisterSignIn(types, operations);

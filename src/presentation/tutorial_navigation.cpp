@@ -1,0 +1,152 @@
+#include "presentation/tutorial_navigation.h"
+
+#include <algorithm>
+
+#include "game/game_manager.h"
+#include "platform/components.h"
+#include "platform/scene.h"
+#include "presentation/multi_text.h"
+#include "presentation/sound_manager.h"
+#include "presentation/tutorial_page.h"
+
+namespace tolvar {
+
+TutorialNavigation* TutorialNavigation::instance = nullptr;
+
+namespace {
+
+constexpr const char* kTitlePath = "Container/Title/Text";
+constexpr const char* kIconPath = "Container/SmallBg/Icon";
+constexpr const char* kNumPath = "Container/SmallBg/Num";
+constexpr const char* kDescPath = "Container/SmallBg/Desc";
+constexpr const char* kIndexPath = "Container/Index";
+constexpr const char* kLeftPath = "Container/Left";
+constexpr const char* kRightPath = "Container/Right";
+constexpr const char* kStartPath = "Container/Start";
+constexpr const char* kRewardPath = "Container/SmallBg/Desc";
+
+void SetText(GameObject* object, const std::string& text) {
+  if (auto* label = object ? object->Get<TextLabel>() : nullptr) label->text = text;
+}
+
+void SetShown(GameObject* object, bool shown) {
+  if (object) object->SetActive(shown);
+}
+
+void Cue(void (SoundManager::*cue)()) {
+  if (SoundManager::instance) (SoundManager::instance->*cue)();
+}
+
+}  // namespace
+
+TutorialNavigation::~TutorialNavigation() {
+  if (instance == this) instance = nullptr;
+}
+
+void TutorialNavigation::Fields(FieldTable& t) {
+  t("stepLabel", stepLabel);
+  t("iconList", iconList);
+  t("tutorialList", tutorialList);
+  t("tutorialUi", tutorialUi);
+  t("completeBox", completeBox);
+  t("index", index);
+  t("tutorialPageNum", tutorialPageNum);
+  t("titleList", titleList);
+  t("contentList", contentList);
+}
+
+std::vector<Behaviour::ChildPath> TutorialNavigation::ChildPaths() const {
+  return {{"", kTitlePath}, {"", kIconPath},  {"", kNumPath},   {"", kDescPath},
+          {"", kIndexPath}, {"", kLeftPath},  {"", kRightPath}, {"", kStartPath},
+          {"completeBox", kRewardPath}};
+}
+
+void TutorialNavigation::Awake() {
+  instance = this;
+  if (MultiText* texts = MultiText::lm) {
+    texts->ReadSystemLanguage();
+    contentList = {texts->TutorialStep1Guide(), texts->HammerGuide(), texts->ClockGuide(), texts->SwapGuide(),
+                   texts->MixGuide()};
+    SetText(gameObject().Find("Container/Start/Text"), texts->StartStr());
+  }
+}
+
+SettingsStore& TutorialNavigation::settings() const { return *scene().services().settings; }
+
+void TutorialNavigation::MinusPage() { movePage(-1); }
+void TutorialNavigation::PlusPage() { movePage(1); }
+
+void TutorialNavigation::movePage(int amount) {
+  if (settings().GetInt(IS_PLAY_TUTORIAL_KEY, 0) == 0) settings().SetInt(IS_PLAY_TUTORIAL_KEY, 1);
+  Cue(&SoundManager::PlayButton);
+  // In 64 bits: a scene control may pass any integer.
+  index = int(std::clamp<long long>((long long)index + amount, 0, std::max(tutorialPageNum - 1, 0)));
+  ShowPage(index);
+}
+
+void TutorialNavigation::ShowPage(int aIndex) {
+  if (aIndex < 0 || aIndex >= tutorialPageNum) {
+    if (DebugLog* log = scene().services().log)
+      log->Write(LogLevel::Warning, "tutorial page " + std::to_string(aIndex) + " does not exist");
+    return;
+  }
+  const auto at = [](const std::vector<std::string>& list, int i) { return i < int(list.size()) ? list[i] : std::string(); };
+  GameObject& self = gameObject();
+  SetText(self.Find(kTitlePath), at(titleList, aIndex));
+  if (auto* icon = self.Find(kIconPath)->Get<Image>()) icon->picture = at(iconList, aIndex);
+  SetShown(self.Find(kNumPath), aIndex == 0);
+  SetText(self.Find(kDescPath), at(contentList, aIndex));
+  SetText(self.Find(kIndexPath), std::to_string(aIndex + 1) + " / " + std::to_string(tutorialPageNum));
+  SetShown(self.Find(kLeftPath), aIndex != 0);
+  SetShown(self.Find(kRightPath), aIndex != tutorialPageNum - 1);
+  if (auto* start = self.Find(kStartPath)->Get<Button>())
+    start->interactable = settings().GetInt(TUTORIAL_PROGRESS_KEY, 0) >= aIndex;
+  SetShown(&self, true);
+}
+
+void TutorialNavigation::StartTutorial() {
+  for (size_t i = 0; i < tutorialList.size(); ++i) {
+    GameObject* page = tutorialList[i];
+    if (!page) continue;
+    const bool current = int(i) == index;
+    page->SetActive(current);
+    if (current)
+      if (auto* tutorial = page->Get<TutorialPage>()) tutorial->Reset();
+  }
+  SetText(stepLabel, "Step " + std::to_string(index + 1));
+  SetShown(&gameObject(), false);
+}
+
+void TutorialNavigation::CloseNavigation() {
+  const bool pageShowing =
+      std::any_of(tutorialList.begin(), tutorialList.end(), [](GameObject* page) { return page && page->activeSelf(); });
+  SetShown(pageShowing ? &gameObject() : tutorialUi, false);
+}
+
+void TutorialNavigation::ShowCompleteBox() {
+  GameObject* desc = completeBox ? completeBox->Find(kRewardPath) : nullptr;
+  if (settings().GetInt(TUTORIAL_REWARD_KEY, 0) != 0) {
+    SetText(desc, "X 0");
+  } else {
+    settings().SetInt(TUTORIAL_REWARD_KEY, 1);
+    SetText(desc, "X " + std::to_string(TUTORIAL_REWARD_COIN_AMOUNT));
+    if (GameManager* gm = GameManager::_instance) {
+      gm->user.coin += TUTORIAL_REWARD_COIN_AMOUNT;
+      gm->SaveUserInfo(0);
+    }
+  }
+  SetShown(completeBox, true);
+  Cue(&SoundManager::PlayOpenPopup);
+}
+
+void TutorialNavigation::CloseCompleteBox() {
+  Cue(&SoundManager::PlayClosePopup);
+  SetShown(completeBox, false);
+  SetShown(tutorialUi, false);
+}
+
+void TutorialNavigation::RaiseProgress(SettingsStore& settings, int n) {
+  if (settings.GetInt(TUTORIAL_PROGRESS_KEY, 0) < n) settings.SetInt(TUTORIAL_PROGRESS_KEY, n);
+}
+
+}  // namespace tolvar

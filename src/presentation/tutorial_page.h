@@ -1,0 +1,56 @@
+#pragma once
+// What the five tutorial pages share: the reset the navigator runs, clips on their mock-up
+// objects, the progress they raise and the page turn that completes them.
+#include <string>
+#include <string_view>
+
+#include "platform/behaviour.h"
+#include "platform/color.h"
+#include "platform/math.h"
+
+namespace tolvar {
+
+class MultiText;
+
+class TutorialPage : public Behaviour {
+ public:
+  // Back to the first step; pending waits of an earlier run are dropped.
+  virtual void Reset() = 0;
+  // Plays the named clip on the object, replacing the clip it plays now.
+  void SetClipAndPlay(GameObject* obj, const std::string& clipName);
+
+ protected:
+  // The page's own caption in its child "Title", from the text service.
+  void ShowCaption(std::string (MultiText::*text)() const);
+  void DropWaits();
+  void RaiseProgress(int n);
+  // Waits, plays the clear cue and turns the navigator to the next page.
+  void CompleteAfter(float seconds);
+
+  // Mock-up objects: interface objects keep their place in their rectangle.
+  static Vec3 PositionOf(const GameObject* obj);
+  static void SetPosition(GameObject* obj, Vec3 position);
+  static void PlaceOn(GameObject* mover, const GameObject* target);
+  static void SetColor(GameObject* obj, Color color);
+  static void SetShown(GameObject* obj, bool shown);
+  static void StopClip(GameObject* obj);
+
+ private:
+  Task Complete(float seconds);
+};
+
+template <class T>
+class TutorialPageOf : public TutorialPage {
+ public:
+  std::string_view className() const override { return T::kClassName; }
+};
+
+// A page that answers a touch on its mock-up block, through a TutorialTouchPad.
+class TutorialTouchTarget {
+ public:
+  virtual ~TutorialTouchTarget() = default;
+  virtual void TouchDown(Vec3 world) = 0;
+  virtual void TouchMove(Vec3 world) = 0;
+};
+
+}  // namespace tolvar

@@ -1,0 +1,223 @@
+// Sign-in: the authority's tokens and their verification, and the Facebook and Google
+// flows through the whole game on the embedded backend, across restarts.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "app/game_app.h"
+#include "app/sign_in_authority.h"
+#include "game/game_manager.h"
+#include "presentation/message_handler.h"
+#include "online_game.h"
+
+namespace tolvar::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// ---- the authority ----
+
+class SignInTokens : public ::testing::Test {
+ protected:
+  std::int64_t now_ = 1767225600;
+  SignInAuthority authority_{std::array<unsigned char, 32>{1, 2, 3}, [this] { return now_; }};
+};
+
+TEST_F(SignInTokens, AnIssuedTokenProvesItsAccountUntilItExpires) {
+  const std::string token = authority_.IssueToken("facebook:ana.maria");
+  EXPECT_EQ(authority_.Verify(token), "facebook:ana.maria");
+  now_ += SignInAuthority::TOKEN_LIFETIME_SECONDS;
+  EXPECT_EQ(authority_.Verify(token), "facebook:ana.maria");
+  now_ += 1;
+  EXPECT_EQ(authority_.Verify(token), std::nullopt) << "expired";
+}
+
+TEST_F(SignInTokens, ForgedOrAlteredTokensProveNothing) {
+  const std::string token = authority_.IssueToken("facebook:ana");
+  const size_t macAt = token.rfind('.') + 1;
+  const std::string expiry = token.substr(token.find('.') + 1, macAt - 1 - token.find('.') - 1);
+  std::string flippedMac = token;
+  flippedMac[macAt] = flippedMac[macAt] == 'a' ? 'b' : 'a';
+  const SignInAuthority otherFolder{std::array<unsigned char, 32>{9}, [this] { return now_; }};
+  const std::string forged[] = {
+      "facebook:ana",                                       // a bare id, as the old game sent it
+      "facebook:bob." + token.substr(token.find('.') + 1),  // another account under ana's mac
+      "facebook:ana." + std::to_string(std::stoll(expiry) + 3600) + token.substr(macAt - 1),  // expiry moved
+      flippedMac,
+      otherFolder.IssueToken("facebook:ana"),  // another secret
+      token.substr(0, macAt) + token.substr(macAt, 10),
+      "", ".", "..", "facebook:ana..", "." + expiry + "." + token.substr(macAt),
+      "facebook:ana.-5." + token.substr(macAt),
+  };
+  for (const std::string& f : forged) EXPECT_EQ(authority_.Verify(f), std::nullopt) << f;
+}
+
+class SignInSecret : public ::testing::Test {
+ protected:
+  ~SignInSecret() override { fs::remove_all(folder_); }
+  const fs::path folder_ = fs::temp_directory_path() / ("tolvar-sign-in-secret-" + std::to_string(::getpid()));
+};
+
+TEST_F(SignInSecret, IsMadeOnceOwnerOnlyAndKeptAcrossStarts) {
+  fs::create_directories(folder_);
+  auto clock = [] { return std::int64_t{1767225600}; };
+  const std::string token = SignInAuthority(folder_, clock).IssueToken("facebook:ana");
+  struct stat info {};
+  ASSERT_EQ(::stat((folder_ / "sign-in.key").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+  EXPECT_EQ(SignInAuthority(folder_, clock).Verify(token), "facebook:ana") << "the next start knows the secret";
+
+  fs::permissions(folder_ / "sign-in.key", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  SignInAuthority reopened(folder_, clock);
+  ASSERT_EQ(::stat((folder_ / "sign-in.key").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u) << "a loosened file is tightened again";
+
+  std::ofstream(folder_ / "sign-in.key", std::ios::trunc) << "short";
+  try {
+    SignInAuthority broken(folder_, clock);
+    FAIL() << "a file that holds no secret is not replaced silently";
+  } catch (const std::runtime_error& e) {
+    EXPECT_NE(std::string(e.what()).find("sign-in.key"), std::string::npos) << e.what();
+  }
+}
+
+// ---- the flows, on the embedded backend ----
+
+class SignInFlow : public ::testing::Test {
+ protected:
+  ~SignInFlow() override {
+    app_.reset();
+    fs::remove_all(folder_);
+  }
+
+  // One launch of the game on this device, run until the menu is up.
+  void Launch(const std::string& deviceId) {
+    app_.reset();
+    GameOptions options;
+    options.dataDir = folder_;
+    options.deviceId = deviceId;
+    options.clockStart = 1767225600;
+    app_ = std::make_unique<GameApp>(options);
+    std::string error;
+    ASSERT_TRUE(app_->Open(error)) << error;
+    ASSERT_TRUE(app_->LoadScene(error)) << error;
+    RunUntil([&] { return gm().isIntroLoadingComplete; });
+  }
+  template <class F>
+  void RunUntil(F done) {
+    for (int i = 0; i < 300 && !done(); ++i) app_->Frame(1.f / 30, {});
+    ASSERT_TRUE(done());
+  }
+  void Frames(int count) {
+    for (int i = 0; i < count; ++i) app_->Frame(1.f / 30, {});
+  }
+  GameManager& gm() { return *GameManager::_instance; }
+  SettingsStore& settings() { return *app_->services().settings; }
+  std::string Message() { return MessageHandler::_instance ? MessageHandler::_instance->prevText : ""; }
+  // A player who signed in with Facebook on device A and changed the nickname there.
+  void SignInOnFirstDevice() {
+    Launch("device-a");
+    gm().OnSettingUi();
+    gm().OpenNameChanger();
+    gm().nameChangeUi->Find("GameObject/Panel/InputField")->Get<InputField>()->text = "Anna";
+    gm().ChangeNick();
+    RunUntil([&] { return !gm().nameChangeUi->activeSelf(); });
+    ASSERT_EQ(gm().user.nick, "Anna");
+    gm().FaceBookLogin();
+    RunUntil([&] { return settings().GetString("facebookUid", "") == "facebook:player"; });
+    Frames(10);
+    // A new phone: the old one's settings do not come along.
+    for (const char* key : {"uid", "facebookUid", "googleUid", "leaderBoard"}) settings().DeleteKey(key);
+  }
+
+  const fs::path folder_ = fs::temp_directory_path() / ("tolvar-sign-in-flow-" + std::to_string(::getpid()) + "-" +
+                                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  std::unique_ptr<GameApp> app_;
+};
+
+TEST_F(SignInFlow, ASecondDeviceAdoptsTheLinkedAccountAndKeepsItAfterARestart) {
+  SignInOnFirstDevice();
+
+  Launch("device-b");
+  EXPECT_EQ(gm().uid, "device-b");
+  gm().FaceBookLogin();
+  RunUntil([&] { return gm().uid == "device-a"; });
+  EXPECT_EQ(settings().GetString("uid", ""), "device-a");
+  EXPECT_EQ(gm().user.uid, "device-a");
+  EXPECT_EQ(gm().user.nick, "Anna");
+  EXPECT_EQ(app_->cloud().functions.back(), "tolvar-leaderboard") << "the adopted account's stage data follow";
+  EXPECT_EQ(gm().facebookLoginLabel->Get<TextLabel>()->text, "Logout");
+
+  Launch("device-b");
+  EXPECT_EQ(gm().uid, "device-a") << "the restart asks for the adopted account";
+  EXPECT_EQ(gm().user.uid, "device-a");
+  EXPECT_EQ(gm().user.nick, "Anna");
+}
+
+TEST_F(SignInFlow, SigningOutClearsOnlyTheFacebookIdAndKeepsTheAccount) {
+  SignInOnFirstDevice();
+  Launch("device-b");
+  gm().FaceBookLogin();
+  RunUntil([&] { return gm().uid == "device-a"; });
+  Frames(5);
+  const std::string board = settings().GetString("leaderBoard", "");
+
+  gm().FaceBookLogin();
+  EXPECT_EQ(settings().GetString("facebookUid", "x"), "");
+  EXPECT_EQ(settings().GetString("uid", ""), "device-a");
+  EXPECT_EQ(settings().GetString("leaderBoard", ""), board);
+  EXPECT_EQ(gm().user.uid, "device-a");
+  EXPECT_FALSE(app_->facebook().isLoggedIn());
+  EXPECT_EQ(gm().facebookLoginLabel->Get<TextLabel>()->text, "Connect with Facebook");
+
+  Launch("device-b");
+  EXPECT_EQ(gm().uid, "device-a");
+}
+
+TEST_F(SignInFlow, AForgedProofIsRefusedAndThePlayerKeepsTheirOwnAccount) {
+  SignInOnFirstDevice();
+  Launch("device-b");
+  // Someone who knows the other player's Facebook id, but holds no proof of signing in.
+  app_->facebook().issueToken = [](const std::string& account) { return account + ".99999999999.00"; };
+  gm().FaceBookLogin();
+  RunUntil([&] { return Message() == "Data load error. Please restart"; });
+  EXPECT_EQ(gm().uid, "device-b");
+  EXPECT_EQ(gm().user.uid, "device-b");
+  EXPECT_EQ(settings().GetString("uid", ""), "");
+  EXPECT_EQ(settings().GetString("facebookUid", ""), "facebook:player") << "as the failure table has it";
+}
+
+TEST_F(SignInFlow, ACancelledOrFailedLoginChangesNothing) {
+  Launch("device-a");
+  for (bool cancelled : {true, false}) {
+    app_->facebook().nextCancelled = cancelled;
+    app_->facebook().nextError = cancelled ? "" : "no network";
+    const size_t calls = app_->cloud().functions.size();
+    gm().FaceBookLogin();
+    Frames(5);
+    EXPECT_EQ(settings().GetString("facebookUid", ""), "");
+    EXPECT_EQ(app_->cloud().functions.size(), calls);
+    const auto& lines = app_->log().lines;
+    EXPECT_NE(std::find_if(lines.begin(), lines.end(),
+                           [](const std::string& l) { return l.rfind("User cancelled login", 0) == 0; }),
+              lines.end());
+  }
+}
+
+TEST_F(SignInFlow, TheFacebookScreenHoldsTheGameStill) {
+  Launch("device-a");
+  gm().InitCallback();
+  EXPECT_EQ(app_->log().lines.back(), "facebook: app activated");
+  gm().OnHideGame(false);
+  EXPECT_EQ(app_->scene().time.timeScale, 0.f);
+  gm().OnHideGame(true);
+  EXPECT_EQ(app_->scene().time.timeScale, 1.f);
+}
+
+}  // namespace
+}  // namespace tolvar::testing

@@ -1,0 +1,297 @@
+// The settings panel, its two switches, the background notification and the shell, in the
+// real scene on the embedded backend; and the desktop's notification schedule on disk.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/game_app.h"
+#include "game/game_manager.h"
+#include "platform/desktop_notifications.h"
+#include "presentation/notify_manager.h"
+#include "presentation/toggle_controller.h"
+
+namespace tolvar {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kMusicSwitch = "GameObject/Panel/Small bg/ToggleMusic";
+constexpr const char* kSoundSwitch = "GameObject/Panel/Small bg/ToggleSound";
+
+class SettingsTest : public ::testing::Test {
+ protected:
+  ~SettingsTest() override {
+    app_.reset();
+    fs::remove_all(folder_);
+  }
+
+  // Opens the game; `preset` writes the settings store before the scene exists.
+  void Launch(const std::function<void(SettingsStore&)>& preset = {}, bool googleSignsIn = true) {
+    GameOptions options;
+    options.dataDir = folder_;
+    options.deviceId = "device-1";
+    options.clockStart = 1767225600;
+    app_ = std::make_unique<GameApp>(options);
+    std::string error;
+    ASSERT_TRUE(app_->Open(error)) << error;
+    if (preset) preset(*app_->services().settings);
+    if (!googleSignsIn) app_->playGames().nextError = "no account on this device";
+    ASSERT_TRUE(app_->LoadScene(error)) << error;
+    for (int i = 0; i < 300 && !gm().isIntroLoadingComplete; ++i) Frame();
+    ASSERT_TRUE(gm().isIntroLoadingComplete);
+  }
+  void Frame(int count = 1) {
+    for (int i = 0; i < count; ++i) app_->Frame(1.f / 30, {});
+  }
+  GameManager& gm() { return *GameManager::_instance; }
+  SettingsStore& settings() { return *app_->services().settings; }
+  ToggleController& Switch(const char* path) {
+    GameObject* object = gm().settingUi->Find(path);
+    EXPECT_NE(object, nullptr) << path;
+    return *object->Get<ToggleController>();
+  }
+  std::string Text(GameObject* label) { return label->Get<TextLabel>()->text; }
+  float PanelHeight() { return gm().settingUi->Find("GameObject/Panel")->rect->sizeDelta.y; }
+  float Knob(ToggleController& s) { return s.handle->rect->anchoredPosition.x; }
+  float OffAlpha(ToggleController& s) { return s.toggleOffBg->Get<OpacityGroup>()->alpha; }
+
+  const fs::path folder_ = fs::temp_directory_path() / ("tolvar-settings-" + std::to_string(::getpid()) + "-" +
+                                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  std::unique_ptr<GameApp> app_;
+};
+
+TEST_F(SettingsTest, ThePanelFollowsTheNicknameFlagAndBothSignIns) {
+  struct Case {
+    int isNkCg;
+    bool facebook, google;
+    bool nickButton;
+    float height;
+    const char* facebookCaption;
+    const char* googleCaption;
+  };
+  const Case cases[] = {
+      {0, false, false, true, 722, "Connect with Facebook", "Login Google"},
+      {-1, true, true, true, 722, "Logout", "Logout Google"},
+      {1, true, false, false, 563, "Logout", "Login Google"},
+      {3, false, true, false, 563, "Connect with Facebook", "Logout Google"},
+  };
+  for (const Case& c : cases) {
+    Launch([&](SettingsStore& s) { s.SetString("facebookUid", c.facebook ? "facebook:ana" : ""); }, c.google);
+    gm().user.isNkCg = c.isNkCg;
+    gm().OnSettingUi();
+    EXPECT_EQ(gm().nickChangeBtn->activeSelf(), c.nickButton) << c.isNkCg;
+    EXPECT_EQ(PanelHeight(), c.height) << c.isNkCg;
+    EXPECT_EQ(gm().settingUi->Find("GameObject/Panel")->rect->anchorMin.y, 0.5f) << "anchors kept";
+    EXPECT_EQ(Text(gm().facebookLoginLabel), c.facebookCaption);
+    EXPECT_EQ(Text(gm().googleLoginLabel), c.googleCaption);
+    EXPECT_EQ(Text(gm().settingUi->Find("GameObject/Panel/SignInFaceBook/Text")), "Connect with Facebook");
+    EXPECT_TRUE(app_->scene().IsDrawn(*gm().settingUi));
+    gm().OffSettingUi();
+    EXPECT_FALSE(gm().settingUi->activeSelf());
+    app_.reset();
+    fs::remove_all(folder_);
+  }
+}
+
+TEST_F(SettingsTest, GoogleSignsInAtLaunchAndTheControlSignsOutAndInAgain) {
+  Launch();
+  EXPECT_EQ(settings().GetString("googleUid", ""), "playgames:player");
+  gm().OnSettingUi();
+  gm().GoogleLoginOrLogout();
+  EXPECT_EQ(settings().GetString("googleUid", "x"), "");
+  EXPECT_EQ(Text(gm().googleLoginLabel), "Login Google");
+  gm().GoogleLoginOrLogout();
+  Frame(2);
+  EXPECT_EQ(Text(gm().googleLoginLabel), "Logout Google");
+}
+
+TEST_F(SettingsTest, OpeningOverARunningStageHoldsItsClock) {
+  Launch();
+  gm().gameUi->SetActive(true);
+  gm().isReady = true;
+  gm().OnSettingUi();
+  EXPECT_FALSE(gm().isReady);
+  gm().OffSettingUi();
+  EXPECT_TRUE(gm().isReady);
+
+  gm().gameUi->SetActive(false);
+  gm().isReady = false;
+  gm().OnSettingUi();
+  gm().OffSettingUi();
+  EXPECT_FALSE(gm().isReady) << "no stage, nothing to resume";
+}
+
+TEST_F(SettingsTest, AFreshInstallStartsWithBothSwitchesOn) {
+  Launch();
+  gm().OnSettingUi();
+  Frame();
+  for (const char* path : {kMusicSwitch, kSoundSwitch}) {
+    ToggleController& s = Switch(path);
+    EXPECT_TRUE(s.isOn) << path;
+    EXPECT_FLOAT_EQ(s.onPosX, 300 * 0.5f - 88 * 0.5f - 6);
+    EXPECT_FLOAT_EQ(s.offPosX, -s.onPosX);
+    EXPECT_FLOAT_EQ(Knob(s), s.onPosX);
+    EXPECT_TRUE(s.toggleOnBg->activeSelf() && s.onIcon->activeSelf());
+    EXPECT_FALSE(s.toggleOffBg->activeSelf() || s.offIcon->activeSelf());
+  }
+}
+
+TEST_F(SettingsTest, ASwitchTappedTwiceWhileMovingChangesOnceWhenTheKnobArrives) {
+  Launch();
+  gm().OnSettingUi();
+  Frame();
+  ToggleController& music = Switch(kMusicSwitch);
+  music.Switching();
+  Frame(2);
+  EXPECT_TRUE(music.switching);
+  EXPECT_EQ(settings().GetInt("MUSIC", 0), 0) << "nothing changes at the tap";
+  EXPECT_FALSE(app_->services().music->mute);
+  EXPECT_GT(OffAlpha(music), 0.f);
+  EXPECT_LT(Knob(music), music.onPosX);
+  music.Switching();
+  Frame(10);
+  EXPECT_FALSE(music.switching);
+  EXPECT_FALSE(music.isOn);
+  EXPECT_EQ(ToggleController::t, 0.f);
+  EXPECT_EQ(settings().GetInt("MUSIC", 0), 1);
+  EXPECT_TRUE(app_->services().music->mute);
+  EXPECT_FLOAT_EQ(Knob(music), music.offPosX);
+  // The fade takes its last step before the knob's, so it stops one step short of the end.
+  EXPECT_NEAR(OffAlpha(music), 1.f, 0.15f);
+  EXPECT_EQ(settings().GetInt("SOUND", 0), 0) << "the other switch is untouched";
+
+  music.Switching();
+  Frame(10);
+  EXPECT_TRUE(music.isOn);
+  EXPECT_EQ(settings().GetInt("MUSIC", 1), 0);
+  EXPECT_FALSE(app_->services().music->mute);
+  EXPECT_FLOAT_EQ(Knob(music), music.onPosX);
+  EXPECT_NEAR(OffAlpha(music), 0.f, 0.15f);
+}
+
+TEST_F(SettingsTest, AnyStoredNonZeroStartsOffAndSwitchingOnStoresZero) {
+  Launch([](SettingsStore& s) { s.SetInt("SOUND", 5); });
+  EXPECT_TRUE(app_->services().sound->mute);
+  gm().OnSettingUi();
+  Frame();
+  ToggleController& sound = Switch(kSoundSwitch);
+  EXPECT_FALSE(sound.isOn);
+  EXPECT_FLOAT_EQ(Knob(sound), sound.offPosX);
+  sound.Switching();
+  Frame(10);
+  EXPECT_TRUE(sound.isOn);
+  EXPECT_EQ(settings().GetInt("SOUND", 5), 0);
+  EXPECT_FALSE(app_->services().sound->mute);
+}
+
+TEST_F(SettingsTest, TwoSwitchesMovingTogetherEachApplyTheirOwnChange) {
+  Launch();
+  gm().OnSettingUi();
+  Frame();
+  Switch(kMusicSwitch).Switching();
+  Switch(kSoundSwitch).Switching();
+  Frame(10);
+  EXPECT_EQ(settings().GetInt("MUSIC", 0), 1);
+  EXPECT_EQ(settings().GetInt("SOUND", 0), 1);
+  EXPECT_TRUE(app_->services().music->mute);
+  EXPECT_TRUE(app_->services().sound->mute);
+}
+
+TEST_F(SettingsTest, TheSwitchFollowsTheStoredMuteEvenWhenItChangedMeanwhile) {
+  Launch();
+  gm().OnSettingUi();
+  Frame();
+  settings().SetInt("MUSIC", 1);  // written by something else after the switch was made
+  ToggleController& music = Switch(kMusicSwitch);
+  music.Switching();
+  Frame(10);
+  EXPECT_FALSE(music.isOn);
+  EXPECT_EQ(settings().GetInt("MUSIC", 0), 1);
+  EXPECT_TRUE(app_->services().music->mute) << "what plays matches what is stored";
+}
+
+TEST_F(SettingsTest, ReturningWithinFourDaysLeavesNoNotificationStayingAwayShowsIt) {
+  Launch();
+  RecordingNotifications& n = app_->notifications();
+  Scene& scene = app_->scene();
+  scene.BroadcastApplicationPause(true);
+  ASSERT_EQ(n.pending().size(), 1u);
+  const ScheduledNotification due = n.pending().front();
+  EXPECT_EQ(due.title, "Rank change");
+  EXPECT_EQ(due.text, "Check out my changed rank");
+  EXPECT_EQ(due.fireAtUnix, app_->manualClock()->NowUnix() + 4 * 24 * 3600);
+  EXPECT_EQ(due.smallIcon, "star");
+  EXPECT_EQ(due.color, (Color{0.5f, 0.5f, 0.5f, 1}).ToHtml());
+
+  app_->manualClock()->Advance(4 * 24 * 3600 - 60);
+  scene.BroadcastApplicationPause(false);
+  EXPECT_TRUE(n.pending().empty());
+
+  scene.BroadcastApplicationPause(true);
+  scene.BroadcastApplicationPause(true);  // two in a row still leave one
+  ASSERT_EQ(n.pending().size(), 1u);
+  app_->manualClock()->Advance(4 * 24 * 3600);
+  EXPECT_LE(n.pending().front().fireAtUnix, app_->manualClock()->NowUnix()) << "due after four days away";
+}
+
+TEST_F(SettingsTest, QuitAndMoreGamesReachTheDevice) {
+  Launch();
+  gm().MoreGame();
+  ASSERT_EQ(app_->device().openedLinks.size(), 1u);
+  EXPECT_NE(app_->device().openedLinks.front().find("play.google.com/store/apps/developer"), std::string::npos);
+  EXPECT_FALSE(app_->device().quitRequested());
+  gm().QuitGame();
+  EXPECT_TRUE(app_->device().quitRequested());
+}
+
+// ---- the desktop's schedule ----
+
+class DesktopNotificationsTest : public ::testing::Test {
+ protected:
+  ~DesktopNotificationsTest() override { fs::remove_all(folder_); }
+  std::unique_ptr<DesktopNotifications> Open() {
+    return std::make_unique<DesktopNotifications>(folder_, clock_, [this](const std::string& l) { lines_.push_back(l); });
+  }
+  const fs::path folder_ = fs::temp_directory_path() / ("tolvar-desktop-notify-" + std::to_string(::getpid()));
+  ManualClock clock_{1767225600};
+  std::vector<std::string> lines_;
+};
+
+TEST_F(DesktopNotificationsTest, AScheduledNotificationSurvivesAndIsReportedOnceWhenDue) {
+  fs::create_directories(folder_);
+  Open()->Schedule({"Rank change", "Check out my changed rank", "star", "#808080", 0}, 4 * 24 * 3600);
+
+  clock_.Advance(3 * 24 * 3600);
+  EXPECT_EQ(Open()->pending().size(), 1u) << "not due yet, still kept";
+  EXPECT_TRUE(lines_.empty());
+
+  clock_.Advance(24 * 3600);
+  EXPECT_TRUE(Open()->pending().empty());
+  ASSERT_EQ(lines_.size(), 1u);
+  EXPECT_EQ(lines_.front(), "notification: Rank change - Check out my changed rank");
+  Open();
+  EXPECT_EQ(lines_.size(), 1u) << "shown once";
+}
+
+TEST_F(DesktopNotificationsTest, CancellingClearsTheFileAndABrokenFileStartsAfresh) {
+  fs::create_directories(folder_);
+  auto n = Open();
+  n->Schedule({"a", "b", "star", "#808080", 0}, 10);
+  n->CancelAll();
+  clock_.Advance(20);
+  EXPECT_TRUE(Open()->pending().empty());
+  EXPECT_TRUE(lines_.empty());
+
+  std::ofstream(folder_ / "notifications.json") << "{not json";
+  EXPECT_TRUE(Open()->pending().empty());
+  ASSERT_EQ(lines_.size(), 1u);
+  EXPECT_NE(lines_.front().find("notifications.json"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tolvar

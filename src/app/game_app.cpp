@@ -110,7 +110,7 @@ bool GameApp::Open(std::string& error) {
   services_.playGames = playGames_.get();
   services_.analytics = &analytics_;
   rewardedVideo_ = std::make_unique<ScriptedRewardedVideo>(post);
-  services_.rewardedVideo = rewardedVideo_.get();
+  services_.rewardedVideo = externalVideo_ ? externalVideo_ : rewardedVideo_.get();
   notifications_ = std::make_unique<RecordingNotifications>(*services_.clock);
   services_.notifications = notifications_.get();
   if (options_.desktop) {

@@ -45,6 +45,8 @@ class GameApp {
 
   // The desktop hands in its own speaker and music before Open.
   void UseAudio(SoundPlayer& sound, MusicPlayer& music);
+  // The desktop hands in its own rewarded video before Open; headless keeps the scripted one.
+  void UseRewardedVideo(RewardedVideo& video) { externalVideo_ = &video; }
   void UseLanguage(std::string systemLanguage) { systemLanguage_ = std::move(systemLanguage); }
 
   Scene& scene() { return *scene_; }
@@ -91,6 +93,7 @@ class GameApp {
   std::unique_ptr<ScriptedSignIn> facebook_, playGames_;
   RecordingAnalytics analytics_;
   std::unique_ptr<ScriptedRewardedVideo> rewardedVideo_;
+  RewardedVideo* externalVideo_ = nullptr;
   std::unique_ptr<RecordingNotifications> notifications_;
   std::unique_ptr<Notifications> desktopNotifications_;
   RecordingSystemBars systemBars_;

@@ -7,6 +7,7 @@
 #include "app/command_line.h"
 #include "app/game_app.h"
 #include "app/playtest.h"
+#include "economy/sponsor_video.h"
 #if TOLVAR_SDL
 #include "platform/sdl/desktop.h"
 #endif
@@ -76,8 +77,12 @@ int main(int argc, char** argv) {
   Desktop desktop;
   if (!desktop.Open(desktopOptions, error)) return Fail(error);
   if (options.dataDir.empty()) options.dataDir = Desktop::PrefPath();
+  GameApp* game = nullptr;  // the video outlives the game, whose scene may hold its countdown
+  SponsorVideo sponsorVideo([&game] { return game ? &game->scene() : nullptr; });
   GameApp app(options);
+  game = &app;
   app.UseAudio(desktop.sound(), desktop.music());
+  app.UseRewardedVideo(sponsorVideo);
   app.UseLanguage(desktop.SystemLanguage());
   if (!app.Open(error) || !app.LoadScene(error)) return Fail(error);
   return desktop.Run(

@@ -1,0 +1,77 @@
+// The desktop sponsor video: its overlay, countdown and close control, and when it pays.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "economy/sponsor_video.h"
+#include "platform/headless_services.h"
+#include "platform/scene.h"
+
+namespace tolvar {
+namespace {
+
+class SponsorVideoTest : public ::testing::Test {
+ protected:
+  SponsorVideoTest() {
+    scene_.Load(nlohmann::json::parse(R"({"objects": []})"), "empty.json");
+    RewardedVideoEvents events;
+    events.loaded = [this] { log_ += "loaded "; };
+    events.opening = [this] { log_ += "opening "; };
+    events.earnedReward = [this] { log_ += "earned "; };
+    events.closed = [this] { log_ += "closed "; };
+    events.failedToShow = [this] { log_ += "failedToShow "; };
+    video_.Create("unit", std::move(events));
+  }
+  void Seconds(float seconds) {
+    for (int i = 0; i < static_cast<int>(seconds * 30 + 0.5f); ++i) scene_.Step(1.f / 30, {});
+  }
+  std::string Countdown() { return video_.overlay()->Find("Countdown")->Get<TextLabel>()->text; }
+  void PressClose() {
+    for (auto& action : video_.overlay()->Find("Close")->Get<Button>()->listeners) action();
+  }
+
+  Services services_;
+  BehaviourTypes types_;
+  Operations operations_;
+  Scene scene_{services_, types_, operations_};
+  SponsorVideo video_{[this] { return &scene_; }, 3};
+  std::string log_;
+};
+
+TEST_F(SponsorVideoTest, WatchedToTheEndItEarnsThenClosesWhenThePlayerCloses) {
+  EXPECT_FALSE(video_.IsLoaded());
+  video_.Load();
+  EXPECT_TRUE(video_.IsLoaded());
+  video_.Show();
+  ASSERT_NE(video_.overlay(), nullptr);
+  EXPECT_FALSE(video_.IsLoaded()) << "a video shows once";
+  EXPECT_EQ(Countdown(), "3");
+  Seconds(1.1f);
+  EXPECT_EQ(Countdown(), "2");
+  Seconds(2);
+  EXPECT_EQ(Countdown(), "0");
+  EXPECT_EQ(log_, "loaded opening earned ");
+  PressClose();
+  Seconds(0.1f);
+  EXPECT_EQ(log_, "loaded opening earned closed ");
+  EXPECT_EQ(scene_.root().Find("SponsorVideo"), nullptr) << "the overlay goes with the close";
+}
+
+TEST_F(SponsorVideoTest, ClosedEarlyItPaysNothing) {
+  video_.Load();
+  video_.Show();
+  Seconds(1);
+  PressClose();
+  Seconds(5);
+  EXPECT_EQ(log_, "loaded opening closed ");
+}
+
+TEST_F(SponsorVideoTest, ShowingWithoutALoadFails) {
+  video_.Show();
+  Seconds(0.1f);
+  EXPECT_EQ(video_.overlay(), nullptr);
+  EXPECT_EQ(log_, "failedToShow ");
+}
+
+}  // namespace
+}  // namespace tolvar

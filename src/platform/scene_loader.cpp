@@ -213,12 +213,14 @@ bool BuildBuiltin(GameObject& o, const std::string& type, const json& props, con
         if (!v.is_object()) Fail(at, "expected clips by name");
         for (auto& [name, clipNode] : v.items()) {
           const std::string cw = at + "." + name;
+          if (!clipNode.is_object()) Fail(cw, "expected a clip description");
           AnimationClip clip;
           clip.length = Num(clipNode.value("length", json(0)), cw);
-          clip.loop = clipNode.value("loop", false);
+          clip.loop = Bool(clipNode.value("loop", json(false)), cw);
           for (auto& t : clipNode.value("tracks", json::array())) {
+            if (!t.is_object()) Fail(cw, "expected a track description");
             AnimationTrack track;
-            track.path = t.value("path", "");
+            track.path = Str(t.value("path", json("")), cw);
             track.property = Str(t.value("property", json()), cw);
             for (auto& key : t.value("keys", json::array())) {
               const Vec2 k2 = ToVec2(key, cw);
@@ -332,7 +334,7 @@ void CheckChildPaths(Behaviour& b, const std::string& where) {
 
 std::unique_ptr<GameObject> Scene::Build(const json& node, const std::string& where) {
   if (!node.is_object()) Fail(where, "expected an object description");
-  const std::string name = node.value("name", "");
+  const std::string name = Str(node.value("name", json("")), where + ".name");
   const std::string at = where + "/" + name;
   auto o = std::make_unique<GameObject>(name);
   for (auto& [key, value] : node.items()) {
@@ -361,7 +363,7 @@ std::unique_ptr<GameObject> Scene::Build(const json& node, const std::string& wh
   }
   for (const json& comp : MemberOr(node, "components", kNoItems)) {
     if (!comp.is_object()) Fail(at, "expected a component description like {\"type\": \"Image\"}, got " + comp.dump());
-    const std::string type = comp.value("type", "");
+    const std::string type = Str(comp.value("type", json("")), at + ".type");
     const std::string cat = at + "[" + type + "]";
     if (BuildBuiltin(*o, type, comp, cat)) continue;
     auto behaviour = types_.Create(type);

@@ -42,7 +42,7 @@ Decoded<T> FromJson(std::string_view text) {
   nlohmann::json value;
   try {
     value = nlohmann::json::parse(text);
-  } catch (const nlohmann::json::parse_error& error) {
+  } catch (const nlohmann::json::exception& error) {  // also numbers too large for any type
     return {std::nullopt, std::string("not valid JSON: ") + error.what()};
   }
   try {

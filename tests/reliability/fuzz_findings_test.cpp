@@ -1,0 +1,60 @@
+// Inputs the fuzzers found (tests/fixtures/fuzz/<target>/), replayed through the normal
+// build: each must now be refused with a reason instead of escaping as an exception.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <filesystem>
+
+#include "app/game_app.h"
+#include "platform/durable_file.h"
+#include "records/entity_json.h"
+
+namespace tolvar {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<fs::path> Findings(const std::string& target) {
+  std::vector<fs::path> files;
+  for (const auto& entry : fs::directory_iterator(fs::path(TOLVAR_TEST_FIXTURES) / "fuzz" / target))
+    files.push_back(entry.path());
+  return files;
+}
+
+TEST(FuzzFindings, AnswersAreRefusedWithAReason) {
+  for (const fs::path& file : Findings("record_json")) {
+    SCOPED_TRACE(file.filename().string());
+    const std::string text = ReadFile(file).value();
+    const Decoded<Entity::Record> record = FromJson<Entity::Record>(text);
+    EXPECT_FALSE(record);
+    EXPECT_FALSE(record.error.empty());
+    EXPECT_FALSE(FromJson<Entity::LeaderBoard>(text));
+  }
+}
+
+TEST(FuzzFindings, SceneDocumentsStopTheStartWithOneLine) {
+  std::string pattern = (fs::temp_directory_path() / "tolvar-findings-XXXXXX").string();
+  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+  const fs::path root = pattern;
+  for (const fs::path& file : Findings("scene_document")) {
+    SCOPED_TRACE(file.filename().string());
+    const fs::path assets = root / file.stem() / "assets";
+    fs::create_directories(assets / "scene");
+    fs::copy_file(file, assets / "scene" / "00-game.json");
+    GameOptions options;
+    options.dataDir = root / file.stem() / "data";
+    options.assetsDir = assets;
+    options.deviceId = "0123456789abcdef0123456789abcdef";
+    GameApp app(options);
+    std::string error;
+    ASSERT_TRUE(app.Open(error)) << error;
+    EXPECT_FALSE(app.LoadScene(error));
+    EXPECT_NE(error.find("00-game.json"), std::string::npos) << error;
+    EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+  }
+  fs::remove_all(root);
+}
+
+}  // namespace
+}  // namespace tolvar

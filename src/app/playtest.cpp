@@ -478,7 +478,7 @@ Verdict PlaytestRunner::Evaluate(const ScriptCommand& c) {
       std::string error;
       const auto value = CellValue(scene_, c.row, c.col, error);
       if (!value) return Verdict::Broke(error);
-      return c.expected->Matches(*value) ? Verdict::Hold() : Verdict::Not("found " + std::to_string(*value));
+      return c.expected->text == *value ? Verdict::Hold() : Verdict::Not("found " + Quoted(*value));
     }
     case Verb::ExpectSound: {
       const RecordingSound* sound = app_.recordingSound();

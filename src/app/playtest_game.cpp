@@ -12,6 +12,7 @@
 #include "board/power_up.h"
 #include "board/stage_optima.h"
 #include "board/tile.h"
+#include "presentation/message_handler.h"
 #include "solver/solver.h"
 
 namespace tolvar {
@@ -90,19 +91,17 @@ ObjectLookup LevelButton(Scene&, int index) {
   return {&levels->levelButtons[static_cast<size_t>(index)]->gameObject(), {}, {}};
 }
 
-std::optional<int> CellValue(Scene&, int row, int col, std::string& error) {
+std::optional<std::string> CellValue(Scene&, int row, int col, std::string& error) {
   Level* level = LiveBoard();
   if (!level) return (error = std::string("no ") + kNoBoard, std::nullopt);
   if (!OnGrid(*level, row, col)) return (error = "the live board has no cell " + CellName(row, col), std::nullopt);
-  const std::string& value = level->TileAt({row, col}).currentValue;
-  if (value[0] >= '0' && value[0] <= '9') return value[0] - '0';
-  error = "cell " + CellName(row, col) + " holds \"" + value + "\", not a digit";
-  return std::nullopt;
+  return level->TileAt({row, col}).currentValue;
 }
 
 std::optional<std::string> CurrentMessage(Scene&, std::string& error) {
-  error = "transient messages: " + std::string(kNotAvailableYet);
-  return std::nullopt;
+  MessageHandler* handler = MessageHandler::_instance;
+  if (!handler) return (error = "no MessageHandler in the scene", std::nullopt);
+  return handler->prevText;
 }
 
 bool SolveLiveBoard(Scene&, const BoardPlayer& player, std::string& error) {

@@ -27,7 +27,8 @@ ObjectLookup PowerUpButton(Scene& scene, std::string_view kind);  // HAMMER, CLO
 ObjectLookup LevelButton(Scene& scene, int index);                // 0 to 19 of the grid
 
 // `currentValue` of the live board's cell [row, column].
-std::optional<int> CellValue(Scene& scene, int row, int col, std::string& error);
+// The cell's currentValue: a digit, ".", "-" or "x".
+std::optional<std::string> CellValue(Scene& scene, int row, int col, std::string& error);
 // The transient message on screen now; the empty text when there is none.
 std::optional<std::string> CurrentMessage(Scene& scene, std::string& error);
 

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 
+#include "app/backend_config.h"
 #include "app/command_line.h"
 #include "backend/backend.h"
 #include "server/cloud_server.h"
@@ -84,7 +85,8 @@ int main(int argc, char** argv) {
     const std::string poolId = line->Value("--pool", std::string(LOCAL_POOL_ID));
     const IdentityPool pool(poolId, LoadOrCreateSecret(line->Value("--secret-file", "tolvar-server.secret")),
                             [] { return static_cast<std::int64_t>(std::time(nullptr)); });
-    BackendConfig config;
+    const BackendConfig config =
+        GameBackendConfig(TOLVAR_VERSION, [] { return static_cast<std::int64_t>(std::time(nullptr)); });
     ServerStores stores =
         OpenServerStores(line->Value("--store", "sqlite:tolvar-server.db"), line->Value("--ranking", "sqlite"),
                          pool.region(), config.stageCount);

@@ -95,7 +95,8 @@ TEST_P(BonusWithoutLives, OpensTheOutOfLivesPopupAndShowsNoVideo) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryBonus, BonusWithoutLives,
-                         ::testing::Values("bonusTime", "bonusNextTime", "bonusRestartTime"));
+                         ::testing::Values("bonusTime", "bonusNextTime", "bonusRestartTime"),
+                         [](const auto& info) { return std::to_string(info.index); });
 
 TEST_F(RewardedVideoTest, NotEnoughCoinsOpensTheCoinPanel) {
   if (auto* canvas = gm().coinShopUi->Get<Canvas>()) canvas->enabled = false;

@@ -49,7 +49,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ClearCase{"1,2", 2, 2, 2, "1,2", 2, 0},     // an equal grade neither
                       ClearCase{"0,0", 2, 3, 3, "0,0,3", 3, 0},   // a first clear with no star
                       ClearCase{"0,1,3", 3, 0, 0, "0,1,3", 3, 0}  // counters only
-                      ));
+                      ),
+                         [](const auto& info) { return std::to_string(info.index); });
 
 TEST_F(ProfileSync, ASuccessfulSaveUnlocksTheClearPopupsButtons) {
   BootToMenu(NewPlayer("device-7"));
@@ -138,7 +139,8 @@ INSTANTIATE_TEST_SUITE_P(Values, ProfileDisplay,
                                            DisplayCase{1234, 20, "1.2K", "MAX", 1},
                                            DisplayCase{1250, 25, "1.3K", "MAX", 1},
                                            DisplayCase{99999, 3, "100.0K", "3/20", 0.15f},
-                                           DisplayCase{1234567, 3, "1,234.6K", "3/20", 0.15f}));
+                                           DisplayCase{1234567, 3, "1,234.6K", "3/20", 0.15f}),
+                         [](const auto& info) { return std::to_string(info.index); });
 
 }  // namespace
 }  // namespace tolvar::testing

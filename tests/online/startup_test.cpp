@@ -86,7 +86,8 @@ INSTANTIATE_TEST_SUITE_P(EachStep, StartupFailure,
                                            FailedStep{1, false, "Failed to get the user info.", 0.33f},
                                            FailedStep{1, true, "Failed to get the user info.", 0.33f},
                                            FailedStep{2, false, "Failed to get the stage data.", 0.66f},
-                                           FailedStep{2, true, "Failed to get the stage data.", 0.66f}));
+                                           FailedStep{2, true, "Failed to get the stage data.", 0.66f}),
+                         [](const auto& info) { return std::to_string(info.index); });
 
 TEST_F(StartupChain, AFailedStageLoadLeavesTheProfileShown) {
   Open("device-7");

@@ -29,7 +29,7 @@ json FromValue(const std::string& name, const json& value) {
   if (!value.is_object() || value.size() != 1) {
     throw std::invalid_argument(name + ": expected an attribute value with one type key");
   }
-  const auto& [type, inner] = *value.items().begin();
+  const auto [type, inner] = *value.items().begin();  // a copy: the proxy dies with this line
   if (type == "S" && inner.is_string()) return inner;
   if (type == "N" && inner.is_string()) {
     json number = json::parse(inner.get<std::string>(), nullptr, false);

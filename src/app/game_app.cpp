@@ -8,6 +8,7 @@
 #include "platform/desktop_notifications.h"
 #include "platform/device_identity.h"
 #include "platform/file_settings_store.h"
+#include "platform/local_sign_in_screen.h"
 #if TOLVAR_NETWORK
 #include "server/http_cloud_client.h"
 #endif
@@ -108,6 +109,19 @@ bool GameApp::Open(std::string& error) {
     signIn->issueToken = [this](const std::string& account) { return signInAuthority_->IssueToken(account); };
   services_.facebook = facebook_.get();
   services_.playGames = playGames_.get();
+  if (options_.desktop) {
+    // Facebook is not on this machine: a screen of the scene asks whom to sign in as. Play
+    // Games stays silent, as it signs in by itself on a phone.
+    auto screen = std::make_unique<LocalSignInScreen>(*scene_, "/SignInScreen", post);
+    screen->issueToken = [this](const std::string& account) { return signInAuthority_->IssueToken(account); };
+    screen->onHideGame = [this](bool isGameShown) {
+      std::string ignored;
+      operations_.Call(*scene_, std::string("GameManager.OnHideGame ") + (isGameShown ? "true" : "false"), nullptr,
+                       ignored);
+    };
+    services_.facebook = screen.get();
+    localSignIn_ = std::move(screen);
+  }
   services_.analytics = &analytics_;
   rewardedVideo_ = std::make_unique<ScriptedRewardedVideo>(post);
   services_.rewardedVideo = externalVideo_ ? externalVideo_ : rewardedVideo_.get();

@@ -23,7 +23,7 @@ struct GameOptions {
   uint32_t seed = 1;
   int64_t clockStart = 0;          // 0: the real clock; otherwise a movable one from here
   std::string newestVersion = TOLVAR_VERSION;
-  bool desktop = false;            // notifications kept in the data folder
+  bool desktop = false;            // notifications kept in the data folder, the local sign-in screen
 };
 
 // Registers every behaviour class and named operation of the game.
@@ -96,6 +96,7 @@ class GameApp {
   RewardedVideo* externalVideo_ = nullptr;
   std::unique_ptr<RecordingNotifications> notifications_;
   std::unique_ptr<Notifications> desktopNotifications_;
+  std::unique_ptr<SignIn> localSignIn_;
   RecordingSystemBars systemBars_;
   MemoryLog log_{true};
   std::unique_ptr<Scene> scene_;

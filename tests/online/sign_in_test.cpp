@@ -96,12 +96,13 @@ class SignInFlow : public ::testing::Test {
   }
 
   // One launch of the game on this device, run until the menu is up.
-  void Launch(const std::string& deviceId) {
+  void Launch(const std::string& deviceId, bool desktop = false) {
     app_.reset();
     GameOptions options;
     options.dataDir = folder_;
     options.deviceId = deviceId;
     options.clockStart = 1767225600;
+    options.desktop = desktop;
     app_ = std::make_unique<GameApp>(options);
     std::string error;
     ASSERT_TRUE(app_->Open(error)) << error;
@@ -217,6 +218,59 @@ TEST_F(SignInFlow, TheFacebookScreenHoldsTheGameStill) {
   EXPECT_EQ(app_->scene().time.timeScale, 0.f);
   gm().OnHideGame(true);
   EXPECT_EQ(app_->scene().time.timeScale, 1.f);
+}
+
+TEST_F(SignInFlow, TheDesktopScreenSignsInByNameAndHoldsTheGameMeanwhile) {
+  Launch("device-a", true);
+  GameObject* screen = app_->scene().root().Find("SignInScreen");
+  ASSERT_NE(screen, nullptr);
+  auto press = [&](const char* path) {
+    for (auto& action : std::vector<std::function<void()>>(screen->Find(path)->Get<Button>()->listeners)) action();
+  };
+  InputField& name = *screen->Find("Panel/Name")->Get<InputField>();
+
+  gm().FaceBookLogin();
+  EXPECT_TRUE(screen->activeSelf());
+  EXPECT_EQ(app_->scene().time.timeScale, 0.f);
+  press("Panel/Cancel");
+  Frames(3);
+  EXPECT_FALSE(screen->activeSelf());
+  EXPECT_EQ(app_->scene().time.timeScale, 1.f);
+  EXPECT_EQ(settings().GetString("facebookUid", ""), "");
+
+  gm().FaceBookLogin();
+  name.text = "   ";
+  press("Panel/Ok");
+  EXPECT_TRUE(screen->activeSelf()) << "a blank name is no answer";
+  name.text = " Ana ";
+  press("Panel/Ok");
+  RunUntil([&] { return settings().GetString("uid", "") == "device-a"; });
+  EXPECT_EQ(settings().GetString("facebookUid", ""), "local:ana");
+
+  // Another computer, the same name: the same account.
+  for (const char* key : {"uid", "facebookUid"}) settings().DeleteKey(key);
+  Launch("device-b", true);
+  screen = app_->scene().root().Find("SignInScreen");
+  gm().FaceBookLogin();
+  screen->Find("Panel/Name")->Get<InputField>()->text = "ANA";
+  for (auto& action : std::vector<std::function<void()>>(screen->Find("Panel/Ok")->Get<Button>()->listeners)) action();
+  RunUntil([&] { return gm().uid == "device-a"; });
+}
+
+TEST_F(SignInFlow, OnTheDesktopANotificationDueWhileAwayIsReportedAtTheNextStart) {
+  Launch("device-a", true);
+  app_->scene().BroadcastApplicationPause(true);
+  app_.reset();
+  GameOptions options;
+  options.dataDir = folder_;
+  options.deviceId = "device-a";
+  options.clockStart = 1767225600 + 5 * 24 * 3600;
+  options.desktop = true;
+  app_ = std::make_unique<GameApp>(options);
+  std::string error;
+  ASSERT_TRUE(app_->Open(error)) << error;
+  const auto& lines = app_->log().lines;
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "notification: Rank change - Check out my changed rank"), lines.end());
 }
 
 }  // namespace

@@ -17,6 +17,9 @@
 #include "game/game_manager.h"
 #include "records/entity_json.h"
 #include "records/func.h"
+#if TOLVAR_SDL
+#include "platform/sdl/desktop.h"
+#endif
 
 namespace tolvar {
 
@@ -28,6 +31,7 @@ using json = nlohmann::json;
 constexpr float kFrameSeconds = 1.f / 30;
 constexpr int64_t kDefaultClockStart = 1767225600;
 constexpr const char* kDefaultDeviceId = "playtest-device";
+constexpr int kScreenshotWidth = 540, kScreenshotHeight = 960;
 
 // The data folder of one run, gone with it.
 class TemporaryFolder {
@@ -118,7 +122,9 @@ GameOptions OptionsFor(const PlaytestScript& script, GameOptions options) {
 
 class PlaytestRunner {
  public:
-  explicit PlaytestRunner(GameApp& app) : app_(app), scene_(app.scene()) {}
+  // Relative screenshot files land beside the script, wherever it is run from.
+  PlaytestRunner(GameApp& app, fs::path scriptFolder)
+      : app_(app), scene_(app.scene()), scriptFolder_(std::move(scriptFolder)) {}
 
   // Setup that reaches the settings store or the backend: after Open, before the scene.
   std::string Prepare(const ScriptCommand& c) {
@@ -179,9 +185,11 @@ class PlaytestRunner {
   Verdict Tap(const Target& target);
   Verdict Type(const ScriptCommand& c);
   Verdict CallOn(const ScriptCommand& c);
+  Verdict Screenshot(const std::string& file);
 
   GameApp& app_;
   Scene& scene_;
+  fs::path scriptFolder_;
   size_t soundCursor_ = 0, eventCursor_ = 0;
   bool quitReached_ = false;
 };
@@ -367,6 +375,18 @@ Verdict PlaytestRunner::CallOn(const ScriptCommand& c) {
     return Verdict::Hold();
   }
   return Verdict::Not("no behaviour on " + found.object->Path() + " has the operation " + c.name);
+}
+
+Verdict PlaytestRunner::Screenshot(const std::string& file) {
+#if TOLVAR_SDL
+  const fs::path path = scriptFolder_ / file;
+  std::string error;
+  if (!Desktop::RenderToPng(scene_, kScreenshotWidth, kScreenshotHeight, path.string(), error)) return Verdict::Not(error);
+  return Verdict::Hold();
+#else
+  (void)file;
+  return Verdict::Not("this build has no window (built without SDL2)");
+#endif
 }
 
 Verdict PlaytestRunner::CheckField(const ScriptCommand& c) {
@@ -555,6 +575,7 @@ Verdict PlaytestRunner::Perform(const ScriptCommand& c) {
       return scene_.operations().Call(scene_, call, nullptr, error) ? Verdict::Hold() : Verdict::Not(error);
     }
     case Verb::CallOn: return CallOn(c);
+    case Verb::Screenshot: return Screenshot(c.name);
     case Verb::CloudFail: app_.cloud().FailNext(static_cast<int>(c.integer)); return Verdict::Hold();
     case Verb::CloudHold: app_.cloud().Hold(); return Verdict::Hold();
     case Verb::CloudRelease: app_.cloud().Release(); return Verdict::Hold();
@@ -627,7 +648,7 @@ int RunPlaytest(const std::filesystem::path& scriptPath, const GameOptions& base
     out << "playtest: cannot start the game: " << error << "\n";
     return tally.Finish(1);
   }
-  PlaytestRunner runner(app);
+  PlaytestRunner runner(app, scriptPath.parent_path());
   // Settings first: the player record to preset is the one under the preset uid.
   for (const bool settings : {true, false}) {
     for (const ScriptCommand& c : script->setup) {

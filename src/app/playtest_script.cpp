@@ -60,6 +60,7 @@ const std::map<std::string, Verb, std::less<>>& VerbsByWord() {
       {"cloud", Verb::CloudFail},
       {"ad", Verb::Ad},
       {"solve", Verb::Solve},
+      {"screenshot", Verb::Screenshot},
       {"expect-shown", Verb::ExpectShown},
       {"expect-hidden", Verb::ExpectHidden},
       {"expect-text", Verb::ExpectText},
@@ -231,6 +232,12 @@ struct Parser {
         if (what != "fail") return Fail("expects fail [N], hold or release, not '" + what + "'");
         c.integer = 1;
         return args.size() < 2 || IntegerAt(1, 1, INT32_MAX, "the count", c.integer);
+      }
+      case Verb::Screenshot: {
+        if (!Count(1, 1, "FILE.png")) return false;
+        c.name = args[0].text;
+        const bool png = c.name.size() > 4 && c.name.compare(c.name.size() - 4, 4, ".png") == 0;
+        return png || Fail("the screenshot file must end in .png, not '" + c.name + "'");
       }
       case Verb::Ad: {
         static const std::map<std::string, AdMode, std::less<>> modes = {

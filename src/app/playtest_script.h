@@ -48,7 +48,7 @@ enum class Verb {
   Lang, DeviceId, ClockStart, Seed, Setting, User, Thresholds, Record, ServerVersion,
   // Running
   Frames, Wait, Until, ClockForward, Tap, Drag, Back, Type, Call, CallOn,
-  CloudFail, CloudHold, CloudRelease, Ad, Solve,
+  CloudFail, CloudHold, CloudRelease, Ad, Solve, Screenshot,
   // Checks
   ExpectShown, ExpectHidden, ExpectText, ExpectClickable, ExpectUnclickable, ExpectField,
   ExpectUser, ExpectSetting, ExpectCell, ExpectSound, ExpectMusic, ExpectMessage, ExpectEvent,
@@ -67,7 +67,7 @@ struct ScriptCommand {
 
   std::optional<Target> target;
   // Setup and checks: a language, identifier, key, field name, cue, track, event or
-  // nickname; Call: "Class.Operation"; CallOn: the operation.
+  // nickname; Call: "Class.Operation"; CallOn: the operation; Screenshot: the file.
   std::string name;
   std::string className, field;  // ExpectField
   ScriptArg value;               // Setting, User, Type

@@ -289,6 +289,11 @@ Answer Backend::NameChange(const Caller& caller, std::string_view payload) {
   }
   for (int attempt = 0; attempt < NICK_CHANGE_ATTEMPTS; ++attempt) {
     Profile profile = RequireProfile(store_, uid);
+    auto accepted = [&] {
+      return Answer::Success(ToJson(Entity::Result{NICK_ACCEPTED, "Your nickname is now " + nick + ".", store_.BoardsOf(uid)}));
+    };
+    // The same change again is a retry whose answer was lost: it gets the same answer.
+    if (profile.info.isNkCg > 0 && profile.info.nick == nick) return accepted();
     if (profile.info.isNkCg > 0) return refuse(NICK_ALREADY_CHANGED, "The nickname can be changed only once.");
     const std::string newKey = NickKey(nick);
     if (!store_.ClaimNick(newKey, uid)) return refuse(NICK_TAKEN, "That nickname is already taken.");
@@ -298,7 +303,7 @@ Answer Backend::NameChange(const Caller& caller, std::string_view payload) {
     if (!SaveProfile(store_, profile.info, profile.revision)) continue;  // saved meanwhile: read again
     if (oldKey != newKey) store_.ReleaseNick(oldKey, uid);
     store_.RenamePlayer(uid, nick);
-    return Answer::Success(ToJson(Entity::Result{NICK_ACCEPTED, "Your nickname is now " + nick + ".", store_.BoardsOf(uid)}));
+    return accepted();
   }
   throw Refusal{ERROR_STORE, "profile: changed by other calls too often; try again"};
 }

@@ -68,7 +68,6 @@ void GameManager::SaveGameResult() {
     SaveUserInfo(GetCurrentLevelNum());
     return;
   }
-  if (firstResult) user.coin += clearRewardCoin;
   myRecord = Entity::Record{user.uid, BoardName(GetCurrentLevelNum()), user.nick, time};
   SaveMyRecordToDB();
 }
@@ -93,6 +92,10 @@ void GameManager::SaveMyRecordToCache() {
       OpenNetworkErrorPopup(NETWORK_ERROR_TYPE_SAVE_MY_RECORD_TO_CACHE);
       return;
     }
+    // The reward of a first result is paid only once the result stands on the board: a chain
+    // given up before this point leaves the board without it, so the next clear is a first
+    // result again and pays then.
+    if (nowStage.my.rank.empty()) user.coin += clearRewardCoin;
     SaveUserInfo(GetCurrentLevelNum());
   });
 }

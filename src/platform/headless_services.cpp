@@ -41,15 +41,20 @@ int64_t SystemClock::NowUnix() const {
 }
 
 void ScriptedCloud::Route(const std::string& what, CloudDone done, const std::function<void(CloudDone)>& forward) {
+  const bool chosen = calls_ == failAt_;
   ++calls_;
   functions.push_back(what);
   CloudDone deliver = [this, done = std::move(done)](const CloudAnswer& answer) {
     if (holding_) held_.emplace_back(answer, done);
     else done(answer);
   };
-  if (failNext_ > 0) {
-    --failNext_;
-    CloudAnswer failed{false, "", "the connection failed"};
+  const CloudAnswer failed{false, "", "the connection failed"};
+  if (chosen && failAtFault_ == Fault::AnswerLost) {
+    forward([deliver, failed](const CloudAnswer&) { deliver(failed); });
+    return;
+  }
+  if (failNext_ > 0 || chosen) {
+    if (!chosen) --failNext_;
     post_([deliver, failed]() { deliver(failed); });
     return;
   }

@@ -93,6 +93,10 @@ class ScriptedCloud : public CloudClient {
   void GetItem(const std::string& uid, const std::string& ctg, CloudDone done) override;
   void PutItem(const std::string& itemJson, CloudDone done) override;
   void FailNext(int count) { failNext_ += count; }
+  // How one chosen call fails: never sent, or carried out by the backend with its answer lost.
+  enum class Fault { NotSent, AnswerLost };
+  // The call with this 0-based index (counting every call since the start) fails once.
+  void FailCall(int index, Fault fault = Fault::NotSent) { failAt_ = index, failAtFault_ = fault; }
   void Hold() { holding_ = true; }
   void Release();
   int calls() const { return calls_; }
@@ -105,6 +109,8 @@ class ScriptedCloud : public CloudClient {
   CloudClient& inner_;
   Poster post_;
   int failNext_ = 0;
+  int failAt_ = -1;
+  Fault failAtFault_ = Fault::NotSent;
   int calls_ = 0;
   bool holding_ = false;
   std::vector<std::pair<CloudAnswer, std::function<void(const CloudAnswer&)>>> held_;

@@ -1,0 +1,205 @@
+// Before the probes' header, whose probe LevelButton() would hide the class of that name.
+#include "play/level_button.h"
+
+#include "app/game_driver.h"
+
+#include <cmath>
+
+#include "app/playtest_game.h"
+#include "board/all_levels.h"
+#include "game/game_manager.h"
+#include "play/ranking.h"
+
+namespace tolvar {
+
+namespace {
+
+constexpr const char* kPlayButton = "Menu/GameObject/Main/PlayButton";
+constexpr const char* kPageLeft = "Menu/GameObject/LevelSelection/Paging/Left";
+constexpr const char* kPageRight = "Menu/GameObject/LevelSelection/Paging/Right";
+
+InputFrame Pointer(std::initializer_list<PointerEvent> events) {
+  InputFrame input;
+  input.pointer = events;
+  return input;
+}
+
+GameObject* Under(GameObject* panel, const char* path) { return panel ? panel->Find(path) : nullptr; }
+
+}  // namespace
+
+GameManager& GameDriver::gm() { return *GameManager::_instance; }
+
+void GameDriver::Step(const InputFrame& input) { app_.Frame(kFrameSeconds, input); }
+
+bool GameDriver::RunUntil(const std::function<bool()>& done, double seconds) {
+  const long long limit = std::llround(seconds / kFrameSeconds);
+  for (long long frame = 0;; ++frame) {
+    if (quit()) return false;
+    if (done()) return true;
+    if (frame >= limit) return false;
+    if (!AnswerDialogs()) Step();  // an answer runs its own frames
+  }
+}
+
+void GameDriver::Wait(double seconds) {
+  RunUntil([] { return false; }, seconds);
+}
+
+bool GameDriver::IsShown(const GameObject* object) {
+  return object && !object->destroyed() && object->activeInHierarchy();
+}
+
+std::string GameDriver::WhyNotClickable(GameObject* object) const {
+  if (!object) return "missing";
+  if (!IsShown(object)) return object->Path() + " is hidden";
+  const Button* button = object->Get<Button>();
+  if (!button) return object->Path() + " has no button";
+  Scene& scene = app_.scene();
+  if (!scene.IsDrawn(*object)) return object->Path() + " is not drawn";
+  if (!button->interactable) return object->Path() + " is not interactable";
+  for (const GameObject* o = object; o; o = o->parent())
+    if (auto* group = o->Get<OpacityGroup>(); group && !group->interactable)
+      return object->Path() + " is in a group that blocks touches";
+  const Scene::Hit hit = scene.HitTest(scene.ScreenRectOf(*object).Center());
+  if (hit.button == button) return {};
+  return object->Path() + " is covered by " + (hit.interfaceObject ? hit.interfaceObject->Path() : "nothing it owns");
+}
+
+bool GameDriver::Tap(GameObject* object, std::string& why) {
+  why = WhyNotClickable(object);
+  if (!why.empty()) return false;
+  const Vec2 centre = app_.scene().ScreenRectOf(*object).Center();
+  Step(Pointer({{PointerPhase::Down, centre}}));
+  Step(Pointer({{PointerPhase::Up, centre}}));
+  return true;
+}
+
+bool GameDriver::TapOrSay(GameObject* object, const std::string& what, std::string& why) {
+  if (Tap(object, why)) return true;
+  why = "cannot tap " + what + ": " + why;
+  return false;
+}
+
+bool GameDriver::Drag(GameObject& object, Vec2 direction, std::string& why) {
+  Scene& scene = app_.scene();
+  const Vec3 from = object.WorldPosition();
+  auto along = [&](int step) {
+    const float share = static_cast<float>(step) / 3;
+    return scene.camera.WorldToScreen(from + Vec3{direction.x * share, direction.y * share, 0}, scene.screenSize);
+  };
+  const Scene::Hit hit = scene.HitTest(along(0));
+  if (hit.interfaceObject) return (why = object.Path() + " is covered by " + hit.interfaceObject->Path(), false);
+  if (!hit.collider) return (why = "a press on " + object.Path() + " touches nothing", false);
+  Step(Pointer({{PointerPhase::Down, along(0)}, {PointerPhase::Move, along(1)}}));
+  Step(Pointer({{PointerPhase::Move, along(2)}}));
+  Step(Pointer({{PointerPhase::Move, along(3)}}));
+  Step(Pointer({{PointerPhase::Up, along(3)}}));
+  return true;
+}
+
+bool GameDriver::Solve(std::string& why) {
+  BoardPlayer player;
+  player.drag = [this](GameObject& block, Vec2 direction, std::string& error) { return Drag(block, direction, error); };
+  player.runUntil = [this](const std::function<bool()>& done, double seconds) { return RunUntil(done, seconds); };
+  return SolveLiveBoard(app_.scene(), player, why);
+}
+
+bool GameDriver::AnswerDialogs() {
+  GameManager* game = GameManager::_instance;
+  if (!game) return false;
+  std::string why;
+  if (IsShown(game->lostDataUi)) {
+    ++dialogsAnswered_;
+    return Tap(Under(game->lostDataUi, "GameObject/Panel/Quit"), why);
+  }
+  if (!IsShown(game->networkErrorUi)) return false;
+  ++dialogsAnswered_;
+  const GameObject* label = Under(game->networkErrorUi, "GameObject/Panel/ErrorMessageBox/Text");
+  const std::string message = label && label->Get<TextLabel>() ? label->Get<TextLabel>()->text : "";
+  const bool retry = onNetworkError(message) == DialogChoice::Retry;
+  return Tap(Under(game->networkErrorUi, retry ? "GameObject/Panel/Retry" : "GameObject/Panel/Close"), why);
+}
+
+bool GameDriver::ReachMenu(std::string& why) {
+  if (RunUntil([] { return GameManager::_instance && gm().isIntroLoadingComplete; }, 30)) return true;
+  why = quit() ? "the game quit during start-up" : "the intro did not finish within 30 s";
+  return false;
+}
+
+bool GameDriver::AtLevelSelection() const {
+  const GameManager& game = gm();
+  const Canvas* menuCanvas = game.menuUi ? game.menuUi->Get<Canvas>() : nullptr;
+  return !IsShown(game.gameUi) && IsShown(game.levelSelectionUi) && (!menuCanvas || menuCanvas->enabled) &&
+         !IsShown(game.networkErrorUi) && !IsShown(game.lostDataUi);
+}
+
+bool GameDriver::OpenRanking(int stageIndex, std::string& why) {
+  GameManager& game = gm();
+  GameObject& root = app_.scene().root();
+  if (!IsShown(game.levelSelectionUi)) {
+    if (!TapOrSay(root.Find(kPlayButton), "the play button", why)) return false;
+    if (!RunUntil([&] { return IsShown(game.levelSelectionUi); }, 2))
+      return (why = "level selection did not open", false);
+  }
+  AllLevels& levels = *AllLevels::_instance;
+  const int group = stageIndex / GameManager::STAGE_NUM_PER_PAGE;
+  while (levels.currentStageId != group) {
+    const bool right = levels.currentStageId < group;
+    const int before = levels.currentStageId;
+    if (!TapOrSay(root.Find(right ? kPageRight : kPageLeft), "the paging arrow", why)) return false;
+    if (levels.currentStageId == before) return (why = "the paging arrow did not turn the page", false);
+  }
+  const size_t button = static_cast<size_t>(stageIndex % GameManager::STAGE_NUM_PER_PAGE);
+  if (button >= levels.levelButtons.size()) return (why = "the grid has no button " + std::to_string(button), false);
+  if (!TapOrSay(&levels.levelButtons[button]->gameObject(), "level button " + std::to_string(button), why)) return false;
+  if (!RunUntil([&] { return IsShown(game.rankingUi) && Ranking::_instance->selectedLevelIndex == stageIndex; }, 2))
+    return (why = "the ranking screen of stage " + std::to_string(stageIndex + 1) + " did not open", false);
+  return true;
+}
+
+bool GameDriver::StartPlay(std::string& why) {
+  GameManager& game = gm();
+  if (!TapOrSay(Under(game.rankingUi, "Area/Container/StartBtn"), "Start", why)) return false;
+  if (!RunUntil([&] { return IsShown(game.gameUi) && game.isReady && game.isStart; }, 10))
+    return (why = IsShown(game.outOfLifeUi) ? "no life to start with" : "the start signal did not finish", false);
+  return true;
+}
+
+bool GameDriver::WaitForClear(std::string& why) {
+  GameManager& game = gm();
+  // A given-up save may already have led back.
+  if (RunUntil([&] { return IsShown(game.winPanel) || IsShown(game.themeClear) || AtLevelSelection(); }, 3))
+    return true;
+  why = "no clear popup after the solution";
+  return false;
+}
+
+bool GameDriver::LeaveClear(std::string& why) {
+  GameManager& game = gm();
+  GameObject* back = Under(game.winPanel, "Image/BackToMenuBtn");
+  GameObject* themeBack = Under(game.themeClear, "Image/NextButton");
+  const bool ready = RunUntil(
+      [&] {
+        return AtLevelSelection() || (IsShown(game.winPanel) && WhyNotClickable(back).empty()) ||
+               IsShown(game.themeClear);
+      },
+      60);
+  if (!ready) return (why = quit() ? "the game quit" : "the clear popup stayed locked for 60 s", false);
+  lastClearSaved_ = !AtLevelSelection();
+  if (AtLevelSelection()) return true;
+  if (IsShown(game.themeClear)) {
+    // Its way back is not locked while the result is saved; a player reads it for a while.
+    Wait(2);
+    if (quit()) return (why = "the game quit", false);
+    if (AtLevelSelection()) return true;
+    if (!TapOrSay(themeBack, "the theme clear's way back", why)) return false;
+  } else if (!TapOrSay(back, "the clear popup's way back", why)) {
+    return false;
+  }
+  if (RunUntil([&] { return AtLevelSelection(); }, 60)) return true;
+  why = quit() ? "the game quit" : "did not get back to level selection";
+  return false;
+}
+
+}  // namespace tolvar

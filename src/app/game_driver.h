@@ -1,0 +1,74 @@
+#pragma once
+// Plays the headless game as a player would: taps on what is shown, drags on the board,
+// frames of 1/30 s, and the road of one play from level selection to the clear popup and
+// back. Shared by the soak and the reliability tests; each step says why when it cannot go on.
+#include <functional>
+#include <string>
+
+#include "app/game_app.h"
+
+namespace tolvar {
+
+class GameManager;
+
+class GameDriver {
+ public:
+  static constexpr float kFrameSeconds = 1.f / 30;
+
+  // What to press when a network error dialog is open: Retry, or Close (after which the
+  // lost-data dialog, if it follows, is confirmed with its GoToMain).
+  enum class DialogChoice { Retry, Close };
+  // Asked once per opening of the error dialog, with the message it shows.
+  std::function<DialogChoice(const std::string& message)> onNetworkError = [](const std::string&) {
+    return DialogChoice::Retry;
+  };
+
+  explicit GameDriver(GameApp& app) : app_(app) {}
+
+  GameApp& app() { return app_; }
+  static GameManager& gm();
+  bool quit() const { return app_.device().quitRequested(); }
+
+  // One frame, with no look at the dialogs.
+  void Step(const InputFrame& input = {});
+  // Frames until `done` holds (true) or `seconds` pass or the game quits (false). An error
+  // dialog that opens meanwhile is answered through `onNetworkError`.
+  bool RunUntil(const std::function<bool()>& done, double seconds);
+  void Wait(double seconds);
+
+  static bool IsShown(const GameObject* object);
+  // Why a press at the object's centre would not click its button; empty when it would.
+  std::string WhyNotClickable(GameObject* object) const;
+  // A press and a release at the button's centre, in two frames.
+  bool Tap(GameObject* object, std::string& why);
+  // A press on a board object, moved one world unit in `direction` over three frames, released in a fourth.
+  bool Drag(GameObject& object, Vec2 direction, std::string& why);
+  // Plays the live board's optimal solution through drags.
+  bool Solve(std::string& why);
+
+  // The road of one play. Each returns false with `why` when the game does not follow.
+  bool ReachMenu(std::string& why);                       // the intro is done
+  bool OpenRanking(int stageIndex, std::string& why);     // from the main screen or level selection
+  bool StartPlay(std::string& why);                       // Start, the board in, the start signal down
+  bool WaitForClear(std::string& why);                    // a clear popup is up
+  // From a clear popup back to level selection: once its buttons unlock (the result saved),
+  // or at once when a given-up save has already led back.
+  bool LeaveClear(std::string& why);
+  // Whether the last clear was left through its unlocked popup (the game said it saved the
+  // result) rather than through a given-up save.
+  bool lastClearSaved() const { return lastClearSaved_; }
+  // Back at level selection with no play screen, the menu canvas on.
+  bool AtLevelSelection() const;
+  // The number of error dialogs answered so far.
+  int dialogsAnswered() const { return dialogsAnswered_; }
+
+ private:
+  bool AnswerDialogs();  // true when it pressed something
+  bool TapOrSay(GameObject* object, const std::string& what, std::string& why);
+
+  GameApp& app_;
+  int dialogsAnswered_ = 0;
+  bool lastClearSaved_ = false;
+};
+
+}  // namespace tolvar

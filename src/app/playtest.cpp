@@ -351,15 +351,7 @@ Verdict PlaytestRunner::Type(const ScriptCommand& c) {
   InputField* input = found.object->Get<InputField>();
   if (!input) return Verdict::Not(found.object->Path() + " has no input field");
   if (!scene_.IsDrawn(*found.object)) return Verdict::Not(found.object->Path() + " is not on screen");
-  // A player cannot type past the limit, counted in characters.
-  std::string text;
-  int characters = 0;
-  for (size_t i = 0; i < c.value.text.size(); ++i) {
-    const bool starts = (static_cast<unsigned char>(c.value.text[i]) & 0xC0) != 0x80;
-    if (starts && input->characterLimit > 0 && ++characters > input->characterLimit) break;
-    text += c.value.text[i];
-  }
-  input->text = text;
+  input->SetText(c.value.text);  // a player cannot type past the limit
   return Verdict::Hold();
 }
 

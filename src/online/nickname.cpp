@@ -65,7 +65,7 @@ void GameManager::CloseNameChange() {
   online::SetShown(settingUi, true);
   SetNickButtonsClickable(true);
   if (GameObject* field = nameChangeUi ? nameChangeUi->Find(kInputPath) : nullptr)
-    if (auto* input = field->Get<InputField>()) input->text.clear();
+    if (auto* input = field->Get<InputField>()) input->SetText("");
   SetCanvas(nameChangeUi, false);
   online::SetShown(nameChangeUi, false);
 }

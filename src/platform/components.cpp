@@ -78,6 +78,33 @@ void Animation::Apply() {
   }
 }
 
+namespace {
+bool StartsCharacter(char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }
+}  // namespace
+
+void InputField::SetText(const std::string& value) {
+  text.clear();
+  int characters = 0;
+  for (char c : value) {
+    if (StartsCharacter(c) && characterLimit > 0 && ++characters > characterLimit) break;
+    text += c;
+  }
+  if (GameObject* label = gameObject().Child("Text"))
+    if (auto* t = label->Get<TextLabel>()) t->text = text;
+  if (GameObject* placeholder = gameObject().Child("Placeholder")) placeholder->SetActive(text.empty());
+}
+
+void InputField::Type(const std::string& typed, int erase) {
+  std::string next = text;
+  for (; erase > 0 && !next.empty(); --erase) {
+    while (!next.empty() && !StartsCharacter(next.back())) next.pop_back();
+    if (!next.empty()) next.pop_back();
+  }
+  for (char c : typed)
+    if (static_cast<unsigned char>(c) >= 0x20) next += c;  // no control characters from keys
+  SetText(next);
+}
+
 void ParticleEffect::Advance(float seconds) {
   if (!playing_) return;
   time_ += seconds;

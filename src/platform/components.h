@@ -83,9 +83,16 @@ struct Outline : Component {
   float distance = 2;
 };
 
+// A text the player types. Its child label "Text" shows what is typed and its child
+// "Placeholder" shows while nothing is.
 struct InputField : Component {
   std::string text;
-  int characterLimit = 0;  // 0: none
+  int characterLimit = 0;  // in characters; 0: none
+  bool focused = false;    // keys go here (set by the scene when pressed)
+  // Sets the text, cut to the limit, and shows it.
+  void SetText(const std::string& value);
+  // Typed characters appended, `erase` characters taken off the end.
+  void Type(const std::string& typed, int erase);
 };
 
 // Lays its children out in cells, left to right, top to bottom.

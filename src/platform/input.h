@@ -1,4 +1,5 @@
 #pragma once
+#include <string>
 #include <vector>
 
 #include "platform/math.h"
@@ -17,9 +18,15 @@ struct PointerEvent {
 struct InputFrame {
   std::vector<PointerEvent> pointer;
   bool backKeyDown = false;
+  // Keyboard text for the focused input field; Backspace arrives both as one `erase` and as
+  // the back key, and the scene takes it as an erase while a field has the focus.
+  std::string text;
+  int erase = 0;
   void Clear() {
     pointer.clear();
     backKeyDown = false;
+    text.clear();
+    erase = 0;
   }
 };
 

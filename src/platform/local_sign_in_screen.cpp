@@ -54,7 +54,7 @@ void LocalSignInScreen::LogIn(std::function<void(const SignInResult&)> done) {
   }
   done_ = std::move(done);
   if (field->text.empty())
-    if (const char* user = std::getenv("USER")) field->text = user;
+    if (const char* user = std::getenv("USER")) field->SetText(user);
   ok->RemoveAllListeners();
   ok->AddListener([this, field] {
     if (!AccountOf(field->text).empty()) Finish(field->text, false);  // a blank name is no answer

@@ -113,6 +113,7 @@ void Scene::FinishDestroys() {
     if (pressedButton_ && pressedButton_->gameObject().destroyed()) pressedButton_ = nullptr;
     if (hoveredButton_ && hoveredButton_->gameObject().destroyed()) hoveredButton_ = nullptr;
     if (pressedCollider_ && pressedCollider_->destroyed()) pressedCollider_ = nullptr;
+    if (focusedInput_ && focusedInput_->gameObject().destroyed()) focusedInput_ = nullptr;
     std::vector<GameObject*> stack{object};
     while (!stack.empty()) {
       GameObject* o = stack.back();
@@ -239,7 +240,7 @@ Scene::Hit Scene::HitTest(Vec2 screen) const {
     for (auto it = o.children().rbegin(); it != o.children().rend(); ++it)
       if (GameObject* found = visit(**it)) return found;
     const Image* img = o.Get<Image>();
-    const bool target = o.Get<Button>() || (img && img->raycastTarget);
+    const bool target = o.Get<Button>() || o.Get<InputField>() || (img && img->raycastTarget);
     return target && CanvasRectOf(o).Contains(point) ? &o : nullptr;
   };
   for (GameObject* canvas : canvases) {
@@ -272,6 +273,11 @@ Scene::Hit Scene::HitTest(Vec2 screen) const {
 
 void Scene::DispatchInput(const InputFrame& input) {
   backKeyDown_ = input.backKeyDown;
+  if (focusedInput_ && !IsDrawn(focusedInput_->gameObject())) Focus(nullptr);
+  if (focusedInput_ && (!input.text.empty() || input.erase > 0)) {
+    focusedInput_->Type(input.text, input.erase);
+    if (input.erase > 0) backKeyDown_ = false;  // Backspace edits the field
+  }
   for (const PointerEvent& e : input.pointer) {
     pointer_ = e.position;
     switch (e.phase) {
@@ -308,9 +314,16 @@ std::vector<Behaviour*> Scene::BehavioursOf(const GameObject& object) {
   return found;
 }
 
+void Scene::Focus(InputField* field) {
+  if (focusedInput_) focusedInput_->focused = false;
+  focusedInput_ = field;
+  if (field) field->focused = true;
+}
+
 void Scene::Press(Vec2 screen) {
   pointerDown_ = true;
   const Hit hit = HitTest(screen);
+  Focus(hit.interfaceObject ? hit.interfaceObject->Get<InputField>() : nullptr);
   if (hit.interfaceObject) {
     if (hit.button && hit.button->interactable && GroupInteractable(hit.button->gameObject())) {
       pressedButton_ = hit.button;

@@ -86,6 +86,7 @@ class Scene {
   // One frame: input, starts, updates, routines, animations, callbacks, destroys.
   void Step(float deltaSeconds, const InputFrame& input);
   bool backKeyDown() const { return backKeyDown_; }
+  InputField* focusedInput() const { return focusedInput_; }
   void BroadcastApplicationPause(bool paused);
 
   template <class T>
@@ -119,6 +120,7 @@ class Scene {
  private:
   void DispatchInput(const InputFrame& input);
   void Press(Vec2 screen);
+  void Focus(InputField* field);
   void Release(Vec2 screen);
   static std::vector<Behaviour*> BehavioursOf(const GameObject& object);
   void RunStarts();
@@ -146,6 +148,7 @@ class Scene {
   Button* pressedButton_ = nullptr;
   GameObject* pressedCollider_ = nullptr;
   Button* hoveredButton_ = nullptr;
+  InputField* focusedInput_ = nullptr;
   bool pointerDown_ = false;
   Vec2 pointer_{};
   bool backKeyDown_ = false;

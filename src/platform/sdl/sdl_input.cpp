@@ -22,7 +22,10 @@ void SdlInput::Handle(const SDL_Event& event, const ViewRect& view, float pixelS
         if (key == SDL_SCANCODE_ESCAPE || key == SDL_SCANCODE_BACKSPACE || key == SDL_SCANCODE_AC_BACK)
           frame_.backKeyDown = true;
       }
+      // Held Backspace repeats as an erase; the scene takes it so while a field has the focus.
+      if (event.key.keysym.scancode == SDL_SCANCODE_BACKSPACE) ++frame_.erase;
       break;
+    case SDL_TEXTINPUT: frame_.text += event.text.text; break;
     case SDL_WINDOWEVENT:
       switch (event.window.event) {
         case SDL_WINDOWEVENT_FOCUS_LOST: focused_ = false; break;

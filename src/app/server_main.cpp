@@ -64,8 +64,9 @@ int main(int argc, char** argv) {
     if (used != listen.size() - colon - 1 || options.port < 0 || options.port > 65535) throw std::invalid_argument(listen);
     std::size_t threadsUsed = 0;
     const std::string threads = line->Value("--threads", "256");
-    options.threads = std::stoi(threads, &threadsUsed);
-    if (threadsUsed != threads.size() || options.threads < 1 || options.threads > 4096) {
+    const bool digits = !threads.empty() && threads.size() <= 4 && threads.find_first_not_of("0123456789") == std::string::npos;
+    if (digits) options.threads = std::stoi(threads, &threadsUsed);
+    if (!digits || threadsUsed != threads.size() || options.threads < 1 || options.threads > 4096) {
       return Fail("--threads " + threads + ": expected 1 to 4096");
     }
   } catch (const std::exception&) {

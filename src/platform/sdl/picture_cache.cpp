@@ -44,6 +44,25 @@ void StretchSmooth(SDL_Surface* source, const SDL_Rect& from, SDL_Surface* targe
   SDL_FreeSurface(half);
 }
 
+uint32_t PackArgb(Color c) {
+  auto byte = [](float v) { return uint32_t(std::lround(std::clamp(v, 0.f, 1.f) * 255)); };
+  return byte(c.a) << 24 | byte(c.r) << 16 | byte(c.g) << 8 | byte(c.b);
+}
+
+void MultiplyPixels(SDL_Surface* surface, uint32_t tint) {
+  if (tint == 0xFFFFFFFFu) return;
+  const uint32_t k[4] = {tint & 255, (tint >> 8) & 255, (tint >> 16) & 255, tint >> 24};
+  for (int y = 0; y < surface->h; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface->pixels) + size_t(y) * surface->pitch);
+    for (int x = 0; x < surface->w; ++x) {
+      uint32_t out = 0;
+      for (int channel = 0; channel < 4; ++channel)
+        out |= (((row[x] >> (8 * channel)) & 255) * k[channel] + 127) / 255 << (8 * channel);
+      row[x] = out;
+    }
+  }
+}
+
 }  // namespace
 
 PictureCache::~PictureCache() {
@@ -51,11 +70,14 @@ PictureCache::~PictureCache() {
   for (auto& [name, p] : pictures_) Release(p);
 }
 
-const PictureTexture* PictureCache::Sized(const PictureTexture& picture, int width, int height, int border) {
+const PictureTexture* PictureCache::Sized(const PictureTexture& picture, int width, int height, int border,
+                                          Color tint) {
   constexpr int kNewSizesPerFrame = 48;
   if (!picture.surface || width <= 0 || height <= 0 || width > 2048 || height > 2048) return nullptr;
-  if (width == picture.width && height == picture.height && border == picture.border) return &picture;
-  const auto key = std::make_tuple(&picture, width, height, picture.border > 0 ? border : 0);
+  const uint32_t argb = PackArgb(tint);
+  if (width == picture.width && height == picture.height && border == picture.border && argb == 0xFFFFFFFFu)
+    return &picture;
+  const auto key = std::make_tuple(&picture, width, height, picture.border > 0 ? border : 0, argb);
   if (auto it = sized_.find(key); it != sized_.end()) {
     it->second.lastUsedFrame = frame_;
     return &it->second.picture;
@@ -76,6 +98,7 @@ const PictureTexture* PictureCache::Sized(const PictureTexture& picture, int wid
   } else {
     StretchSmooth(source, {0, 0, picture.width, picture.height}, out, {0, 0, width, height});
   }
+  MultiplyPixels(out, argb);
   SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
   SDL_GetTextureBlendMode(picture.texture, &blend);
   SizedEntry entry;

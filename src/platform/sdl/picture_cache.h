@@ -32,9 +32,10 @@ class PictureCache {
   const PictureTexture& Spark();  // a soft round glow for particles, drawn additively
 
   // The picture resized to exactly width × height, corners of `border` pixels kept whole
-  // when it is sliced. The software renderer blends an unscaled copy several times faster
-  // than it scales one. Null when this frame has already made its share of new sizes.
-  const PictureTexture* Sized(const PictureTexture& picture, int width, int height, int border);
+  // when it is sliced, and multiplied by `tint`. The software renderer blends an unscaled,
+  // untinted copy several times faster than it scales or tints one. Null when this frame
+  // has already made its share of new copies.
+  const PictureTexture* Sized(const PictureTexture& picture, int width, int height, int border, Color tint);
   // Forgets the sizes not drawn for a while (a growing animation leaves many behind).
   void EndFrame();
 
@@ -47,7 +48,7 @@ class PictureCache {
     PictureTexture picture;
     long lastUsedFrame = 0;
   };
-  std::map<std::tuple<const PictureTexture*, int, int, int>, SizedEntry> sized_;
+  std::map<std::tuple<const PictureTexture*, int, int, int, uint32_t>, SizedEntry> sized_;
   long frame_ = 0;
   int madeThisFrame_ = 0;
 };

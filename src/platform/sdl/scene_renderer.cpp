@@ -106,7 +106,7 @@ void SceneRenderer::DrawWorld(const Scene& scene) {
         if (rect.x > scene.screenSize.x + reach || rect.y > scene.screenSize.y + reach || rect.x + w < -reach ||
             rect.y + h < -reach)
           break;
-        DrawPicture(PictureOrShape(scene, p.picture, Shape::Rectangle), rect, p.color, WorldRotation(o), 0,
+        DrawPicture(PictureOrShape(scene, p.picture, Shape::Rectangle), rect, p.color, 1, WorldRotation(o), 0,
                     FillMethod::None, 1);
         break;
       }
@@ -161,18 +161,16 @@ void SceneRenderer::DrawImage(const Scene& scene, const GameObject& o, const Ima
     if (!button->interactable) color = WithAlpha(Mix(color, kDisabledGrey, 0.5f), color.a * 0.85f);
     else if (button->pressed) color = {color.r * 0.8f, color.g * 0.8f, color.b * 0.8f, color.a};
   }
-  color.a *= alpha;
   const PictureTexture& picture = PictureOrShape(scene, image.picture, image.shape);
   const float border = float(picture.border) * canvasToPixels_;
   const Outline* outline = o.Get<Outline>();
   if (outline && !o.Get<TextLabel>()) {
     const float d = std::max(1.f, outline->distance * canvasToPixels_);
-    const Color c = WithAlpha(outline->color, outline->color.a * alpha);
     for (auto [dx, dy] : {std::pair{-d, -d}, {d, -d}, {-d, d}, {d, d}})
-      DrawPicture(picture, {rect.x + dx, rect.y + dy, rect.w, rect.h}, c, rotation, border, image.fillMethod,
-                  image.fillAmount);
+      DrawPicture(picture, {rect.x + dx, rect.y + dy, rect.w, rect.h}, outline->color, alpha, rotation, border,
+                  image.fillMethod, image.fillAmount);
   }
-  DrawPicture(picture, rect, color, rotation, border, image.fillMethod, image.fillAmount);
+  DrawPicture(picture, rect, color, alpha, rotation, border, image.fillMethod, image.fillAmount);
 }
 
 void SceneRenderer::DrawLabel(const GameObject& o, const TextLabel& label, const SDL_FRect& rect,
@@ -236,12 +234,12 @@ void SceneRenderer::DrawText(const TextTexture& text, float x, float y, float sc
   SDL_RenderCopy(renderer_, text.texture, nullptr, &dst);
 }
 
-void SceneRenderer::DrawPicture(const PictureTexture& picture, const SDL_FRect& rect, Color color, float rotation,
-                                float borderPixels, FillMethod fill, float amount) {
-  if (!picture.texture || rect.w <= 0 || rect.h <= 0 || color.a <= 0 || ClippedAway()) return;
+void SceneRenderer::DrawPicture(const PictureTexture& picture, const SDL_FRect& rect, Color color, float fade,
+                                float rotation, float borderPixels, FillMethod fill, float amount) {
+  if (!picture.texture || rect.w <= 0 || rect.h <= 0 || color.a * fade <= 0 || ClippedAway()) return;
   amount = std::clamp(amount, 0.f, 1.f);
   if (fill != FillMethod::None && amount <= 0) return;
-  SetTint(picture.texture, color);
+  SetTint(picture.texture, WithAlpha(color, color.a * fade));
   if (fill == FillMethod::Radial && amount < 1) return DrawRadial(picture, rect, amount);
   const bool cropped = (fill == FillMethod::Horizontal || fill == FillMethod::Vertical) && amount < 1;
   if (cropped)
@@ -251,10 +249,10 @@ void SceneRenderer::DrawPicture(const PictureTexture& picture, const SDL_FRect& 
   const SDL_Rect dst = Snap(rect);
   const int border = picture.border > 0 ? int(std::lround(std::min({borderPixels, rect.w / 2, rect.h / 2}))) : 0;
   const PictureTexture* exact = scalesSlowly_ && std::abs(rotation) <= 0.01f && (picture.border == 0 || borderPixels > 0)
-                                    ? pictures_.Sized(picture, dst.w, dst.h, border)
+                                    ? pictures_.Sized(picture, dst.w, dst.h, border, color)
                                     : nullptr;
   if (exact) {
-    SetTint(exact->texture, color);
+    SetTint(exact->texture, {1, 1, 1, fade});
     SDL_RenderCopy(renderer_, exact->texture, nullptr, &dst);
   } else if (std::abs(rotation) > 0.01f) {
     SDL_RenderCopyExF(renderer_, picture.texture, nullptr, &rect, -rotation, nullptr, SDL_FLIP_NONE);

@@ -29,7 +29,8 @@ class SceneRenderer {
   void DrawLabel(const GameObject& object, const TextLabel& label, const SDL_FRect& rect, float alpha, float scale);
   void DrawParticles(const ParticleEffect& effect, Vec2 centre, float pixelsPerUnit, float alpha);
   void DrawText(const TextTexture& text, float x, float y, float scale, Color color);
-  void DrawPicture(const PictureTexture& picture, const SDL_FRect& rect, Color color, float rotation,
+  // `color` tints the picture; `fade` (the enclosing groups' opacity) may change every frame.
+  void DrawPicture(const PictureTexture& picture, const SDL_FRect& rect, Color color, float fade, float rotation,
                    float borderPixels, FillMethod fill, float amount);
   void DrawSliced(const PictureTexture& picture, const SDL_Rect& rect, int border);
   void DrawRadial(const PictureTexture& picture, const SDL_FRect& rect, float amount);

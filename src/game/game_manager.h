@@ -155,6 +155,7 @@ class GameManager : public BehaviourOf<GameManager> {
 
  private:
   void ServeBackKey();
+  void StopStartSignal();
   void RunStars(GameObject* popup);
   void LoseLife();
   void LogLevelStart(const std::string& levelName);

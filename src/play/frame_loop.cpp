@@ -165,6 +165,14 @@ Task GameManager::StartFlagTask() {
   }
 }
 
+// A play that ends or starts over while its signal is up takes the signal down with it, so
+// the next play shows the whole signal and no number lingers over the menu.
+void GameManager::StopStartSignal() {
+  if (!IsShown(startFlag)) return;
+  Show(startFlag, false);
+  if (startFlagRoutine) startFlagRoutine->Stop();
+}
+
 int GameManager::GetCurrentLevelNum() const {
   const AllLevels* levels = AllLevels::_instance;
   return levels && levels->currentLevel ? levels->currentLevel->levelNum : 0;

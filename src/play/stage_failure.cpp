@@ -100,6 +100,7 @@ void GameManager::BackToMenu(bool isCancel) {
   if (BgmManager::_instance) BgmManager::_instance->ChangeBgm(BgmManager::BGM_MAIN);
   Cue(&SoundManager::PlayClosePopup);
   if (gradeCheckRoutine) gradeCheckRoutine->Stop();
+  StopStartSignal();
   if (isCancel) {
     LoseLife();
     SaveUserInfo(0);

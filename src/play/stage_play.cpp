@@ -30,6 +30,7 @@ int LongAxisOf(int levelIndex) {
 }  // namespace
 
 void GameManager::GameReady(int levelIndex) {
+  StopStartSignal();
   for (GameObject* badge : gradeBadgeList) Show(badge, false);
   Show(globalCoinBtn, false);
   if (menuUi)

@@ -109,6 +109,31 @@ TEST_F(SceneRendererTest, CanvasesDrawInSortOrderAndSwitchedOffOnesNotAtAll) {
   EXPECT_TRUE(Near(picture->At(10, 10), kBackground)) << "switched-off canvases draw nothing";
 }
 
+// What lies under an opaque full-view backdrop is not drawn at all: an unknown picture there
+// would warn when drawn. A see-through backdrop hides nothing.
+TEST_F(SceneRendererTest, NothingUnderAnOpaqueFullViewBackdropIsDrawn) {
+  for (const char* backdrop : {"#102030", "#10203080"}) {
+    SCOPED_TRACE(backdrop);
+    log_.lines.clear();
+    Scene scene{services_, types_, operations_};
+    scene.Load(nlohmann::json::parse(std::string(R"({"objects": [
+      {"name": "Cell", "components": [{"type": "PictureRenderer", "picture": "Letters/under_the_cover"}]},
+      {"name": "Below", "components": [{"type": "Canvas", "sortOrder": 1}], "children": [
+        {"name": "Icon", "rect": {"size": [100, 100]}, "components": [{"type": "Image", "picture": "UI/under_the_cover"}]}]},
+      {"name": "Cover", "components": [{"type": "Canvas", "sortOrder": 2}], "children": [
+        {"name": "Backdrop", "rect": {"stretch": true}, "components": [{"type": "Image", "color": ")") + backdrop + R"("}]},
+        {"name": "Logo", "rect": {"size": [200, 200]}, "components": [{"type": "Image", "color": "#FFFFFF"}]}]}
+    ]})"),
+               "test scene");
+    std::string error;
+    const std::string path = ::testing::TempDir() + "/tolvar_render_cover.png";
+    ASSERT_TRUE(Desktop::RenderToPng(scene, 540, 960, path, error)) << error;
+    Picture picture(path);
+    EXPECT_TRUE(Near(picture.At(270, 480), {1, 1, 1, 1})) << "the covering canvas draws over its backdrop";
+    EXPECT_EQ(log_.lines.size(), backdrop == std::string("#102030") ? 0u : 2u);
+  }
+}
+
 TEST_F(SceneRendererTest, UnknownPictureDrawsThePlainShapeAndWarnsOnce) {
   Load(R"({"objects": [
     {"name": "Cell", "components": [{"type": "PictureRenderer", "picture": "Letters/no_such_block", "color": "#00FFFF"}]}

@@ -43,6 +43,27 @@ void CollectCanvases(const GameObject& o, std::vector<const GameObject*>& out) {
   for (auto& c : o.children()) CollectCanvases(*c, out);
 }
 
+bool IsShown(const GameObject& o) {
+  if (!o.activeSelf() || o.destroyed()) return false;
+  const OpacityGroup* group = o.Get<OpacityGroup>();
+  return !group || group->alpha >= 1;
+}
+
+// A canvas whose first object is an opaque plain backdrop over the whole view (a loading
+// screen, a tutorial page) hides everything drawn before it.
+bool CoversTheView(const Scene& scene, const GameObject& canvas) {
+  const Canvas* c = canvas.Get<Canvas>();
+  if (!canvas.activeInHierarchy() || canvas.destroyed() || !c->enabled || !IsShown(canvas)) return false;
+  if (canvas.children().empty()) return false;
+  const GameObject& first = *canvas.children().front();
+  const Image* image = first.Get<Image>();
+  if (!IsShown(first) || !image || !image->enabled || !image->picture.empty() || image->shape != Shape::Rectangle ||
+      image->color.a < 1 || image->fillMethod != FillMethod::None || first.localRotation != 0 || !first.rect)
+    return false;
+  const Rect r = scene.ScreenRectOf(first);
+  return r.x <= 0 && r.y <= 0 && r.x + r.w >= scene.screenSize.x && r.y + r.h >= scene.screenSize.y;
+}
+
 }  // namespace
 
 SceneRenderer::SceneRenderer(SDL_Renderer* renderer, FontSet& fonts)
@@ -59,17 +80,25 @@ void SceneRenderer::Render(Scene& scene) {
   SDL_SetRenderDrawColor(renderer_, Byte(kBackground.r), Byte(kBackground.g), Byte(kBackground.b), 255);
   SDL_RenderFillRect(renderer_, nullptr);
 
-  world_.clear();
-  CollectWorld(scene.root());
-  DrawWorld(scene);
-
   canvases_.clear();
   CollectCanvases(scene.root(), canvases_);
   std::stable_sort(canvases_.begin(), canvases_.end(), [](const GameObject* a, const GameObject* b) {
     return a->Get<Canvas>()->sortOrder < b->Get<Canvas>()->sortOrder;
   });
-  for (const GameObject* canvas : canvases_)
-    if (canvas->activeInHierarchy() && !canvas->destroyed()) DrawInterface(scene, *canvas, 1, 1, 0);
+  // Nothing under a canvas that hides it all is drawn (or painted, on a first frame).
+  size_t firstShown = 0;
+  for (size_t i = canvases_.size(); i-- > 0;)
+    if (CoversTheView(scene, *canvases_[i])) {
+      firstShown = i + 1;
+      break;
+    }
+  if (firstShown == 0) {
+    world_.clear();
+    CollectWorld(scene.root());
+    DrawWorld(scene);
+  }
+  for (size_t i = firstShown == 0 ? 0 : firstShown - 1; i < canvases_.size(); ++i)
+    if (canvases_[i]->activeInHierarchy() && !canvases_[i]->destroyed()) DrawInterface(scene, *canvases_[i], 1, 1, 0);
   texts_.EndFrame();
   pictures_.EndFrame();
 }

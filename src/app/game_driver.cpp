@@ -30,7 +30,10 @@ GameObject* Under(GameObject* panel, const char* path) { return panel ? panel->F
 
 GameManager& GameDriver::gm() { return *GameManager::_instance; }
 
-void GameDriver::Step(const InputFrame& input) { app_.Frame(kFrameSeconds, input); }
+void GameDriver::Step(const InputFrame& input) {
+  app_.Frame(kFrameSeconds, input);
+  if (afterFrame) afterFrame();
+}
 
 bool GameDriver::RunUntil(const std::function<bool()>& done, double seconds) {
   const long long limit = std::llround(seconds / kFrameSeconds);
@@ -67,12 +70,28 @@ std::string GameDriver::WhyNotClickable(GameObject* object) const {
 }
 
 bool GameDriver::Tap(GameObject* object, std::string& why) {
+  while (AnswerDialogs()) {
+  }  // a player answers an error dialog before touching anything else
+  return TapNow(object, why);
+}
+
+bool GameDriver::TapNow(GameObject* object, std::string& why) {
   why = WhyNotClickable(object);
   if (!why.empty()) return false;
   const Vec2 centre = app_.scene().ScreenRectOf(*object).Center();
   Step(Pointer({{PointerPhase::Down, centre}}));
   Step(Pointer({{PointerPhase::Up, centre}}));
   return true;
+}
+
+bool GameDriver::TapUntil(GameObject* object, const std::function<bool()>& done, double seconds, std::string& why) {
+  for (int tap = 0; tap < 3; ++tap) {
+    if (!Tap(object, why)) return false;
+    if (RunUntil(done, seconds)) return true;
+    if (quit()) return (why = "the game quit", false);
+  }
+  why = "three taps on " + object->Path() + " did nothing";
+  return false;
 }
 
 bool GameDriver::TapOrSay(GameObject* object, const std::string& what, std::string& why) {
@@ -82,6 +101,9 @@ bool GameDriver::TapOrSay(GameObject* object, const std::string& what, std::stri
 }
 
 bool GameDriver::Drag(GameObject& object, Vec2 direction, std::string& why) {
+  while (AnswerDialogs()) {
+  }  // a player answers an error dialog before touching the board again
+  if (object.destroyed()) return (why = "the board went away", false);
   Scene& scene = app_.scene();
   const Vec3 from = object.WorldPosition();
   auto along = [&](int step) {
@@ -111,14 +133,14 @@ bool GameDriver::AnswerDialogs() {
   std::string why;
   if (IsShown(game->lostDataUi)) {
     ++dialogsAnswered_;
-    return Tap(Under(game->lostDataUi, "GameObject/Panel/Quit"), why);
+    return TapNow(Under(game->lostDataUi, "GameObject/Panel/Quit"), why);
   }
   if (!IsShown(game->networkErrorUi)) return false;
   ++dialogsAnswered_;
   const GameObject* label = Under(game->networkErrorUi, "GameObject/Panel/ErrorMessageBox/Text");
   const std::string message = label && label->Get<TextLabel>() ? label->Get<TextLabel>()->text : "";
   const bool retry = onNetworkError(message) == DialogChoice::Retry;
-  return Tap(Under(game->networkErrorUi, retry ? "GameObject/Panel/Retry" : "GameObject/Panel/Close"), why);
+  return TapNow(Under(game->networkErrorUi, retry ? "GameObject/Panel/Retry" : "GameObject/Panel/Close"), why);
 }
 
 bool GameDriver::ReachMenu(std::string& why) {
@@ -138,9 +160,8 @@ bool GameDriver::OpenRanking(int stageIndex, std::string& why) {
   GameManager& game = gm();
   GameObject& root = app_.scene().root();
   if (!IsShown(game.levelSelectionUi)) {
-    if (!TapOrSay(root.Find(kPlayButton), "the play button", why)) return false;
-    if (!RunUntil([&] { return IsShown(game.levelSelectionUi); }, 2))
-      return (why = "level selection did not open", false);
+    if (!TapUntil(root.Find(kPlayButton), [&] { return IsShown(game.levelSelectionUi); }, 2, why))
+      return (why = "level selection did not open: " + why, false);
   }
   AllLevels& levels = *AllLevels::_instance;
   const int group = stageIndex / GameManager::STAGE_NUM_PER_PAGE;
@@ -152,17 +173,23 @@ bool GameDriver::OpenRanking(int stageIndex, std::string& why) {
   }
   const size_t button = static_cast<size_t>(stageIndex % GameManager::STAGE_NUM_PER_PAGE);
   if (button >= levels.levelButtons.size()) return (why = "the grid has no button " + std::to_string(button), false);
-  if (!TapOrSay(&levels.levelButtons[button]->gameObject(), "level button " + std::to_string(button), why)) return false;
-  if (!RunUntil([&] { return IsShown(game.rankingUi) && Ranking::_instance->selectedLevelIndex == stageIndex; }, 2))
-    return (why = "the ranking screen of stage " + std::to_string(stageIndex + 1) + " did not open", false);
+  if (!TapUntil(&levels.levelButtons[button]->gameObject(),
+                [&] { return IsShown(game.rankingUi) && Ranking::_instance->selectedLevelIndex == stageIndex; }, 2, why))
+    return (why = "the ranking screen of stage " + std::to_string(stageIndex + 1) + " did not open (" + why + "; " +
+                  (IsShown(game.rankingUi) ? "stage " + std::to_string(Ranking::_instance->selectedLevelIndex + 1) + " opened"
+                                           : std::string("nothing opened")) +
+                  ", progress " + std::to_string(game.user.pgs) + ")",
+            false);
   return true;
 }
 
 bool GameDriver::StartPlay(std::string& why) {
   GameManager& game = gm();
-  if (!TapOrSay(Under(game.rankingUi, "Area/Container/StartBtn"), "Start", why)) return false;
-  if (!RunUntil([&] { return IsShown(game.gameUi) && game.isReady && game.isStart; }, 10))
-    return (why = IsShown(game.outOfLifeUi) ? "no life to start with" : "the start signal did not finish", false);
+  if (!TapUntil(Under(game.rankingUi, "Area/Container/StartBtn"),
+                [&] { return IsShown(game.outOfLifeUi) || (IsShown(game.gameUi) && game.isReady && game.isStart); }, 10,
+                why))
+    return (why = "the start signal did not finish: " + why, false);
+  if (IsShown(game.outOfLifeUi)) return (why = "no life to start with", false);
   return true;
 }
 
@@ -186,7 +213,8 @@ bool GameDriver::LeaveClear(std::string& why) {
       },
       60);
   if (!ready) return (why = quit() ? "the game quit" : "the clear popup stayed locked for 60 s", false);
-  lastClearSaved_ = !AtLevelSelection();
+  // Only the stage clear popup tells, by unlocking, that the result is saved.
+  lastClearSaved_ = IsShown(game.winPanel) && !AtLevelSelection();
   if (AtLevelSelection()) return true;
   if (IsShown(game.themeClear)) {
     // Its way back is not locked while the result is saved; a player reads it for a while.

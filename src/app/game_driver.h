@@ -23,6 +23,9 @@ class GameDriver {
     return DialogChoice::Retry;
   };
 
+  // Runs after every frame: the soak checks its invariants there.
+  std::function<void()> afterFrame;
+
   explicit GameDriver(GameApp& app) : app_(app) {}
 
   GameApp& app() { return app_; }
@@ -39,8 +42,11 @@ class GameDriver {
   static bool IsShown(const GameObject* object);
   // Why a press at the object's centre would not click its button; empty when it would.
   std::string WhyNotClickable(GameObject* object) const;
-  // A press and a release at the button's centre, in two frames.
+  // A press and a release at the button's centre, in two frames, once no error dialog is open.
   bool Tap(GameObject* object, std::string& why);
+  // Taps until `done` holds within `seconds` of a tap: an error dialog that opens between the
+  // press and the release takes the touch, and the player taps again (three taps at most).
+  bool TapUntil(GameObject* object, const std::function<bool()>& done, double seconds, std::string& why);
   // A press on a board object, moved one world unit in `direction` over three frames, released in a fourth.
   bool Drag(GameObject& object, Vec2 direction, std::string& why);
   // Plays the live board's optimal solution through drags.
@@ -64,6 +70,7 @@ class GameDriver {
 
  private:
   bool AnswerDialogs();  // true when it pressed something
+  bool TapNow(GameObject* object, std::string& why);
   bool TapOrSay(GameObject* object, const std::string& what, std::string& why);
 
   GameApp& app_;

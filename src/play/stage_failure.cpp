@@ -42,7 +42,7 @@ void GameManager::GameExtention() {
     ShowBecauseNotEnoughCoin();
     return;
   }
-  user.life += 1;
+  user.life = std::min(user.life + 1, MAX_LIFE);  // never past the five a player can hold
   user.coin -= GAME_EXTENTION_REQUIRE_COIN_AMOUNT;
   SaveUserInfo(0);
   gameTime = std::max(gameTime - GetTimeBonusValue(GetCurrentLevelIndex()), 0.f);

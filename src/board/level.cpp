@@ -250,7 +250,8 @@ Task Level::BoardSlideAnim() {
     co_await NextFrame{};
   }
   gameObject().localPosition = Vec3{};
-  gm->isReady = true;
+  // A pause opened during the slide-in holds; closing it makes the stage ready.
+  if (!gm->IsStageCovered()) gm->isReady = true;
 }
 
 Task Level::DestroyBoardAnim() {

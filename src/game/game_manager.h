@@ -119,6 +119,9 @@ class GameManager : public BehaviourOf<GameManager> {
   // The caller sets nowStage and the bonus flags first.
   void GameReady(int levelIndex);
   void PauseGame();
+  // A panel that pauses the play stands over it: the pause menu, the leave warning, the
+  // settings or the booster shop. Whatever makes the stage ready again leaves it paused.
+  bool IsStageCovered() const;
   void Resume();
   void SetTimeGauge(float amount, float speed);
   void SetTimeGaugeColor(int index);

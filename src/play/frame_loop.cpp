@@ -116,9 +116,6 @@ void GameManager::Update(float deltaTime) {
   }
 
   if (!IsShown(gameUi) || !isReady || IsShown(startFlag)) return;
-  // The board sets the stage ready when its slide-in ends, also under an open pause: the
-  // clock must not run behind the pause menu or the leave warning.
-  if (IsShown(pauseMenu) || IsShown(lostLifeUi)) return;
 
   const bool bonusPhase = isBonusTime && !isBonusTimeEnd;
   if (isStart) {

@@ -57,6 +57,11 @@ void GameManager::GameReady(int levelIndex) {
   }
 }
 
+bool GameManager::IsStageCovered() const {
+  return play::IsShown(pauseMenu) || play::IsShown(lostLifeUi) || play::IsShown(settingUi) ||
+         play::IsShown(boosterShop);
+}
+
 void GameManager::PauseGame() {
   isReady = false;
   if (MultiText::lm) play::SetLabel(play::Under(pauseMenu, "bg/Restart/Text"), MultiText::lm->Restart());

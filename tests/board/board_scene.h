@@ -149,7 +149,9 @@ class BoardScene : public ::testing::Test {
     const GameManager probe;
     std::map<std::string, nlohmann::json> stubs;  // by field
     for (const Behaviour::ChildPath& cp : probe.ChildPaths()) {
-      auto [it, added] = stubs.try_emplace(cp.field, nlohmann::json{{"name", std::string("stub_") + cp.field}});
+      // Hidden, as the game's panels start: a shown pause menu would hold the play.
+      auto [it, added] =
+          stubs.try_emplace(cp.field, nlohmann::json{{"name", std::string("stub_") + cp.field}, {"active", false}});
       nlohmann::json* at = &it->second;
       std::string rest = cp.path;
       while (!rest.empty()) {

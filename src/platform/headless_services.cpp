@@ -131,6 +131,7 @@ void RecordingNotifications::Schedule(const ScheduledNotification& n, int64_t de
 
 void MemoryLog::Write(LogLevel level, const std::string& line) {
   const char* prefix = level == LogLevel::Error ? "error: " : level == LogLevel::Warning ? "warning: " : "";
+  if (lines.size() >= kLimit) lines.erase(lines.begin(), lines.begin() + kLimit / 2);
   lines.push_back(prefix + line);
   if (echo_) std::fprintf(stderr, "%s%s\n", prefix, line.c_str());
 }

@@ -195,11 +195,13 @@ class RecordingSystemBars : public SystemBars {
   std::string navigationBarColor;
 };
 
-// Debug log lines kept in memory, and optionally echoed to stderr.
+// Debug log lines kept in memory (the latest kLimit of them, so a long session does not
+// grow without bound), and optionally echoed to stderr.
 class MemoryLog : public DebugLog {
  public:
   explicit MemoryLog(bool echo = false) : echo_(echo) {}
   void Write(LogLevel level, const std::string& line) override;
+  static constexpr size_t kLimit = 2000;
   std::vector<std::string> lines;
 
  private:

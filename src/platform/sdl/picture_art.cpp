@@ -155,7 +155,11 @@ PixelImage Chest(bool open) {
   const Color wood = Hex("#B36A2E"), gold = Hex("#F5C531");
   return Icon([&](PixelImage& img) {
     if (open) {
-      img.Fill(Circle(64, 56, 58), WithAlpha(Hex("#FFF2A0"), 0.45f));
+      // A warm glow fading outwards, so it reads as light on any backdrop.
+      img.Fill(Circle(64, 56, 58), [](float x, float y) {
+        const float r = std::hypot(x - 64, y - 56) / 58;
+        return WithAlpha(Hex("#FFE27A"), 0.75f * std::pow(std::max(0.f, 1 - r), 1.4f));
+      });
       const float lid[4] = {14, 14, 0, 0};
       Toon(img, RoundedBox(64, 26, 54, 14, lid), Shade(wood, 1.1f));
       img.Fill(RoundedBox(64, 60, 52, 8, 4), Hex("#4A2A12"));
@@ -229,6 +233,7 @@ const std::vector<std::pair<std::string, Painter>>& Catalogue() {
     add("UI/panel", [](TTF_Font*) { return Panel(); });
     add("UI/button", [](TTF_Font*) { return ButtonArt(Hex("#3D8FE0")); });
     add("UI/button_green", [](TTF_Font*) { return ButtonArt(Hex("#4CB848")); });
+    add("UI/button_red", [](TTF_Font*) { return ButtonArt(Hex("#E0483D")); });
     add("UI/star", [](TTF_Font*) {
       return Plain(Icon([](PixelImage& img) {
         Toon(img, Grow(Star(64, 68, 54, 25, 5), 4), Hex("#FFC83D"));

@@ -16,7 +16,7 @@ struct Occ {
   bool Test(int i) const { return (w[i >> 6] >> (i & 63)) & 1; }
 };
 
-Occ OccupancyOf(const Puzzle& p, const State& s, int from, int to) {
+Occ OccupancyOf(const State& s, int from, int to) {
   Occ o;
   for (int i = from; i < to; ++i) o.Set(s.pos[static_cast<size_t>(i)]);
   return o;
@@ -43,9 +43,19 @@ inline void Canonicalize(const Puzzle& p, State& s) {
   std::sort(s.pos.begin() + p.nLetters, s.pos.begin() + p.nBlocks);
 }
 
+// Restores the order of the non-word blocks after only the one in `moved` changed.
+inline void Canonicalize(const Puzzle& p, State& s, int moved) {
+  uint8_t* v = s.pos.data();
+  const uint8_t x = v[moved];
+  int i = moved;
+  for (; i > p.nLetters && v[i - 1] > x; --i) v[i] = v[i - 1];
+  for (; i + 1 < p.nBlocks && v[i + 1] < x; ++i) v[i] = v[i + 1];
+  v[i] = x;
+}
+
 template <class F>
 inline void ForEachMoveT(const Puzzle& p, const State& s, F&& f) {
-  const Occ all = OccupancyOf(p, s, 0, p.nBlocks);
+  const Occ all = OccupancyOf(s, 0, p.nBlocks);
   for (int i = 0; i < p.nBlocks; ++i) {
     if ((p.fixedSlots >> i) & 1) continue;
     const int from = s.pos[static_cast<size_t>(i)];
@@ -56,8 +66,8 @@ inline void ForEachMoveT(const Puzzle& p, const State& s, F&& f) {
       if (end == from) continue;
       State c = s;
       c.pos[static_cast<size_t>(i)] = static_cast<uint8_t>(end);
-      if (i >= p.nLetters) Canonicalize(p, c);
-      f(Move{static_cast<uint8_t>(from), static_cast<Dir>(d)}, c);
+      if (i >= p.nLetters) Canonicalize(p, c, i);
+      f(Move{static_cast<uint8_t>(from), static_cast<Dir>(d)}, i, end, c);
     }
   }
 }
@@ -72,29 +82,6 @@ inline uint64_t HashState(const State& s) {
   x *= 0xBF58476D1CE4E5B9ull;
   x ^= x >> 29;
   return x;
-}
-
-// Which slot moved from `s` to `c` by `m`, and to which cell.
-inline void MovedSlot(const Puzzle& p, const State& s, Move m, const State& c, int& slot, int& to) {
-  for (int i = 0; i < p.nLetters; ++i)
-    if (s.pos[static_cast<size_t>(i)] == m.from) {
-      slot = i;
-      to = c.pos[static_cast<size_t>(i)];
-      return;
-    }
-  // A non-word block: the cell in c's non-word set that is not in s's.
-  slot = p.nLetters;
-  for (int i = p.nLetters; i < p.nBlocks; ++i) {
-    const uint8_t v = c.pos[static_cast<size_t>(i)];
-    bool found = false;
-    for (int j = p.nLetters; j < p.nBlocks; ++j)
-      if (s.pos[static_cast<size_t>(j)] == v) found = true;
-    if (!found) {
-      to = v;
-      return;
-    }
-  }
-  to = m.from;
 }
 
 }  // namespace
@@ -196,40 +183,8 @@ bool IsGoal(const Puzzle& p, const State& s) {
   return true;
 }
 
-Tables::Tables(const Puzzle& p) : p_(&p), rd_(128 * 128, 255) {
-  const int n = p.rows * p.cols;
-  // Relaxed moves: from c in direction d, stop on any cell of the path; a teleport end
-  // crossed after at least one cell may also carry the block to its partner.
-  std::vector<std::vector<int>> rev(static_cast<size_t>(n));
-  for (int c = 0; c < n; ++c) {
-    if (p.wall[static_cast<size_t>(c)]) continue;
-    for (int d = 0; d < 4; ++d) {
-      int cur = c;
-      for (;;) {
-        const int nx = p.step[static_cast<size_t>(cur * 4 + d)];
-        if (nx < 0) break;
-        cur = nx;
-        rev[static_cast<size_t>(cur)].push_back(c);
-        if (cur == p.tpOpen) rev[static_cast<size_t>(p.tpClose)].push_back(c);
-        if (cur == p.tpClose) rev[static_cast<size_t>(p.tpOpen)].push_back(c);
-      }
-    }
-  }
-  for (int t = 0; t < n; ++t) {
-    if (p.wall[static_cast<size_t>(t)]) continue;
-    uint8_t* row = &rd_[static_cast<size_t>(t * 128)];
-    std::deque<int> q{t};
-    row[t] = 0;
-    while (!q.empty()) {
-      const int c = q.front();
-      q.pop_front();
-      for (int pr : rev[static_cast<size_t>(c)])
-        if (row[pr] == 255) {
-          row[pr] = static_cast<uint8_t>(row[c] + 1);
-          q.push_back(pr);
-        }
-    }
-  }
+Tables::Tables(const Puzzle& p) : p_(&p), n_(p.rows * p.cols) {
+  const int n = n_;
   for (int s0 = 0; s0 < n; ++s0) {
     if (p.wall[static_cast<size_t>(s0)]) continue;
     for (int d = 0; d < 4; ++d) {
@@ -244,67 +199,109 @@ Tables::Tables(const Puzzle& p) : p_(&p), rd_(128 * 128, 255) {
           break;
         }
         pl.target[static_cast<size_t>(i)] = static_cast<uint8_t>(cur);
-        pl.mask[cur >> 6] |= uint64_t{1} << (cur & 63);
         if (((p.fixedSlots >> i) & 1) && p.start.pos[static_cast<size_t>(i)] != cur) ok = false;
       }
       if (ok) placements_.push_back(pl);
     }
   }
+  np_ = static_cast<int>(placements_.size());
+  stride_ = (np_ + 15) & ~15;
+
+  // Relaxed distances, only towards the cells some placement uses. Backwards BFS: the
+  // predecessors of c are the cells whose straight path (in any direction) crosses c, and,
+  // when c is a teleport end, those whose path crosses its partner.
+  rd_.assign(static_cast<size_t>(n * n), 255);
+  std::vector<uint8_t> needed(static_cast<size_t>(n), 0);
+  for (const Placement& pl : placements_)
+    for (int i = 0; i < p.nLetters; ++i) needed[pl.target[static_cast<size_t>(i)]] = 1;
+  std::vector<int> queue(static_cast<size_t>(n));
+  for (int t = 0; t < n; ++t) {
+    if (!needed[static_cast<size_t>(t)]) continue;
+    uint8_t* dist = &rd_[static_cast<size_t>(t * n)];
+    int head = 0, tail = 0;
+    queue[static_cast<size_t>(tail++)] = t;
+    dist[t] = 0;
+    auto visitRaysInto = [&](int c, uint8_t next) {
+      for (int d = 0; d < 4; ++d)
+        for (int pr = p.step[static_cast<size_t>(c * 4 + ((d + 2) & 3))]; pr >= 0;
+             pr = p.step[static_cast<size_t>(pr * 4 + ((d + 2) & 3))])
+          if (dist[pr] == 255) {
+            dist[pr] = next;
+            queue[static_cast<size_t>(tail++)] = pr;
+          }
+    };
+    while (head < tail) {
+      const int c = queue[static_cast<size_t>(head++)];
+      const uint8_t next = static_cast<uint8_t>(dist[c] + 1);
+      visitRaysInto(c, next);
+      if (c == p.tpOpen) visitRaysInto(p.tpClose, next);
+      if (c == p.tpClose) visitRaysInto(p.tpOpen, next);
+    }
+  }
+
+  const size_t stride = static_cast<size_t>(stride_);
+  letterDist_.assign(static_cast<size_t>(p.nLetters * n) * stride, 0);
+  covers_.assign(static_cast<size_t>(n) * stride, 0);
+  for (int k = 0; k < np_; ++k) {
+    const Placement& pl = placements_[static_cast<size_t>(k)];
+    for (int i = 0; i < p.nLetters; ++i) {
+      const int t = pl.target[static_cast<size_t>(i)];
+      covers_[static_cast<size_t>(t) * stride + static_cast<size_t>(k)] = 1;
+      for (int c = 0; c < n; ++c)
+        letterDist_[static_cast<size_t>(i * n + c) * stride + static_cast<size_t>(k)] = rd_[static_cast<size_t>(t * n + c)];
+    }
+  }
 }
 
-int Tables::Heuristic(const State& s) const {
+int Tables::PlacementSums(const State& s, int16_t* sums) const {
   const Puzzle& p = *p_;
-  const Occ other = OccupancyOf(p, s, p.nLetters, p.nBlocks);
-  int best = 255;
-  for (const Placement& pl : placements_) {
-    int sum = std::popcount(other.w[0] & pl.mask[0]) + std::popcount(other.w[1] & pl.mask[1]);
-    for (int i = 0; i < p.nLetters && sum < best; ++i)
-      sum += rd_[static_cast<size_t>(pl.target[static_cast<size_t>(i)]) * 128 + s.pos[static_cast<size_t>(i)]];
-    if (sum < best) best = sum;
+  const size_t stride = static_cast<size_t>(stride_);
+  for (int k = 0; k < stride_; ++k) sums[k] = k < np_ ? 0 : kPadSum;
+  for (int i = 0; i < p.nBlocks; ++i) {
+    const size_t cell = s.pos[static_cast<size_t>(i)];
+    const uint8_t* row = i < p.nLetters ? &letterDist_[(static_cast<size_t>(i * n_) + cell) * stride] : &covers_[cell * stride];
+    for (size_t k = 0; k < stride; ++k) sums[k] = static_cast<int16_t>(sums[k] + row[k]);
   }
+  int best = 255;
+  for (int k = 0; k < stride_; ++k) best = std::min<int>(best, sums[k]);
   return best;
 }
 
 int Tables::PlacementSums(const State& s, std::vector<int16_t>& sums) const {
-  const Puzzle& p = *p_;
-  const Occ other = OccupancyOf(p, s, p.nLetters, p.nBlocks);
-  sums.resize(placements_.size());
-  int best = 255;
-  for (size_t k = 0; k < placements_.size(); ++k) {
-    const Placement& pl = placements_[k];
-    int sum = std::popcount(other.w[0] & pl.mask[0]) + std::popcount(other.w[1] & pl.mask[1]);
-    for (int i = 0; i < p.nLetters; ++i)
-      sum += rd_[static_cast<size_t>(pl.target[static_cast<size_t>(i)]) * 128 + s.pos[static_cast<size_t>(i)]];
-    sums[k] = static_cast<int16_t>(std::min(sum, 4000));
-    if (sum < best) best = sum;
-  }
-  return best;
+  sums.resize(static_cast<size_t>(stride_));
+  return PlacementSums(s, sums.data());
 }
 
-int Tables::ChildHeuristic(const std::vector<int16_t>& sums, int slot, int from, int to) const {
-  int best = 255;
-  const size_t np = placements_.size();
+int Tables::Heuristic(const State& s) const {
+  std::array<int16_t, kMaxPlacementsOnStack> local;
+  if (stride_ <= kMaxPlacementsOnStack) return PlacementSums(s, local.data());
+  std::vector<int16_t> sums;
+  return PlacementSums(s, sums);
+}
+
+int Tables::ChildHeuristic(const int16_t* sums, int slot, int from, int to) const {
+  const size_t stride = static_cast<size_t>(stride_);
+  const uint8_t* a;
+  const uint8_t* b;
   if (slot < p_->nLetters) {
-    for (size_t k = 0; k < np; ++k) {
-      const size_t t = static_cast<size_t>(placements_[k].target[static_cast<size_t>(slot)]) * 128;
-      const int v = sums[k] - rd_[t + static_cast<size_t>(from)] + rd_[t + static_cast<size_t>(to)];
-      if (v < best) best = v;
-    }
+    a = &letterDist_[static_cast<size_t>(slot * n_ + from) * stride];
+    b = &letterDist_[static_cast<size_t>(slot * n_ + to) * stride];
   } else {
-    for (size_t k = 0; k < np; ++k) {
-      const Placement& pl = placements_[k];
-      const int v = sums[k] - static_cast<int>((pl.mask[from >> 6] >> (from & 63)) & 1) +
-                    static_cast<int>((pl.mask[to >> 6] >> (to & 63)) & 1);
-      if (v < best) best = v;
-    }
+    a = &covers_[static_cast<size_t>(from) * stride];
+    b = &covers_[static_cast<size_t>(to) * stride];
+  }
+  int16_t best = 255;
+  for (size_t k = 0; k < stride; ++k) {
+    const int16_t v = static_cast<int16_t>(sums[k] - a[k] + b[k]);
+    best = v < best ? v : best;
   }
   return best;
 }
 
 int Tables::GuideHeuristic(const State& s) const {
   const Puzzle& p = *p_;
-  const Occ all = OccupancyOf(p, s, 0, p.nBlocks);
-  const Occ other = OccupancyOf(p, s, p.nLetters, p.nBlocks);
+  const Occ all = OccupancyOf(s, 0, p.nBlocks);
+  const Occ other = OccupancyOf(s, p.nLetters, p.nBlocks);
   uint8_t dist[kMaxBlocks][kMaxCells];
   int queue[kMaxCells];
   for (int i = 0; i < p.nLetters; ++i) {
@@ -330,11 +327,15 @@ int Tables::GuideHeuristic(const State& s) const {
   }
   int best = 1 << 20;
   for (const Placement& pl : placements_) {
-    int sum = 2 * (std::popcount(other.w[0] & pl.mask[0]) + std::popcount(other.w[1] & pl.mask[1]));
+    int sum = 0;
+    for (int i = 0; i < p.nLetters; ++i) {
+      const int t = pl.target[static_cast<size_t>(i)];
+      if (other.Test(t)) sum += 2;
+    }
     for (int i = 0; i < p.nLetters && sum < best; ++i) {
       const int t = pl.target[static_cast<size_t>(i)];
       const int v = dist[i][t];
-      sum += v != 255 ? v : rd_[static_cast<size_t>(t) * 128 + s.pos[static_cast<size_t>(i)]] + 3;
+      sum += v != 255 ? v : RelaxedDistance(s.pos[static_cast<size_t>(i)], t) + 3;
     }
     if (sum < best) best = sum;
   }
@@ -342,30 +343,85 @@ int Tables::GuideHeuristic(const State& s) const {
 }
 
 void ForEachMove(const Puzzle& p, const State& s, const std::function<void(Move, const State&)>& f) {
-  ForEachMoveT(p, s, f);
+  ForEachMoveT(p, s, [&](Move m, int, int, const State& c) { f(m, c); });
 }
 
 std::optional<State> Apply(const Puzzle& p, const State& s, Move m) {
   for (int i = 0; i < p.nBlocks; ++i) {
     if (s.pos[static_cast<size_t>(i)] != m.from) continue;
     if ((p.fixedSlots >> i) & 1) return std::nullopt;
-    Occ occ = OccupancyOf(p, s, 0, p.nBlocks);
+    Occ occ = OccupancyOf(s, 0, p.nBlocks);
     occ.Clear(m.from);
     const int end = SlideEnd(p, occ, m.from, static_cast<int>(m.dir));
     if (end == m.from) return std::nullopt;
     State c = s;
     c.pos[static_cast<size_t>(i)] = static_cast<uint8_t>(end);
-    if (i >= p.nLetters) Canonicalize(p, c);
+    if (i >= p.nLetters) Canonicalize(p, c, i);
     return c;
   }
   return std::nullopt;
 }
 
-// A* / weighted A* over a hash table of stored states (see the header).
-Result Search(const Puzzle& p, const Limits& lim) {
+namespace {
+
+// The stored states of one search: open addressing over 64-bit slots holding a fingerprint
+// of the state's hash beside its id, so that a probe touches the state itself only on a
+// likely match. Starts small: tiny boards pay for what they store, not for a fixed table.
+class StateStore {
+ public:
+  StateStore() : slots_(kInitialSlots, 0) {}
+  // The id of `s` and whether it was added now.
+  std::pair<uint32_t, bool> Insert(const State& s, uint32_t parentId, uint8_t g, Move via) {
+    const uint64_t h = HashState(s);
+    const uint64_t tag = h & ~uint64_t{0xFFFFFFFF};
+    size_t at = static_cast<size_t>(h) & (slots_.size() - 1);
+    for (uint64_t v; (v = slots_[at]) != 0; at = (at + 1) & (slots_.size() - 1))
+      if ((v & ~uint64_t{0xFFFFFFFF}) == tag) {
+        const uint32_t id = static_cast<uint32_t>(v) - 1;
+        if (states[id] == s) return {id, false};
+      }
+    const uint32_t id = static_cast<uint32_t>(states.size());
+    states.push_back(s);
+    parent.push_back(parentId);
+    g_.push_back(g);
+    via_.push_back(via);
+    slots_[at] = tag | (id + 1);
+    if (states.size() * 2 > slots_.size()) Grow();
+    return {id, true};
+  }
+  size_t Size() const { return states.size(); }
+  std::vector<State> states;
+  std::vector<uint32_t> parent;
+  uint8_t& G(uint32_t id) { return g_[id]; }
+  Move& Via(uint32_t id) { return via_[id]; }
+  std::vector<Move> PathTo(uint32_t id) const {
+    std::vector<Move> moves;
+    for (; id != 0; id = parent[id]) moves.push_back(via_[id]);
+    std::reverse(moves.begin(), moves.end());
+    return moves;
+  }
+
+ private:
+  static constexpr size_t kInitialSlots = 1024;
+  void Grow() {
+    std::vector<uint64_t> bigger(slots_.size() * 2, 0);
+    for (uint32_t id = 0; id < states.size(); ++id) {
+      const uint64_t h = HashState(states[id]);
+      size_t at = static_cast<size_t>(h) & (bigger.size() - 1);
+      while (bigger[at] != 0) at = (at + 1) & (bigger.size() - 1);
+      bigger[at] = (h & ~uint64_t{0xFFFFFFFF}) | (id + 1);
+    }
+    slots_.swap(bigger);
+  }
+  std::vector<uint64_t> slots_;
+  std::vector<uint8_t> g_;
+  std::vector<Move> via_;
+};
+
+// A* / weighted A* over the stored states (see the header), with the tables built once.
+Result SearchWith(const Puzzle& p, const Tables& tables, const Limits& lim) {
   const auto t0 = std::chrono::steady_clock::now();
   Result res;
-  const Tables tables(p);
   const bool weighted = lim.weight > 1.0;
   const int wScaled = weighted ? static_cast<int>(std::lround(lim.weight * 8)) : 1;
   const int gScale = weighted ? 8 : 1;
@@ -387,21 +443,7 @@ Result Search(const Puzzle& p, const Limits& lim) {
     return finish();
   }
 
-  std::vector<State> states;
-  std::vector<uint32_t> parent;
-  std::vector<uint8_t> gval;
-  std::vector<Move> via;
-  size_t cap = 1 << 16;
-  std::vector<uint32_t> table(cap, UINT32_MAX);
-  auto rehash = [&] {
-    cap *= 2;
-    table.assign(cap, UINT32_MAX);
-    for (uint32_t i = 0; i < states.size(); ++i) {
-      size_t h = HashState(states[i]) & (cap - 1);
-      while (table[h] != UINT32_MAX) h = (h + 1) & (cap - 1);
-      table[h] = i;
-    }
-  };
+  StateStore store;
   struct Entry {
     uint32_t node;
     uint32_t g;
@@ -414,26 +456,13 @@ Result Search(const Puzzle& p, const Limits& lim) {
     buckets[k].push_back({node, static_cast<uint32_t>(g)});
     if (k < cursor) cursor = k;
   };
-  auto reconstruct = [&](uint32_t node) {
-    std::vector<Move> moves;
-    while (node != 0) {
-      moves.push_back(via[node]);
-      node = parent[node];
-    }
-    std::reverse(moves.begin(), moves.end());
-    return moves;
-  };
 
-  states.push_back(p.start);
-  parent.push_back(0);
-  gval.push_back(0);
-  via.push_back({});
-  table[HashState(p.start) & (cap - 1)] = 0;
+  store.Insert(p.start, 0, 0, {});
   push(0, 0, h0);
 
   bool done = false;
   uint32_t goalNode = 0;
-  std::vector<int16_t> sums;
+  std::vector<int16_t> sums(static_cast<size_t>(tables.SumsSize()));
   while (!done) {
     while (cursor < buckets.size() && buckets[cursor].empty()) ++cursor;
     if (cursor >= buckets.size()) {
@@ -447,14 +476,14 @@ Result Search(const Puzzle& p, const Limits& lim) {
       res.lowerBound = curF;
       break;
     }
-    if (states.size() >= lim.maxNodes) {
+    if (store.Size() >= lim.maxNodes) {
       res.lowerBound = weighted ? 0 : curF;
       break;
     }
     const Entry e = buckets[cursor].back();
     buckets[cursor].pop_back();
-    if (gval[e.node] != e.g) continue;  // superseded by a cheaper path
-    const State s = states[e.node];
+    if (store.G(e.node) != e.g) continue;  // superseded by a cheaper path
+    const State s = store.states[e.node];
     const int g = static_cast<int>(e.g);
     if (IsGoal(p, s)) {
       goalNode = e.node;
@@ -462,97 +491,103 @@ Result Search(const Puzzle& p, const Limits& lim) {
       break;
     }
     ++res.expanded;
-    tables.PlacementSums(s, sums);
-    ForEachMoveT(p, s, [&](Move m, const State& c) {
+    tables.PlacementSums(s, sums.data());
+    ForEachMoveT(p, s, [&](Move m, int slot, int to, const State& c) {
       if (done) return;
       const int cg = g + 1;
-      const bool goal = IsGoal(p, c);
-      int ch = 0;
-      if (!goal) {
-        int slot = 0, to = 0;
-        MovedSlot(p, s, m, c, slot, to);
-        ch = tables.ChildHeuristic(sums, slot, m.from, to);
-        if (ch < 255 && lim.staticGuide) ch = tables.GuideHeuristic(c);
-      }
+      int ch = tables.ChildHeuristic(sums.data(), slot, m.from, to);
+      if (ch < 255 && lim.staticGuide) ch = tables.GuideHeuristic(c);
       if (ch >= 255) return;
       if (lim.maxCost >= 0 && cg + ch > lim.maxCost) return;
-      size_t h = HashState(c) & (cap - 1);
-      while (table[h] != UINT32_MAX) {
-        const uint32_t o = table[h];
-        if (states[o] == c) {
-          if (gval[o] <= cg) return;
-          gval[o] = static_cast<uint8_t>(cg);
-          parent[o] = e.node;
-          via[o] = m;
-          push(o, cg, ch);
-          return;
-        }
-        h = (h + 1) & (cap - 1);
+      const auto [id, fresh] = store.Insert(c, e.node, static_cast<uint8_t>(cg), m);
+      if (!fresh) {
+        if (store.G(id) <= cg) return;
+        store.G(id) = static_cast<uint8_t>(cg);
+        store.parent[id] = e.node;
+        store.Via(id) = m;
       }
-      const uint32_t id = static_cast<uint32_t>(states.size());
-      states.push_back(c);
-      parent.push_back(e.node);
-      gval.push_back(static_cast<uint8_t>(cg));
-      via.push_back(m);
-      table[h] = id;
+      const bool goal = slot < p.nLetters && IsGoal(p, c);
       if (goal && (weighted || cg <= curF)) {
         goalNode = id;
         done = true;
         return;
       }
       push(id, cg, ch);
-      if (states.size() * 2 > cap) rehash();
     });
   }
-  res.nodes = states.size();
+  res.nodes = store.Size();
   if (done) {
     res.solved = true;
-    res.cost = gval[goalNode];
-    res.moves = reconstruct(goalNode);
+    res.cost = store.G(goalNode);
+    res.moves = store.PathTo(goalNode);
     res.optimal = !weighted;
     res.lowerBound = weighted ? 0 : res.cost;
   }
   return finish();
 }
 
+}  // namespace
+
+Result Search(const Puzzle& p, const Limits& lim) {
+  const auto t0 = std::chrono::steady_clock::now();
+  const Tables tables(p);
+  Result r = SearchWith(p, tables, lim);
+  r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  return r;
+}
+
 Result SolveBest(const Puzzle& p, uint64_t maxNodes) {
   const auto t0 = std::chrono::steady_clock::now();
+  const Tables tables(p);
+  uint64_t spentNodes = 0, spentExpanded = 0;
+  auto total = [&](Result r) {
+    r.nodes += spentNodes;
+    r.expanded += spentExpanded;
+    r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    return r;
+  };
+  // Most boards are proven by plain A* before an upper bound would pay for itself.
+  Limits quick;
+  quick.maxNodes = std::min<uint64_t>(maxNodes, kQuickProofNodes);
+  Result first = SearchWith(p, tables, quick);
+  if (first.solved || first.exhausted) return total(first);
+  spentNodes = first.nodes;
+  spentExpanded = first.expanded;
   // Upper bound: the best of a few cheap weighted searches (the tighter it is, the fewer
   // states the proof stores, since A* keeps only states with g + h below it).
   Result ub;
-  uint64_t ubNodes = 0, ubExpanded = 0;
-  const int h0 = Tables(p).Heuristic(p.start);
+  const int h0 = tables.Heuristic(p.start);
   for (int k = 0; k < 3; ++k) {
     if (k == 1 && ub.solved) continue;  // the guided search only where the plain one failed
     Limits wl;
     wl.weight = k == 2 ? 3.0 : 1.5;
     wl.staticGuide = k == 1;
     wl.maxNodes = std::max<uint64_t>(maxNodes / 30, 50000);
-    const Result r = Search(p, wl);
-    ubNodes += r.nodes;
-    ubExpanded += r.expanded;
+    const Result r = SearchWith(p, tables, wl);
+    spentNodes += r.nodes;
+    spentExpanded += r.expanded;
     if (r.solved && (!ub.solved || r.cost < ub.cost)) ub = r;
     if (ub.solved && ub.cost <= h0) break;
   }
   Limits ol;
   ol.maxNodes = maxNodes;
   if (ub.solved) ol.maxCost = ub.cost - 1;
-  Result opt = Search(p, ol);
+  const Result opt = SearchWith(p, tables, ol);
   Result out;
   if (opt.solved) {
     out = opt;
   } else if (ub.solved) {
     out = ub;
     out.optimal = opt.exhausted;
-    out.lowerBound = opt.exhausted ? ub.cost : opt.lowerBound;
+    out.lowerBound = opt.exhausted ? ub.cost : std::max(opt.lowerBound, first.lowerBound);
     out.exhausted = opt.exhausted;
   } else {
     out = opt;
+    out.lowerBound = std::max(opt.lowerBound, first.lowerBound);
   }
-  out.nodes = ubNodes + opt.nodes;
-  out.expanded = ubExpanded + opt.expanded;
-  out.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-  return out;
+  out.nodes = opt.nodes;
+  out.expanded = opt.expanded;
+  return total(out);
 }
 
 namespace {

@@ -34,6 +34,8 @@ namespace tolvar::solver {
 constexpr int kMaxBlocks = 16;
 constexpr int kMaxCells = 128;
 constexpr uint8_t kNoCell = 0xFF;
+// SolveBest first tries plain A* within this many stored states.
+constexpr uint64_t kQuickProofNodes = 20000;
 
 struct State {
   std::array<uint8_t, kMaxBlocks> pos{};
@@ -58,8 +60,8 @@ struct Puzzle {
   std::vector<char> others;   // characters of the non-word blocks at the start (for display)
   uint32_t fixedSlots = 0;    // bit i: slot i cannot be dragged
   State start;
-  std::vector<int16_t> step;
-  Grid grid0;                 // the start grid under the options (real characters shown)  // [cell * 4 + dir]: the neighbour cell, or -1 for a wall
+  std::vector<int16_t> step;  // [cell * 4 + dir]: the neighbour cell, or -1 for a wall
+  Grid grid0;                 // the start grid under the options (real characters shown)
 
   int CellIndex(int r, int c) const { return r * cols + c; }
   Cell CellOf(int idx) const { return {idx / cols, idx % cols}; }
@@ -83,33 +85,45 @@ Grid ToGrid(const Puzzle& p, const State& s);
 
 bool IsGoal(const Puzzle& p, const State& s);
 
-// Precomputed tables for the search: relaxed distances and goal placements.
+// Precomputed tables for the search: relaxed distances and goal placements, laid out
+// placement by placement so that a child's bound is one pass over short byte rows. Sized
+// to the board: distances only towards cells some placement uses.
 class Tables {
  public:
   explicit Tables(const Puzzle& p);
   int Heuristic(const State& s) const;
-  // The bound per placement of `s` (into `sums`, one per placement); returns their least.
+  // The bound per placement of `s` (into `sums`, SumsSize() entries; the ones past the
+  // placements are padding above any bound); returns their least.
+  int PlacementSums(const State& s, int16_t* sums) const;
   int PlacementSums(const State& s, std::vector<int16_t>& sums) const;
   // The bound of the state reached from the one of `sums` by moving the block in `slot`
   // from cell `from` to cell `to` (only that block's term changes).
-  int ChildHeuristic(const std::vector<int16_t>& sums, int slot, int from, int to) const;
+  int ChildHeuristic(const int16_t* sums, int slot, int from, int to) const;
+  int SumsSize() const { return stride_; }
   const Puzzle& puzzle() const { return *p_; }
   // Not admissible: per placement, each letter's real slide distance with every other block
   // held in place (the relaxed distance plus a penalty where none), plus the non-word
   // blocks on the placement.
   int GuideHeuristic(const State& s) const;
-  int PlacementCount() const { return static_cast<int>(placements_.size()); }
-  // The relaxed distance from cell `from` to cell `to` (255 when unreachable).
-  int RelaxedDistance(int from, int to) const { return rd_[static_cast<size_t>(to * 128 + from)]; }
+  int PlacementCount() const { return np_; }
+  // The relaxed distance from cell `from` to cell `to` of some placement (255 when
+  // unreachable, and for cells no placement uses).
+  int RelaxedDistance(int from, int to) const { return rd_[static_cast<size_t>(to * n_ + from)]; }
 
  private:
   struct Placement {
     std::array<uint8_t, kMaxBlocks> target{};
-    uint64_t mask[2]{};
   };
+  static constexpr int16_t kPadSum = 30000;
+  static constexpr int kMaxPlacementsOnStack = 1024;
   const Puzzle* p_;
-  std::vector<uint8_t> rd_;  // [to * 128 + from]
+  int n_ = 0;       // cells
+  int np_ = 0;      // placements
+  int stride_ = 0;  // np_ rounded up for whole vector passes
+  std::vector<uint8_t> rd_;  // [to * n_ + from]
   std::vector<Placement> placements_;
+  std::vector<uint8_t> letterDist_;  // [(slot * n_ + cell) * stride_ + placement]
+  std::vector<uint8_t> covers_;      // [cell * stride_ + placement]: 1 when on the placement
 };
 
 // Calls `f(move, child)` for every drag that moves a block. The child state is canonical.

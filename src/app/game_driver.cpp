@@ -1,6 +1,3 @@
-// Before the probes' header, whose probe LevelButton() would hide the class of that name.
-#include "play/level_button.h"
-
 #include "app/game_driver.h"
 
 #include <cmath>
@@ -8,6 +5,7 @@
 #include "app/playtest_game.h"
 #include "board/all_levels.h"
 #include "game/game_manager.h"
+#include "play/level_button.h"
 #include "play/ranking.h"
 
 namespace tolvar {

@@ -279,8 +279,8 @@ ObjectLookup PlaytestRunner::Resolve(const Target& t) {
     case TargetKind::Block: return FindBlockTarget(scene_, t.character);
     case TargetKind::Trick: return FindTrickTarget(scene_, t.row, t.col);
     case TargetKind::Cell: return FindCellTarget(scene_, t.row, t.col);
-    case TargetKind::PowerUp: return PowerUpButton(scene_, t.powerUp);
-    case TargetKind::LevelButton: return LevelButton(scene_, t.index);
+    case TargetKind::PowerUp: return FindPowerUpTarget(scene_, t.powerUp);
+    case TargetKind::LevelButton: return FindLevelButtonTarget(scene_, t.index);
   }
   return {};
 }

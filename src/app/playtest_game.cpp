@@ -1,9 +1,5 @@
-// The probes of the game's own objects. Each answers "not available yet" until the part of
-// the game behind it exists; fill them in here as the board, power-ups, level selection and
-// messages arrive.
-// Before the probes' header: its probe LevelButton() would hide the class of that name.
-#include "play/level_button.h"
-
+// The probes of the game's own objects: the live board, the power-up and level buttons, the
+// transient message, and the solution played through real drags.
 #include "app/playtest_game.h"
 
 #include "board/all_levels.h"
@@ -12,6 +8,7 @@
 #include "board/power_up.h"
 #include "board/stage_optima.h"
 #include "board/tile.h"
+#include "play/level_button.h"
 #include "presentation/message_handler.h"
 #include "solver/solver.h"
 
@@ -75,7 +72,7 @@ ObjectLookup FindCellTarget(Scene&, int row, int col) {
   if (!OnGrid(*level, row, col)) return {nullptr, "cell " + CellName(row, col) + " of the live board", {}};
   return {&level->TileAt({row, col}).gameObject(), {}, {}};
 }
-ObjectLookup PowerUpButton(Scene& scene, std::string_view kind) {
+ObjectLookup FindPowerUpTarget(Scene& scene, std::string_view kind) {
   const auto type = PowerUp::TypeNamed(kind);
   if (!type) return {nullptr, {}, "no power-up kind " + std::string(kind)};
   for (Behaviour* b : scene.behaviours())
@@ -84,7 +81,7 @@ ObjectLookup PowerUpButton(Scene& scene, std::string_view kind) {
   return {nullptr, "the " + std::string(kind) + " power-up button", {}};
 }
 
-ObjectLookup LevelButton(Scene&, int index) {
+ObjectLookup FindLevelButtonTarget(Scene&, int index) {
   const AllLevels* levels = AllLevels::_instance;
   if (!levels || index < 0 || index >= static_cast<int>(levels->levelButtons.size()))
     return {nullptr, "level button " + std::to_string(index) + " of the grid", {}};

@@ -10,8 +10,6 @@
 
 namespace tolvar {
 
-inline constexpr std::string_view kNotAvailableYet = "not available yet";
-
 // An object found by a probe; or none, with what is missing (`expect-hidden` then holds); or
 // an error when the probe cannot look at all.
 struct ObjectLookup {
@@ -23,8 +21,8 @@ struct ObjectLookup {
 ObjectLookup FindBlockTarget(Scene& scene, std::string_view character);
 ObjectLookup FindTrickTarget(Scene& scene, int row, int col);
 ObjectLookup FindCellTarget(Scene& scene, int row, int col);
-ObjectLookup PowerUpButton(Scene& scene, std::string_view kind);  // HAMMER, CLOCK, SWITCH, MIX
-ObjectLookup LevelButton(Scene& scene, int index);                // 0 to 19 of the grid
+ObjectLookup FindPowerUpTarget(Scene& scene, std::string_view kind);  // HAMMER, CLOCK, SWITCH, MIX
+ObjectLookup FindLevelButtonTarget(Scene& scene, int index);         // 0 to 19 of the grid
 
 // `currentValue` of the live board's cell [row, column].
 // The cell's currentValue: a digit, ".", "-" or "x".

@@ -1,8 +1,5 @@
 #include "app/soak.h"
 
-// Before the probes' header, whose probe LevelButton() would hide the class of that name.
-#include "play/level_button.h"
-
 #include <stdlib.h>  // mkdtemp
 
 #include <chrono>
@@ -252,7 +249,7 @@ bool Soak::UsePowerUp() {
     for (int c = 0; c < board->columnCount; ++c)
       teleports = teleports || board->TileAt({r, c}).defaultValue.find_first_of("[]") != std::string::npos;
   const bool mix = board && !teleports && board->letters.size() <= 5 && Chance(0.5);
-  ObjectLookup button = PowerUpButton(app_->scene(), mix ? "MIX" : "CLOCK");
+  ObjectLookup button = FindPowerUpTarget(app_->scene(), mix ? "MIX" : "CLOCK");
   if (!button.object) return Stuck("no power-up button: " + button.missing + button.error);
   ++f_.powerUps;
   std::string why;

@@ -47,7 +47,7 @@ class AllLevels : public BehaviourOf<AllLevels> {
   // Level selection: the grid of twenty buttons, the lock overlay, the page dots (picture 0
   // marks the page shown, 1 the others) and the group's title and unlock price.
   Template levelButtonTemplate;
-  std::vector<class LevelButton*> levelButtons;  // "class": a playtest probe shares the name
+  std::vector<LevelButton*> levelButtons;
   GameObject* gridParent = nullptr;
   GameObject* stageLock = nullptr;
   GameObject* levelIndicator = nullptr;

@@ -150,7 +150,9 @@ TEST(Teleport, EdgeCases) {
     EXPECT_EQ(r.end, k.end) << k.name;
     EXPECT_EQ(r.teleported, k.teleported) << k.name;
     EXPECT_EQ(g.Current(k.end.row, k.end.col), ch) << k.name;
-    if (std::string(k.name) == "start on end") EXPECT_EQ(g.Current(1, 2), '.');
+    if (std::string(k.name) == "start on end") {
+      EXPECT_EQ(g.Current(1, 2), '.');
+    }
   }
 }
 

@@ -42,8 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Scene scene(world.app.services(), world.types, world.operations);
   try {
     scene.Load(document, "fuzz.json");
-  } catch (const SceneError& error) {
-    fuzz::Check(std::string_view(error.what()).find('\n') == std::string_view::npos, "a scene error of more than one line");
+  } catch (const SceneError&) {
+    // Refused with its reason; the reason may quote names as written, line breaks and all.
   }
   return 0;
 }

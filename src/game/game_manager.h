@@ -155,13 +155,14 @@ class GameManager : public BehaviourOf<GameManager> {
 
   // The scene objects the stage play looks up, for the scene check.
   static std::vector<ChildPath> StagePlayPaths();
+  // The analytics event of a play begun; only stages that offer the bonus count theirs.
+  void LogLevelStart(int levelIndex, const std::string& levelName);
 
  private:
   void ServeBackKey();
   void StopStartSignal();
   void RunStars(GameObject* popup);
   void LoseLife();
-  void LogLevelStart(const std::string& levelName);
 
  public:
 

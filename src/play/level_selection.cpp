@@ -26,10 +26,6 @@ constexpr const char* kTutorialOfferedKey = "isPlayTutorial";
 
 void Log(Scene& scene, const std::string& line) { online::Log(scene, LogLevel::Info, line); }
 
-void LogLevelStart(Scene& scene, const char* levelName) {
-  if (Analytics* analytics = scene.services().analytics) analytics->LogEvent("level_start", "level_name", levelName);
-}
-
 }  // namespace
 
 // ---- the grid and its pages ----
@@ -117,7 +113,7 @@ void AllLevels::DoNextLevel(bool isWithAD) {
   Ranking::_instance->SetNowStage(next);
   gm.GameReady(next);
   CreateNewLevel(next);
-  if (GameManager::IsBonusEnable(next)) LogLevelStart(scene(), isWithAD ? "Reward_Next" : "Default_Next");
+  gm.LogLevelStart(next, isWithAD ? "Reward_Next" : "Default_Next");
 }
 
 void AllLevels::DoRestartLevel(bool isWithAD) {

@@ -185,9 +185,7 @@ void Ranking::StartGamePlay(bool aIsBonusTime) {
     gm->SetVisibleOutOfLife(true);
     return;
   }
-  if (GameManager::IsBonusEnable(selectedLevelIndex))
-    if (Analytics* analytics = scene().services().analytics)
-      analytics->LogEvent("level_start", "level_name", aIsBonusTime ? "Reward_Start" : "Default_Start");
+  gm->LogLevelStart(selectedLevelIndex, aIsBonusTime ? "Reward_Start" : "Default_Start");
   if (BgmManager::_instance) BgmManager::_instance->ChangeBgm(BgmManager::BGM_INGAME);
   gm->OnClickRankingToLevelSelection();
   gm->FadeScreen();

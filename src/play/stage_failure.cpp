@@ -91,7 +91,7 @@ void GameManager::RestartStage(bool isWithAd) {
     return;
   }
   const int index = GetCurrentLevelIndex();
-  if (IsBonusEnable(index)) LogLevelStart(isWithAd ? "Reward_Restart" : "Default_Restart");
+  LogLevelStart(index, isWithAd ? "Reward_Restart" : "Default_Restart");
   if (AllLevels* levels = AllLevels::_instance; levels && levels->currentLevel) levels->DoRestartLevel(isWithAd);
   Show(failedPanel, false);
 }
@@ -113,10 +113,6 @@ void GameManager::ShowLostLifeUi(bool isShow) {
   play::SetClickable(Under(lostLifeUi, "bg/Resume"), true);
   if (isShow && MultiText::lm) play::SetLabel(Under(lostLifeUi, "bg/Confirm/Text"), MultiText::lm->QuitGame());
   Show(lostLifeUi, isShow);
-}
-
-void GameManager::LogLevelStart(const std::string& levelName) {
-  if (Analytics* analytics = scene().services().analytics) analytics->LogEvent("level_start", "level_name", levelName);
 }
 
 }  // namespace tolvar

@@ -114,6 +114,11 @@ void GameManager::StartTutorial() { Show(tutorialUi, true); }
 
 void GameManager::HideTutorial() { Show(tutorialUi, false); }
 
+void GameManager::LogLevelStart(int levelIndex, const std::string& levelName) {
+  if (!IsBonusEnable(levelIndex)) return;
+  if (Analytics* analytics = scene().services().analytics) analytics->LogEvent("level_start", "level_name", levelName);
+}
+
 std::vector<Behaviour::ChildPath> GameManager::StagePlayPaths() {
   return {
       {"gameUi", "Bottom/PowerUps"},

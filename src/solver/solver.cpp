@@ -39,6 +39,10 @@ inline int SlideEnd(const Puzzle& p, const Occ& occ, int from, int d) {
   }
 }
 
+// The neighbour of c against direction d (-1 for a wall): walking it lists the cells whose
+// slide in direction d crosses c.
+inline int BackStep(const Puzzle& p, int c, int d) { return p.step[static_cast<size_t>(c * 4 + ((d + 2) & 3))]; }
+
 inline void Canonicalize(const Puzzle& p, State& s) {
   std::sort(s.pos.begin() + p.nLetters, s.pos.begin() + p.nBlocks);
 }
@@ -88,7 +92,7 @@ inline uint64_t HashState(const State& s) {
 
 PuzzleOptions CatalogueOptions(int levelIndex) {
   PuzzleOptions o;
-  if (levelIndex == 10) o.fixedChars = "2";
+  if (levelIndex == 10) o.fixedChars.push_back('2');
   return o;
 }
 
@@ -207,24 +211,20 @@ Tables::Tables(const Puzzle& p) : p_(&p), n_(p.rows * p.cols) {
   np_ = static_cast<int>(placements_.size());
   stride_ = (np_ + 15) & ~15;
 
-  // Relaxed distances, only towards the cells some placement uses. Backwards BFS: the
-  // predecessors of c are the cells whose straight path (in any direction) crosses c, and,
-  // when c is a teleport end, those whose path crosses its partner.
+  // Relaxed distances between all cells. Backwards BFS: the predecessors of c are the
+  // cells whose straight path (in any direction) crosses c, and, when c is a teleport end,
+  // those whose path crosses its partner.
   rd_.assign(static_cast<size_t>(n * n), 255);
-  std::vector<uint8_t> needed(static_cast<size_t>(n), 0);
-  for (const Placement& pl : placements_)
-    for (int i = 0; i < p.nLetters; ++i) needed[pl.target[static_cast<size_t>(i)]] = 1;
   std::vector<int> queue(static_cast<size_t>(n));
   for (int t = 0; t < n; ++t) {
-    if (!needed[static_cast<size_t>(t)]) continue;
+    if (p.wall[static_cast<size_t>(t)]) continue;
     uint8_t* dist = &rd_[static_cast<size_t>(t * n)];
     int head = 0, tail = 0;
     queue[static_cast<size_t>(tail++)] = t;
     dist[t] = 0;
     auto visitRaysInto = [&](int c, uint8_t next) {
       for (int d = 0; d < 4; ++d)
-        for (int pr = p.step[static_cast<size_t>(c * 4 + ((d + 2) & 3))]; pr >= 0;
-             pr = p.step[static_cast<size_t>(pr * 4 + ((d + 2) & 3))])
+        for (int pr = BackStep(p, c, d); pr >= 0; pr = BackStep(p, pr, d))
           if (dist[pr] == 255) {
             dist[pr] = next;
             queue[static_cast<size_t>(tail++)] = pr;
@@ -236,6 +236,38 @@ Tables::Tables(const Puzzle& p) : p_(&p), n_(p.rows * p.cols) {
       visitRaysInto(c, next);
       if (c == p.tpOpen) visitRaysInto(p.tpClose, next);
       if (c == p.tpClose) visitRaysInto(p.tpOpen, next);
+    }
+  }
+
+  // How a cheapest relaxed route from c ends on a placement cell t: which directions of a
+  // last slide stopping on t are cheapest, and whether a free stop (a wall behind t, or a
+  // teleport landing on t) is among the cheapest.
+  std::vector<uint8_t> used(static_cast<size_t>(n), 0);
+  for (const Placement& pl : placements_)
+    for (int i = 0; i < p.nLetters; ++i) used[pl.target[static_cast<size_t>(i)]] = 1;
+  arrival_.assign(static_cast<size_t>(n * n), 0);
+  const int partnerOf[2] = {p.tpClose, p.tpOpen};
+  for (int t = 0; t < n; ++t) {
+    if (!used[static_cast<size_t>(t)]) continue;
+    for (int c = 0; c < n; ++c) {
+      const int best = RelaxedDistance(c, t);
+      if (best == 0 || best == 255) continue;
+      uint8_t bits = 0;
+      auto cheapestFromRay = [&](int end, int d) {
+        int least = 255;
+        for (int pr = BackStep(p, end, d); pr >= 0; pr = BackStep(p, pr, d)) least = std::min(least, RelaxedDistance(c, pr));
+        return least + 1 == best;
+      };
+      for (int d = 0; d < 4; ++d) {
+        if (!cheapestFromRay(t, d)) continue;
+        bits |= p.step[static_cast<size_t>(t * 4 + d)] < 0 ? kFreeArrival : static_cast<uint8_t>(1 << d);
+      }
+      if (t == p.tpOpen || t == p.tpClose) {
+        const int partner = partnerOf[t == p.tpClose ? 1 : 0];
+        for (int d = 0; d < 4; ++d)
+          if (cheapestFromRay(partner, d)) bits |= kFreeArrival;
+      }
+      arrival_[static_cast<size_t>(t * n + c)] = bits;
     }
   }
 
@@ -272,11 +304,55 @@ int Tables::PlacementSums(const State& s, std::vector<int16_t>& sums) const {
   return PlacementSums(s, sums.data());
 }
 
+// Placement k costs one drag more than its sum in `s` when some letter's cheapest arrival
+// on its cell must stop against a block that is not there, on a cell off the placement,
+// which no letter passes on a cheapest route of its own, and no non-word block has to leave
+// the placement (its drag could bring it there). Then either that letter takes a longer
+// route or some drag the sum does not count brings a stopper.
+bool Tables::NeedsStopper(const State& s, int k) const {
+  const Puzzle& p = *p_;
+  const size_t stride = static_cast<size_t>(stride_);
+  for (int j = p.nLetters; j < p.nBlocks; ++j)
+    if (covers_[s.pos[static_cast<size_t>(j)] * stride + static_cast<size_t>(k)]) return false;
+  const Occ occ = OccupancyOf(s, 0, p.nBlocks);
+  const Placement& pl = placements_[static_cast<size_t>(k)];
+  for (int i = 0; i < p.nLetters; ++i) {
+    const int t = pl.target[static_cast<size_t>(i)];
+    const uint8_t bits = arrival_[static_cast<size_t>(t * n_) + s.pos[static_cast<size_t>(i)]];
+    if (bits == 0 || (bits & kFreeArrival)) continue;
+    bool needy = true;
+    for (int d = 0; d < 4 && needy; ++d) {
+      if (!((bits >> d) & 1)) continue;
+      const int stop = p.step[static_cast<size_t>(t * 4 + d)];
+      if (covers_[static_cast<size_t>(stop) * stride + static_cast<size_t>(k)] || occ.Test(stop)) {
+        needy = false;
+        break;
+      }
+      for (int j = 0; j < p.nLetters; ++j) {
+        if (j == i) continue;
+        const int from = s.pos[static_cast<size_t>(j)], tj = pl.target[static_cast<size_t>(j)];
+        if (RelaxedDistance(from, stop) + RelaxedDistance(stop, tj) == RelaxedDistance(from, tj)) {
+          needy = false;
+          break;
+        }
+      }
+    }
+    if (needy) return true;
+  }
+  return false;
+}
+
+int Tables::WithStoppers(const int16_t* sums, int least, const State& s) const {
+  if (least >= 255) return 255;
+  for (int k = 0; k < np_; ++k)
+    if (sums[k] == least && !NeedsStopper(s, k)) return least;
+  return least + 1;
+}
+
 int Tables::Heuristic(const State& s) const {
-  std::array<int16_t, kMaxPlacementsOnStack> local;
-  if (stride_ <= kMaxPlacementsOnStack) return PlacementSums(s, local.data());
   std::vector<int16_t> sums;
-  return PlacementSums(s, sums);
+  const int least = PlacementSums(s, sums);
+  return WithStoppers(sums.data(), least, s);
 }
 
 int Tables::ChildHeuristic(const int16_t* sums, int slot, int from, int to) const {
@@ -369,7 +445,12 @@ namespace {
 // likely match. Starts small: tiny boards pay for what they store, not for a fixed table.
 class StateStore {
  public:
-  StateStore() : slots_(kInitialSlots, 0) {}
+  StateStore() : slots_(kInitialSlots, 0) {
+    states.reserve(kInitialSlots / 2);
+    parent.reserve(kInitialSlots / 2);
+    g_.reserve(kInitialSlots / 2);
+    via_.reserve(kInitialSlots / 2);
+  }
   // The id of `s` and whether it was added now.
   std::pair<uint32_t, bool> Insert(const State& s, uint32_t parentId, uint8_t g, Move via) {
     const uint64_t h = HashState(s);
@@ -402,7 +483,7 @@ class StateStore {
   }
 
  private:
-  static constexpr size_t kInitialSlots = 1024;
+  static constexpr size_t kInitialSlots = 512;
   void Grow() {
     std::vector<uint64_t> bigger(slots_.size() * 2, 0);
     for (uint32_t id = 0; id < states.size(); ++id) {
@@ -446,19 +527,20 @@ Result SearchWith(const Puzzle& p, const Tables& tables, const Limits& lim) {
   StateStore store;
   struct Entry {
     uint32_t node;
-    uint32_t g;
+    uint16_t g;
+    bool stoppersAdded;
   };
   std::vector<std::vector<Entry>> buckets;
   size_t cursor = 0;
-  auto push = [&](uint32_t node, int g, int h) {
+  auto push = [&](uint32_t node, int g, int h, bool stoppersAdded) {
     const size_t k = static_cast<size_t>(fkey(g, h));
     if (k >= buckets.size()) buckets.resize(k + 1);
-    buckets[k].push_back({node, static_cast<uint32_t>(g)});
+    buckets[k].push_back({node, static_cast<uint16_t>(g), stoppersAdded});
     if (k < cursor) cursor = k;
   };
 
   store.Insert(p.start, 0, 0, {});
-  push(0, 0, h0);
+  push(0, 0, h0, true);
 
   bool done = false;
   uint32_t goalNode = 0;
@@ -490,8 +572,17 @@ Result SearchWith(const Puzzle& p, const Tables& tables, const Limits& lim) {
       done = true;
       break;
     }
+    // Children are queued under their placement sums alone; the stopper term, which
+    // costs more, is added once a state comes up, and moves it back when it applies.
+    const int least = tables.PlacementSums(s, sums.data());
+    if (!e.stoppersAdded && !lim.staticGuide) {
+      const int h = tables.WithStoppers(sums.data(), least, s);
+      if (fkey(g, h) > curF) {
+        if (h < 255 && (lim.maxCost < 0 || g + h <= lim.maxCost)) push(e.node, g, h, true);
+        continue;
+      }
+    }
     ++res.expanded;
-    tables.PlacementSums(s, sums.data());
     ForEachMoveT(p, s, [&](Move m, int slot, int to, const State& c) {
       if (done) return;
       const int cg = g + 1;
@@ -512,7 +603,7 @@ Result SearchWith(const Puzzle& p, const Tables& tables, const Limits& lim) {
         done = true;
         return;
       }
-      push(id, cg, ch);
+      push(id, cg, ch, false);
     });
   }
   res.nodes = store.Size();
@@ -540,53 +631,61 @@ Result SolveBest(const Puzzle& p, uint64_t maxNodes) {
   const auto t0 = std::chrono::steady_clock::now();
   const Tables tables(p);
   uint64_t spentNodes = 0, spentExpanded = 0;
+  auto spend = [&](const Result& r) {
+    spentNodes += r.nodes;
+    spentExpanded += r.expanded;
+  };
   auto total = [&](Result r) {
-    r.nodes += spentNodes;
-    r.expanded += spentExpanded;
+    r.nodes = spentNodes;
+    r.expanded = spentExpanded;
     r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     return r;
   };
-  // Most boards are proven by plain A* before an upper bound would pay for itself.
+  // Most boards are proven by plain A* before a bound on the cost would pay for itself.
   Limits quick;
   quick.maxNodes = std::min<uint64_t>(maxNodes, kQuickProofNodes);
   Result first = SearchWith(p, tables, quick);
+  spend(first);
   if (first.solved || first.exhausted) return total(first);
-  spentNodes = first.nodes;
-  spentExpanded = first.expanded;
-  // Upper bound: the best of a few cheap weighted searches (the tighter it is, the fewer
-  // states the proof stores, since A* keeps only states with g + h below it).
+  // An upper bound from a cheap weighted search lets the proof store only the states whose
+  // g + h stays below it.
   Result ub;
-  const int h0 = tables.Heuristic(p.start);
-  for (int k = 0; k < 3; ++k) {
-    if (k == 1 && ub.solved) continue;  // the guided search only where the plain one failed
+  for (int k = 0; k < 2 && !ub.solved; ++k) {
     Limits wl;
-    wl.weight = k == 2 ? 3.0 : 1.5;
+    wl.weight = 1.5;
     wl.staticGuide = k == 1;
-    wl.maxNodes = std::max<uint64_t>(maxNodes / 30, 50000);
-    const Result r = SearchWith(p, tables, wl);
-    spentNodes += r.nodes;
-    spentExpanded += r.expanded;
-    if (r.solved && (!ub.solved || r.cost < ub.cost)) ub = r;
-    if (ub.solved && ub.cost <= h0) break;
+    wl.maxNodes = std::min<uint64_t>(maxNodes, kUpperBoundNodes);
+    ub = SearchWith(p, tables, wl);
+    spend(ub);
   }
-  Limits ol;
-  ol.maxNodes = maxNodes;
-  if (ub.solved) ol.maxCost = ub.cost - 1;
-  const Result opt = SearchWith(p, tables, ol);
+  int lowerBound = first.lowerBound;
+  if (ub.solved) {
+    Limits proof;
+    proof.maxNodes = maxNodes;
+    proof.maxCost = ub.cost - 1;
+    const Result r = SearchWith(p, tables, proof);
+    spend(r);
+    if (r.solved) return total(r);
+    ub.optimal = r.exhausted;
+    ub.lowerBound = r.exhausted ? ub.cost : std::max(lowerBound, r.lowerBound);
+    return total(ub);
+  }
+  // No upper bound: A* under a rising cost bound. Each round stores only the states whose
+  // g + h fits the bound and proves the bound + 1 when it runs dry; the first round that
+  // finds a solution has found an optimal one.
+  for (;;) {
+    Limits round;
+    round.maxNodes = maxNodes;
+    round.maxCost = lowerBound;
+    const Result r = SearchWith(p, tables, round);
+    spend(r);
+    if (r.solved) return total(r);
+    if (!r.exhausted || r.lowerBound >= 255) break;
+    lowerBound = r.lowerBound;
+  }
   Result out;
-  if (opt.solved) {
-    out = opt;
-  } else if (ub.solved) {
-    out = ub;
-    out.optimal = opt.exhausted;
-    out.lowerBound = opt.exhausted ? ub.cost : std::max(opt.lowerBound, first.lowerBound);
-    out.exhausted = opt.exhausted;
-  } else {
-    out = opt;
-    out.lowerBound = std::max(opt.lowerBound, first.lowerBound);
-  }
-  out.nodes = opt.nodes;
-  out.expanded = opt.expanded;
+  out.lowerBound = lowerBound;
+  out.exhausted = lowerBound >= 255;
   return total(out);
 }
 

@@ -36,6 +36,8 @@ constexpr int kMaxCells = 128;
 constexpr uint8_t kNoCell = 0xFF;
 // SolveBest first tries plain A* within this many stored states.
 constexpr uint64_t kQuickProofNodes = 20000;
+// ... then a weighted search for an upper bound within this many.
+constexpr uint64_t kUpperBoundNodes = 300000;
 
 struct State {
   std::array<uint8_t, kMaxBlocks> pos{};
@@ -96,9 +98,12 @@ class Tables {
   // placements are padding above any bound); returns their least.
   int PlacementSums(const State& s, int16_t* sums) const;
   int PlacementSums(const State& s, std::vector<int16_t>& sums) const;
-  // The bound of the state reached from the one of `sums` by moving the block in `slot`
-  // from cell `from` to cell `to` (only that block's term changes).
+  // The least placement sum of the state reached from the one of `sums` by moving the
+  // block in `slot` from cell `from` to cell `to` (only that block's term changes).
   int ChildHeuristic(const int16_t* sums, int slot, int from, int to) const;
+  // The bound of `s` from its placement sums (PlacementSums, least `least`): the least,
+  // plus one when every placement attaining it still needs a stopper.
+  int WithStoppers(const int16_t* sums, int least, const State& s) const;
   int SumsSize() const { return stride_; }
   const Puzzle& puzzle() const { return *p_; }
   // Not admissible: per placement, each letter's real slide distance with every other block
@@ -106,8 +111,7 @@ class Tables {
   // blocks on the placement.
   int GuideHeuristic(const State& s) const;
   int PlacementCount() const { return np_; }
-  // The relaxed distance from cell `from` to cell `to` of some placement (255 when
-  // unreachable, and for cells no placement uses).
+  // The relaxed distance from cell `from` to cell `to` (255 when unreachable).
   int RelaxedDistance(int from, int to) const { return rd_[static_cast<size_t>(to * n_ + from)]; }
 
  private:
@@ -115,7 +119,8 @@ class Tables {
     std::array<uint8_t, kMaxBlocks> target{};
   };
   static constexpr int16_t kPadSum = 30000;
-  static constexpr int kMaxPlacementsOnStack = 1024;
+  static constexpr uint8_t kFreeArrival = 16;
+  bool NeedsStopper(const State& s, int placement) const;
   const Puzzle* p_;
   int n_ = 0;       // cells
   int np_ = 0;      // placements
@@ -124,6 +129,9 @@ class Tables {
   std::vector<Placement> placements_;
   std::vector<uint8_t> letterDist_;  // [(slot * n_ + cell) * stride_ + placement]
   std::vector<uint8_t> covers_;      // [cell * stride_ + placement]: 1 when on the placement
+  // [target * n_ + from]: bit d, a cheapest route ends with a slide in direction d stopping
+  // on target against a cell that is not wall; kFreeArrival, one ends without a stopper.
+  std::vector<uint8_t> arrival_;
 };
 
 // Calls `f(move, child)` for every drag that moves a block. The child state is canonical.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <map>
 #include <set>
@@ -103,9 +104,19 @@ TEST(Solver, MovesMatchTheRules) {
   }
 }
 
+// The slot of the block that moved from `s` to `c`, and its new cell.
+std::pair<int, int> MovedBlock(const Puzzle& p, const State& s, const State& c) {
+  for (int i = 0; i < p.nLetters; ++i)
+    if (s.pos[static_cast<size_t>(i)] != c.pos[static_cast<size_t>(i)]) return {i, c.pos[static_cast<size_t>(i)]};
+  const auto first = s.pos.begin() + p.nLetters, last = s.pos.begin() + p.nBlocks;
+  for (int i = p.nLetters; i < p.nBlocks; ++i)
+    if (std::find(first, last, c.pos[static_cast<size_t>(i)]) == last) return {i, c.pos[static_cast<size_t>(i)]};
+  return {-1, -1};
+}
+
 // h(s) <= exact distance to a goal, for every reachable state of every small board.
 TEST(Solver, LowerBoundIsAdmissible) {
-  int exhaustive = 0;
+  int exhaustive = 0, raisedByStoppers = 0;
   for (const SmallBoard& b : AllSmall()) {
     PuzzleOptions o;
     o.fixedChars = b.fixed;
@@ -145,16 +156,24 @@ TEST(Solver, LowerBoundIsAdmissible) {
           q.push_back(u);
         }
     }
-    std::vector<int16_t> sums;
+    std::vector<int16_t> sums, childSums;
     for (size_t i = 0; i < states.size(); ++i) {
       const int h = t.Heuristic(states[i]);
-      EXPECT_EQ(t.PlacementSums(states[i], sums), h);
       if (dist[i] >= 0) {
         ASSERT_LE(h, dist[i]) << b.board << " state " << i;
       }
+      const int least = t.PlacementSums(states[i], sums);
+      EXPECT_EQ(t.WithStoppers(sums.data(), least, states[i]), h);
+      raisedByStoppers += h > least;
+      // The search's incremental bound of every child equals the one computed afresh.
+      ForEachMove(*p, states[i], [&](Move m, const State& c) {
+        const auto [slot, to] = MovedBlock(*p, states[i], c);
+        ASSERT_EQ(t.ChildHeuristic(sums.data(), slot, m.from, to), t.PlacementSums(c, childSums)) << b.board;
+      });
     }
   }
   EXPECT_GE(exhaustive, 20);
+  EXPECT_GT(raisedByStoppers, 0);  // the stopper term is exercised, not only harmless
 }
 
 TEST(Solver, BudgetGivesAProvenLowerBound) {

@@ -261,9 +261,8 @@ Answer Backend::User(const Caller& caller, std::string_view payload) {
   const bool handedBySignIn = account != uid;
   if (handedBySignIn) {
     store_.Link(caller.identity, account);
-  } else if (!store_.IsLinked(caller.identity, uid)) {
-    if (store_.HasOwner(uid)) throw Refusal{ERROR_ACCESS_DENIED, "uid: this account belongs to another player"};
-    store_.Link(caller.identity, uid);
+  } else if (!store_.ClaimAccount(caller.identity, uid)) {
+    throw Refusal{ERROR_ACCESS_DENIED, "uid: this account belongs to another player"};
   }
   auto profile = LoadProfile(store_, account);
   if (!profile) {

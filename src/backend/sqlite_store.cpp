@@ -186,12 +186,22 @@ bool SqliteStore::IsLinked(std::string_view identity, std::string_view uid) {
   return linked;
 }
 
-bool SqliteStore::HasOwner(std::string_view uid) {
+bool SqliteStore::ClaimAccount(std::string_view identity, std::string_view uid) {
   std::lock_guard lock(mutex_);
-  Statement& select = Prepared("SELECT 1 FROM identity_links WHERE uid = ?1 LIMIT 1");
-  const bool owned = select.Bind(uid).Step();
-  select.Bind();
-  return owned;
+  bool linked = false;
+  InTransaction([&] {
+    Statement& mine = Prepared("SELECT 1 FROM identity_links WHERE identity = ?1 AND uid = ?2");
+    linked = mine.Bind(identity, uid).Step();
+    mine.Bind();
+    if (linked) return;
+    Statement& owned = Prepared("SELECT 1 FROM identity_links WHERE uid = ?1 LIMIT 1");
+    const bool taken = owned.Bind(uid).Step();
+    owned.Bind();
+    if (taken) return;
+    Prepared("INSERT INTO identity_links(identity, uid) VALUES (?1, ?2)").Bind(identity, uid).Run();
+    linked = true;
+  });
+  return linked;
 }
 
 void SqliteStore::Link(std::string_view identity, std::string_view uid) {

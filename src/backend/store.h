@@ -45,7 +45,10 @@ class Store {
 
   // Identity links: an identity writes only the accounts it is linked to.
   virtual bool IsLinked(std::string_view identity, std::string_view uid) = 0;
-  virtual bool HasOwner(std::string_view uid) = 0;
+  // Links the identity unless another identity owns the uid already, in one atomic step
+  // (several backends may claim a new uid at once). True when the identity is linked now.
+  virtual bool ClaimAccount(std::string_view identity, std::string_view uid) = 0;
+  // Links in any case: a verified sign-in hands its account to another device.
   virtual void Link(std::string_view identity, std::string_view uid) = 0;
 
   // Verified sign-in accounts; the first account linked to an id keeps it.

@@ -1,6 +1,5 @@
 #include "server/backend_pool.h"
 
-#include "records/func.h"
 
 namespace tolvar {
 
@@ -35,10 +34,6 @@ Answer BackendPool::OnFreeBackend(Call call) {
 }
 
 Answer BackendPool::Invoke(const Caller& caller, std::string_view functionName, std::string_view payloadJson) {
-  if (functionName == FUNCTION_USER) {
-    std::lock_guard accounts(accounts_);
-    return OnFreeBackend([&](Backend& backend) { return backend.Invoke(caller, functionName, payloadJson); });
-  }
   return OnFreeBackend([&](Backend& backend) { return backend.Invoke(caller, functionName, payloadJson); });
 }
 

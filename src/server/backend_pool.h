@@ -1,8 +1,7 @@
 #pragma once
 // Several backends over one store, so calls run side by side: a backend serialises its own
 // calls, and the functions are written for many instances over one table (as cloud
-// functions run). Creating or linking an account is the one read-then-write that the
-// store cannot guard alone, so those calls still run one at a time.
+// functions run).
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -29,7 +28,6 @@ class BackendPool {
   std::vector<Backend*> free_;
   std::mutex mutex_;
   std::condition_variable released_;
-  std::mutex accounts_;
 };
 
 }  // namespace tolvar

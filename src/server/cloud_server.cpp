@@ -2,6 +2,9 @@
 
 #include <sys/socket.h>
 
+#include <chrono>
+#include <thread>
+
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
@@ -214,8 +217,17 @@ bool CloudServer::Bind(std::string& error) {
   return true;
 }
 
-void CloudServer::Run() { http_->listen_after_bind(); }
+void CloudServer::Run() {
+  inRun_ = true;
+  if (!stopping_) http_->listen_after_bind();
+  inRun_ = false;
+}
 
-void CloudServer::Stop() { http_->stop(); }
+void CloudServer::Stop() {
+  stopping_ = true;
+  // The library stops only a loop that runs: a stop just before Run got there waits for it.
+  while (inRun_ && !http_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  http_->stop();
+}
 
 }  // namespace tolvar

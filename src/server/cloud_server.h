@@ -2,6 +2,7 @@
 // The backend as an HTTP service on the cloud's own wire: guest identities (identity-pool
 // JSON 1.1), signed function invocations, and the table's GetItem/PutItem (DynamoDB JSON
 // 1.0). The caller of every signed call is the identity its credentials were issued to.
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -47,6 +48,8 @@ class CloudServer {
   CloudServerOptions options_;
   std::unique_ptr<Http> http_;
   int port_ = 0;
+  std::atomic<bool> inRun_{false};
+  std::atomic<bool> stopping_{false};
 };
 
 }  // namespace tolvar

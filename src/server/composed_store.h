@@ -12,7 +12,7 @@ class TableStore {
   virtual std::optional<std::int64_t> PutItem(std::string_view uid, std::string_view ctg, std::string_view attributes,
                                               std::optional<std::int64_t> expectedRevision) = 0;
   virtual bool IsLinked(std::string_view identity, std::string_view uid) = 0;
-  virtual bool HasOwner(std::string_view uid) = 0;
+  virtual bool ClaimAccount(std::string_view identity, std::string_view uid) = 0;
   virtual void Link(std::string_view identity, std::string_view uid) = 0;
   virtual std::optional<std::string> AccountOfSignIn(std::string_view signInId) = 0;
   virtual bool LinkSignIn(std::string_view signInId, std::string_view uid) = 0;
@@ -45,7 +45,9 @@ class ComposedStore : public Store {
     return table_.PutItem(uid, ctg, attributes, expectedRevision);
   }
   bool IsLinked(std::string_view identity, std::string_view uid) override { return table_.IsLinked(identity, uid); }
-  bool HasOwner(std::string_view uid) override { return table_.HasOwner(uid); }
+  bool ClaimAccount(std::string_view identity, std::string_view uid) override {
+    return table_.ClaimAccount(identity, uid);
+  }
   void Link(std::string_view identity, std::string_view uid) override { table_.Link(identity, uid); }
   std::optional<std::string> AccountOfSignIn(std::string_view signInId) override {
     return table_.AccountOfSignIn(signInId);
@@ -87,7 +89,9 @@ class TableOfStore : public TableStore {
     return store_.PutItem(uid, ctg, attributes, expectedRevision);
   }
   bool IsLinked(std::string_view identity, std::string_view uid) override { return store_.IsLinked(identity, uid); }
-  bool HasOwner(std::string_view uid) override { return store_.HasOwner(uid); }
+  bool ClaimAccount(std::string_view identity, std::string_view uid) override {
+    return store_.ClaimAccount(identity, uid);
+  }
   void Link(std::string_view identity, std::string_view uid) override { store_.Link(identity, uid); }
   std::optional<std::string> AccountOfSignIn(std::string_view signInId) override {
     return store_.AccountOfSignIn(signInId);

@@ -158,7 +158,15 @@ bool DynamoTable::IsLinked(std::string_view identity, std::string_view uid) {
   return false;
 }
 
-bool DynamoTable::HasOwner(std::string_view uid) { return MetaItem("owner|" + std::string(uid)).has_value(); }
+bool DynamoTable::ClaimAccount(std::string_view identity, std::string_view uid) {
+  // One conditional write on the account's item: free, or already this identity's.
+  return Conditional("UpdateItem", {{"TableName", config_.metaTable},
+                                    {"Key", Key("owner|" + std::string(uid), META_CTG)},
+                                    {"UpdateExpression", "ADD ids :i"},
+                                    {"ConditionExpression", "attribute_not_exists(ids) OR contains(ids, :id)"},
+                                    {"ExpressionAttributeValues",
+                                     {{":i", {{"SS", {std::string(identity)}}}}, {":id", {{"S", std::string(identity)}}}}}});
+}
 
 void DynamoTable::Link(std::string_view identity, std::string_view uid) {
   // One item per account with the set of its identities: one atomic write per link.

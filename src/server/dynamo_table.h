@@ -44,7 +44,7 @@ class DynamoTable : public TableStore {
   std::optional<std::int64_t> PutItem(std::string_view uid, std::string_view ctg, std::string_view attributes,
                                       std::optional<std::int64_t> expectedRevision) override;
   bool IsLinked(std::string_view identity, std::string_view uid) override;
-  bool HasOwner(std::string_view uid) override;
+  bool ClaimAccount(std::string_view identity, std::string_view uid) override;
   void Link(std::string_view identity, std::string_view uid) override;
   std::optional<std::string> AccountOfSignIn(std::string_view signInId) override;
   bool LinkSignIn(std::string_view signInId, std::string_view uid) override;

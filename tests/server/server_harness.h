@@ -84,9 +84,12 @@ inline constexpr std::string_view TEST_POOL = "ap-northeast-2:tolvar-test";
 // A server on a free loopback port over `store`, answering for TEST_POOL.
 class RunningServer {
  public:
-  RunningServer(Store& store, std::function<Answer(const std::function<Answer()>&)> callScope, BackendConfig config = {})
-      : backend_(store, verifier_, config, 4),
-        pool_(std::string(TEST_POOL), Hex(RandomBytes(32)), [this] { return clock.load(); }) {
+  // `signIn`: the verifier of sign-ins (none by default); `secret`: the identity pool's,
+  // the same one for a restarted server that its players' identities stay valid on.
+  RunningServer(Store& store, std::function<Answer(const std::function<Answer()>&)> callScope, BackendConfig config = {},
+                const SignInVerifier* signIn = nullptr, std::string secret = Hex(RandomBytes(32)))
+      : backend_(store, signIn != nullptr ? *signIn : noSignIn_, config, 4),
+        pool_(std::string(TEST_POOL), std::move(secret), [this] { return clock.load(); }) {
     CloudServerOptions options;
     options.port = 0;
     options.threads = 64;
@@ -107,7 +110,7 @@ class RunningServer {
   std::atomic<std::int64_t> clock{static_cast<std::int64_t>(std::time(nullptr))};
 
  private:
-  NoSignIn verifier_;
+  NoSignIn noSignIn_;
   BackendPool backend_;
   IdentityPool pool_;
   std::unique_ptr<CloudServer> server_;

@@ -46,15 +46,19 @@ TEST_P(StoreContract, ItemWritesFollowTheirExpectedRevision) {
 }
 
 TEST_P(StoreContract, LinksSignInsAndNicknamesBelongToTheirFirstOwner) {
-  EXPECT_FALSE(store().HasOwner("A1"));
-  store().Link("id-a", "A1");
-  store().Link("id-a", "A1");
-  EXPECT_TRUE(store().HasOwner("A1"));
+  EXPECT_FALSE(store().IsLinked("id-a", "A1"));
+  EXPECT_TRUE(store().ClaimAccount("id-a", "A1"));
+  EXPECT_TRUE(store().ClaimAccount("id-a", "A1"));
+  EXPECT_FALSE(store().ClaimAccount("id-b", "A1"));
   EXPECT_TRUE(store().IsLinked("id-a", "A1"));
   EXPECT_FALSE(store().IsLinked("id-b", "A1"));
   EXPECT_FALSE(store().IsLinked("id-a", "A2"));
+  store().Link("id-b", "A1");  // a verified sign-in hands the account over
   store().Link("id-b", "A1");
   EXPECT_TRUE(store().IsLinked("id-b", "A1"));
+  EXPECT_TRUE(store().ClaimAccount("id-b", "A1"));
+  EXPECT_TRUE(store().ClaimAccount("id-a", "A1"));
+  EXPECT_FALSE(store().ClaimAccount("id-c", "A1"));
 
   EXPECT_EQ(store().AccountOfSignIn("facebook:7"), std::nullopt);
   EXPECT_TRUE(store().LinkSignIn("facebook:7", "A1"));
@@ -107,13 +111,14 @@ TEST_P(StoreContract, RankingsKeepBestTimesAndRankTiesByArrival) {
 
 TEST_P(StoreContract, EverythingSurvivesAReopen) {
   ASSERT_EQ(store().PutItem("A1", "info", R"({"coin":7})", 0), 1);
-  store().Link("id-a", "A1");
+  ASSERT_TRUE(store().ClaimAccount("id-a", "A1"));
   ASSERT_TRUE(store().ClaimNick("ann", "A1"));
   ASSERT_TRUE(store().SubmitScore("lb2", "A1", "Ann", 20.0f));
   ASSERT_TRUE(store().SubmitScore("lb2", "B1", "Bob", 20.0f));
   Reopen();
   EXPECT_EQ(store().GetItem("A1", "info")->revision, 1);
   EXPECT_TRUE(store().IsLinked("id-a", "A1"));
+  EXPECT_FALSE(store().ClaimAccount("id-b", "A1"));
   EXPECT_FALSE(store().ClaimNick("ann", "B1"));
   EXPECT_EQ(store().StandingOf("lb2", "B1")->rank, 1);
   EXPECT_TRUE(store().SubmitScore("lb2", "C1", "Cid", 20.0f));

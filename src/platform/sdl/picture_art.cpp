@@ -273,8 +273,9 @@ const std::vector<std::pair<std::string, Painter>>& Catalogue() {
     add("UI/medal_bronze", [](TTF_Font*) { return Plain(Medal(Hex("#D98A4A"))); });
     add("UI/hammer", [](TTF_Font*) {
       return Plain(Icon([](PixelImage& img) {
-        Toon(img, Capsule(36, 112, 78, 50, 8), Hex("#B36A2E"));
-        Toon(img, Grow(RotatedBox(84, 40, 38, 15, std::atan2(42.f, 62.f)), 3), Hex("#8C99AD"));
+        // The head's far corner stays inside the picture.
+        Toon(img, Capsule(30, 114, 71, 54, 8), Hex("#B36A2E"));
+        Toon(img, Grow(RotatedBox(77, 45, 38, 15, std::atan2(42.f, 62.f)), 3), Hex("#8C99AD"));
       }));
     });
     add("UI/clock", [](TTF_Font*) {

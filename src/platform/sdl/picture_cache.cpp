@@ -71,7 +71,7 @@ PictureCache::~PictureCache() {
 }
 
 const PictureTexture* PictureCache::Sized(const PictureTexture& picture, int width, int height, int border,
-                                          Color tint) {
+                                          Color tint, const void* owner) {
   constexpr int kNewSizesPerFrame = 48;
   if (!picture.surface || width <= 0 || height <= 0 || width > 2048 || height > 2048) return nullptr;
   const uint32_t argb = PackArgb(tint);
@@ -83,6 +83,16 @@ const PictureTexture* PictureCache::Sized(const PictureTexture& picture, int wid
     return &it->second.picture;
   }
   if (madeThisFrame_ >= kNewSizesPerFrame) return nullptr;
+  // A size or tint that changes every frame (a growing star, a colour animation) would
+  // leave a copy per frame behind: while it changes it is drawn scaled and tinted as is.
+  constexpr long kSettledFrames = 3;
+  Recent& recent = recent_[owner];
+  recent.lastUsedFrame = frame_;
+  if (recent.key != key) {
+    recent.key = key;
+    recent.sinceFrame = frame_;
+  }
+  if (frame_ - recent.sinceFrame < kSettledFrames) return nullptr;
   ++madeThisFrame_;
   SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
   if (!out) return nullptr;
@@ -111,9 +121,10 @@ const PictureTexture* PictureCache::Sized(const PictureTexture& picture, int wid
 }
 
 void PictureCache::EndFrame() {
-  constexpr long kKeepFrames = 150;
+  constexpr long kKeepFrames = 60;
   madeThisFrame_ = 0;
   if (++frame_ % 30) return;
+  std::erase_if(recent_, [&](const auto& r) { return frame_ - r.second.lastUsedFrame > kKeepFrames; });
   for (auto it = sized_.begin(); it != sized_.end();) {
     if (frame_ - it->second.lastUsedFrame > kKeepFrames) {
       Release(it->second.picture);

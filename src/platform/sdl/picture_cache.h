@@ -34,8 +34,10 @@ class PictureCache {
   // The picture resized to exactly width × height, corners of `border` pixels kept whole
   // when it is sliced, and multiplied by `tint`. The software renderer blends an unscaled,
   // untinted copy several times faster than it scales or tints one. Null when this frame
-  // has already made its share of new copies.
-  const PictureTexture* Sized(const PictureTexture& picture, int width, int height, int border, Color tint);
+  // has already made its share of new copies, or while `owner` (the object drawn) still
+  // changes the size or tint it asks for.
+  const PictureTexture* Sized(const PictureTexture& picture, int width, int height, int border, Color tint,
+                              const void* owner);
   // Forgets the sizes not drawn for a while (a growing animation leaves many behind).
   void EndFrame();
 
@@ -48,7 +50,14 @@ class PictureCache {
     PictureTexture picture;
     long lastUsedFrame = 0;
   };
-  std::map<std::tuple<const PictureTexture*, int, int, int, uint32_t>, SizedEntry> sized_;
+  using SizedKey = std::tuple<const PictureTexture*, int, int, int, uint32_t>;
+  std::map<SizedKey, SizedEntry> sized_;
+  // The copy each drawn object asked for last, and since when: only a settled one is made.
+  struct Recent {
+    SizedKey key;
+    long sinceFrame = 0, lastUsedFrame = 0;
+  };
+  std::map<const void*, Recent> recent_;
   long frame_ = 0;
   int madeThisFrame_ = 0;
 };

@@ -135,7 +135,7 @@ void SceneRenderer::DrawWorld(const Scene& scene) {
         if (rect.x > scene.screenSize.x + reach || rect.y > scene.screenSize.y + reach || rect.x + w < -reach ||
             rect.y + h < -reach)
           break;
-        DrawPicture(PictureOrShape(scene, p.picture, Shape::Rectangle), rect, p.color, 1, WorldRotation(o), 0,
+        DrawPicture(&o, PictureOrShape(scene, p.picture, Shape::Rectangle), rect, p.color, 1, WorldRotation(o), 0,
                     FillMethod::None, 1);
         break;
       }
@@ -196,10 +196,10 @@ void SceneRenderer::DrawImage(const Scene& scene, const GameObject& o, const Ima
   if (outline && !o.Get<TextLabel>()) {
     const float d = std::max(1.f, outline->distance * canvasToPixels_);
     for (auto [dx, dy] : {std::pair{-d, -d}, {d, -d}, {-d, d}, {d, d}})
-      DrawPicture(picture, {rect.x + dx, rect.y + dy, rect.w, rect.h}, outline->color, alpha, rotation, border,
+      DrawPicture(outline, picture, {rect.x + dx, rect.y + dy, rect.w, rect.h}, outline->color, alpha, rotation, border,
                   image.fillMethod, image.fillAmount);
   }
-  DrawPicture(picture, rect, color, alpha, rotation, border, image.fillMethod, image.fillAmount);
+  DrawPicture(&o, picture, rect, color, alpha, rotation, border, image.fillMethod, image.fillAmount);
 }
 
 void SceneRenderer::DrawLabel(const GameObject& o, const TextLabel& label, const SDL_FRect& rect,
@@ -263,8 +263,8 @@ void SceneRenderer::DrawText(const TextTexture& text, float x, float y, float sc
   SDL_RenderCopy(renderer_, text.texture, nullptr, &dst);
 }
 
-void SceneRenderer::DrawPicture(const PictureTexture& picture, const SDL_FRect& rect, Color color, float fade,
-                                float rotation, float borderPixels, FillMethod fill, float amount) {
+void SceneRenderer::DrawPicture(const void* owner, const PictureTexture& picture, const SDL_FRect& rect, Color color,
+                                float fade, float rotation, float borderPixels, FillMethod fill, float amount) {
   if (!picture.texture || rect.w <= 0 || rect.h <= 0 || color.a * fade <= 0 || ClippedAway()) return;
   amount = std::clamp(amount, 0.f, 1.f);
   if (fill != FillMethod::None && amount <= 0) return;
@@ -278,7 +278,7 @@ void SceneRenderer::DrawPicture(const PictureTexture& picture, const SDL_FRect& 
   const SDL_Rect dst = Snap(rect);
   const int border = picture.border > 0 ? int(std::lround(std::min({borderPixels, rect.w / 2, rect.h / 2}))) : 0;
   const PictureTexture* exact = scalesSlowly_ && std::abs(rotation) <= 0.01f && (picture.border == 0 || borderPixels > 0)
-                                    ? pictures_.Sized(picture, dst.w, dst.h, border, color)
+                                    ? pictures_.Sized(picture, dst.w, dst.h, border, color, owner)
                                     : nullptr;
   if (exact) {
     SetTint(exact->texture, {1, 1, 1, fade});

@@ -30,8 +30,9 @@ class SceneRenderer {
   void DrawParticles(const ParticleEffect& effect, Vec2 centre, float pixelsPerUnit, float alpha);
   void DrawText(const TextTexture& text, float x, float y, float scale, Color color);
   // `color` tints the picture; `fade` (the enclosing groups' opacity) may change every frame.
-  void DrawPicture(const PictureTexture& picture, const SDL_FRect& rect, Color color, float fade, float rotation,
-                   float borderPixels, FillMethod fill, float amount);
+  // `owner` tells one drawn thing from another, so a settled one gets its own exact copy.
+  void DrawPicture(const void* owner, const PictureTexture& picture, const SDL_FRect& rect, Color color, float fade,
+                   float rotation, float borderPixels, FillMethod fill, float amount);
   void DrawSliced(const PictureTexture& picture, const SDL_Rect& rect, int border);
   void DrawRadial(const PictureTexture& picture, const SDL_FRect& rect, float amount);
   void PushClip(const SDL_FRect& rect);

@@ -4,8 +4,8 @@
 //   bench_solver --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
 //
 // Counters: stages solved optimally, total seconds, the speed-up over the baseline on the
-// stages the baseline finishes (total time ratio and the least per-stage ratio), and the
-// peak resident memory of the process.
+// stages the baseline finishes (total time ratio, the least per-stage ratio and its level,
+// the stages below 50 times), and the peak resident memory of the process.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -68,7 +68,8 @@ void BM_Level159(benchmark::State& state) {
 }
 BENCHMARK(BM_Level159)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
-// Level 80: a solution (guided weighted search) and the highest lower bound in the budget.
+// Level 80: a solution (guided weighted search) and the highest lower bound proven by rounds
+// of A* under a rising cost bound, each storing at most 20 million states.
 void BM_Level80(benchmark::State& state) {
   AllLevels::BuildCatalogue();
   const Puzzle p = PuzzleOf(79);
@@ -87,11 +88,7 @@ void BM_Level80(benchmark::State& state) {
     }
     solutionSeconds = Seconds(t0);
     best = ub.cost;
-    Limits l;
-    l.maxNodes = 20'000'000;
-    l.maxCost = best - 1;
-    const Result r = Search(p, l);
-    lb = r.exhausted ? best : r.lowerBound;
+    lb = SearchRisingBound(p, 20'000'000, best - 1).lowerBound;
   }
   state.counters["best_moves"] = best;
   state.counters["lower_bound"] = lb;
@@ -103,10 +100,10 @@ BENCHMARK(BM_Level80)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 // The baseline on the same stages, and the solver's speed-up where the baseline finishes.
 void BM_BaselineAllStages(benchmark::State& state) {
   AllLevels::BuildCatalogue();
-  int finished = 0;
+  int finished = 0, leastLevel = 0, below50 = 0;
   double baseTotal = 0, solverTotal = 0, leastRatio = 1e18;
   for (auto _ : state) {
-    finished = 0;
+    finished = below50 = 0;
     baseTotal = solverTotal = 0;
     leastRatio = 1e18;
     for (int k = 0; k < 220; ++k) {
@@ -128,7 +125,11 @@ void BM_BaselineAllStages(benchmark::State& state) {
       const double ts = Seconds(t0) / reps;
       baseTotal += tb;
       solverTotal += ts;
-      leastRatio = std::min(leastRatio, tb / ts);
+      below50 += tb / ts < 50;
+      if (tb / ts < leastRatio) {
+        leastRatio = tb / ts;
+        leastLevel = k + 1;
+      }
     }
   }
   state.counters["baseline_finished"] = finished;
@@ -136,6 +137,8 @@ void BM_BaselineAllStages(benchmark::State& state) {
   state.counters["solver_s_same_stages"] = solverTotal;
   state.counters["speedup_total"] = solverTotal > 0 ? baseTotal / solverTotal : 0;
   state.counters["speedup_least"] = leastRatio;
+  state.counters["speedup_least_level"] = leastLevel;
+  state.counters["stages_below_50x"] = below50;
   state.counters["peak_MiB"] = PeakMiB();
 }
 BENCHMARK(BM_BaselineAllStages)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();

@@ -25,17 +25,16 @@ Occ OccupancyOf(const State& s, int from, int to) {
 // Where a block leaving `from` in direction `d` comes to rest; `occ` holds every other
 // block. Mirrors rules::Slide: teleport tested only after a cell was moved, before the next.
 inline int SlideEnd(const Puzzle& p, const Occ& occ, int from, int d) {
-  int cur = from;
-  bool moved = false;
+  int cur = p.step[static_cast<size_t>(from * 4 + d)];
+  if (cur < 0 || occ.Test(cur)) return from;
   for (;;) {
-    if (moved && (cur == p.tpOpen || cur == p.tpClose)) {
+    if (cur == p.tpOpen || cur == p.tpClose) {
       const int partner = cur == p.tpOpen ? p.tpClose : p.tpOpen;
       if (!occ.Test(partner)) return partner;
     }
     const int nx = p.step[static_cast<size_t>(cur * 4 + d)];
     if (nx < 0 || occ.Test(nx)) return cur;
     cur = nx;
-    moved = true;
   }
 }
 
@@ -627,6 +626,34 @@ Result Search(const Puzzle& p, const Limits& lim) {
   return r;
 }
 
+namespace {
+
+// A* under a rising cost bound, from `lowerBound` (already proven) up to `maxCost`. Each
+// round stores only the states whose g + h fits the bound and proves the bound + 1 when it
+// runs dry; the first round that finds a solution has found an optimal one. `spent` sees
+// every round.
+template <class Spent>
+Result RisingBound(const Puzzle& p, const Tables& tables, uint64_t maxNodes, int maxCost, int lowerBound,
+                   Spent&& spent) {
+  Result out;
+  lowerBound = std::max(lowerBound, tables.Heuristic(p.start));
+  while (lowerBound <= maxCost) {
+    Limits round;
+    round.maxNodes = maxNodes;
+    round.maxCost = lowerBound;
+    const Result r = SearchWith(p, tables, round);
+    spent(r);
+    if (r.solved) return r;
+    if (!r.exhausted) break;
+    lowerBound = r.lowerBound;
+  }
+  out.lowerBound = lowerBound;
+  out.exhausted = lowerBound > maxCost;
+  return out;
+}
+
+}  // namespace
+
 Result SolveBest(const Puzzle& p, uint64_t maxNodes) {
   const auto t0 = std::chrono::steady_clock::now();
   const Tables tables(p);
@@ -670,23 +697,21 @@ Result SolveBest(const Puzzle& p, uint64_t maxNodes) {
     ub.lowerBound = r.exhausted ? ub.cost : std::max(lowerBound, r.lowerBound);
     return total(ub);
   }
-  // No upper bound: A* under a rising cost bound. Each round stores only the states whose
-  // g + h fits the bound and proves the bound + 1 when it runs dry; the first round that
-  // finds a solution has found an optimal one.
-  for (;;) {
-    Limits round;
-    round.maxNodes = maxNodes;
-    round.maxCost = lowerBound;
-    const Result r = SearchWith(p, tables, round);
-    spend(r);
-    if (r.solved) return total(r);
-    if (!r.exhausted || r.lowerBound >= 255) break;
-    lowerBound = r.lowerBound;
-  }
-  Result out;
-  out.lowerBound = lowerBound;
-  out.exhausted = lowerBound >= 255;
-  return total(out);
+  return total(RisingBound(p, tables, maxNodes, 254, first.lowerBound, spend));
+}
+
+Result SearchRisingBound(const Puzzle& p, uint64_t maxNodes, int maxCost) {
+  const auto t0 = std::chrono::steady_clock::now();
+  const Tables tables(p);
+  uint64_t nodes = 0, expanded = 0;
+  Result r = RisingBound(p, tables, maxNodes, maxCost, 0, [&](const Result& round) {
+    nodes = std::max(nodes, round.nodes);
+    expanded += round.expanded;
+  });
+  r.nodes = nodes;
+  r.expanded = expanded;
+  r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  return r;
 }
 
 namespace {

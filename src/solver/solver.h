@@ -11,14 +11,20 @@
 // upper bounds fast on the hardest boards. When a budget stops the search, the least f in
 // the open list is a proven lower bound.
 //
-// The lower bound h (admissible, and consistent): over every goal placement P (a straight
-// line of floor cells holding the word in one of its two orders),
+// The lower bound h (admissible): over every goal placement P (a straight line of floor
+// cells holding the word in one of its two orders),
 //   sum over letters of relaxed distance(letter's cell -> its cell in P)
-//   + number of non-word blocks standing on a cell of P (each must move at least once),
+//   + number of non-word blocks standing on a cell of P (each must move at least once)
+//   + 1 when some letter needs a stopper (below),
 // minimised over P. The relaxed distance lets a block stop on any cell of its path and
 // either take or pass a teleport end it crosses; every real slide is a relaxed move, so the
-// bound never exceeds the real distance whatever the other blocks do. Tests check it against
-// exact BFS on small boards.
+// sum never exceeds the real distance whatever the other blocks do. A letter needs a
+// stopper when every cheapest relaxed route ends with a slide that can only stop on its
+// cell against a block, on a cell off P that is empty now and that no letter crosses on a
+// cheapest route of its own, and no non-word block stands on P: then the letter takes a
+// longer route or a drag the sum does not count brings the stopper. The search adds that
+// term only when a state comes up (children are queued under the sum), so that it is paid
+// once per expanded state. Tests check h against exact BFS on small boards.
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -162,8 +168,16 @@ struct Result {
 
 Result Search(const Puzzle& p, const Limits& lim = {});
 
-// Best effort on one board: a weighted search for an upper bound, then A* within the
-// budget. Optimal whenever the budget suffices.
+// A* under a rising cost bound, from the start's bound up to `maxCost`: each round that runs
+// dry proves one more drag, so the rounds store far fewer states than one search with a
+// distant bound. Stops at a solution (optimal), past `maxCost` (`exhausted`), or when a
+// round would store more than `maxNodes` states; `lowerBound` is the highest proven and
+// `nodes` the most any round stored.
+Result SearchRisingBound(const Puzzle& p, uint64_t maxNodes, int maxCost = 254);
+
+// Best effort on one board: plain A* within a small budget; failing that, a weighted
+// search for an upper bound and A* below it; without an upper bound, A* under a rising
+// cost bound. Optimal whenever the budget suffices.
 Result SolveBest(const Puzzle& p, uint64_t maxNodes);
 
 // Moves as text, one token per drag: "<char><U|R|D|L>" for a block whose character is unique

@@ -59,6 +59,17 @@ TEST(Solver, OptimalEqualsExactBfs) {
     EXPECT_TRUE(r.optimal) << b.board;
     EXPECT_EQ(r.cost, bfs.cost) << b.board;
     EXPECT_FALSE(CheckSolution(*p, EncodeMoves(*p, r.moves))) << b.board;
+    // The pipeline and the rising bound agree; a bound below the optimum is proven as such.
+    const Result best = SolveBest(*p, 2'000'000);
+    EXPECT_TRUE(best.optimal) << b.board;
+    EXPECT_EQ(best.cost, bfs.cost) << b.board;
+    EXPECT_EQ(SearchRisingBound(*p, 2'000'000).cost, bfs.cost) << b.board;
+    if (bfs.cost > 0) {
+      const Result below = SearchRisingBound(*p, 2'000'000, bfs.cost - 1);
+      EXPECT_FALSE(below.solved) << b.board;
+      EXPECT_TRUE(below.exhausted) << b.board;
+      EXPECT_EQ(below.lowerBound, bfs.cost) << b.board;
+    }
     // The weighted search finds a solution, never shorter than the optimum.
     Limits w;
     w.weight = 2.0;

@@ -9,6 +9,7 @@
 // paths ("/A/B" from the scene root, "A/B" from the behaviour's own object, "" for none),
 // template fields "@Name".
 #include <algorithm>
+#include <cmath>
 
 #include <nlohmann/json.hpp>
 
@@ -37,7 +38,7 @@ const json& MemberOr(const json& node, const char* key, const json& fallback) {
 }
 
 float Num(const json& v, const std::string& where) {
-  if (!v.is_number()) Fail(where, "expected a number");
+  if (!v.is_number() || std::abs(v.get<double>()) > 1e9) Fail(where, "expected a number (at most a billion either way)");
   return v.get<float>();
 }
 
@@ -396,6 +397,7 @@ void Scene::Load(const std::vector<SceneDocument>& documents) {
   for (const SceneDocument& d : documents) {
     sourceName_ = d.sourceName;
     if (auto cam = d.document.find("camera"); cam != d.document.end()) {
+      if (!cam->is_object()) Fail(d.sourceName + ": camera", "expected {\"orthographicSize\": …, \"position\": […]}");
       camera.orthographicSize = Num(cam->value("orthographicSize", json(5)), d.sourceName + ": camera");
       if (cam->contains("position")) camera.position = ToVec3((*cam)["position"], d.sourceName + ": camera");
     }

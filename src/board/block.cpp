@@ -181,13 +181,13 @@ Task Block::TranslateToPos(int w) {
 }
 
 void Block::PlayMoveBlock() {
-  if (SoundManager::instance) SoundManager::instance->PlayMoveBlock();
+  Cue(&SoundManager::PlayMoveBlock);
 }
 void Block::PlayDisable() {
-  if (SoundManager::instance) SoundManager::instance->PlayDisable();
+  Cue(&SoundManager::PlayDisable);
 }
 void Block::PlayTeleport() {
-  if (SoundManager::instance) SoundManager::instance->PlayTeleport();
+  Cue(&SoundManager::PlayTeleport);
 }
 
 }  // namespace tolvar

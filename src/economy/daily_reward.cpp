@@ -2,7 +2,8 @@
 
 #include "economy/economy_feedback.h"
 #include "game/game_manager.h"
-#include "online/online_calls.h"
+#include "game/panels.h"
+#include "game/scene_calls.h"
 #include "platform/scene.h"
 #include "presentation/sound_manager.h"
 
@@ -55,7 +56,7 @@ std::vector<Behaviour::ChildPath> DailyReward::ChildPaths() const {
 void DailyReward::OpenDailyReward() {
   SetCheck();
   gameObject().SetActive(true);
-  economy::Cue(&SoundManager::PlayOpenPopup);
+  Cue(&SoundManager::PlayOpenPopup);
 }
 
 void DailyReward::SetCheck() {
@@ -102,23 +103,23 @@ void DailyReward::GetDailyRewardTask() {
   settings.SetInt(DAILY_REWARD_TIME_KEY, settings.GetInt(DAILY_REWARD_TIME_KEY, 0) + DAILY_REWARD_INTERVAL);
   const int day = settings.GetInt(DAILY_REWARD_INDEX_KEY, 0);
   settings.SetInt(DAILY_REWARD_INDEX_KEY, (day + 1) % DAILY_REWARD_MAX_COUNT);
-  online::Log(scene(), LogLevel::Info, "daily reward: day index " + std::to_string(day) + " claimed");
+  WriteLog(scene(), LogLevel::Info, "daily reward: day index " + std::to_string(day) + " claimed");
   if (GameManager* game = GameManager::_instance) {
     AddPrize(game->user, day);
     game->SaveUserInfo(0);  // refreshes the profile displays too
   }
   if (day == kFinalDay) {
     gameObject().SetActive(false);
-    online::SetShown(finalRewardUi, true);
-    economy::Cue(&SoundManager::PlayOpenChest);
+    SetShown(finalRewardUi, true);
+    Cue(&SoundManager::PlayOpenChest);
   } else {
-    economy::Cue(&SoundManager::PlayGetCoin);
+    Cue(&SoundManager::PlayGetCoin);
   }
   SetCheck();
 }
 
 void DailyReward::CloseDailyReward() { gameObject().SetActive(false); }
 
-void DailyReward::CloseFinalReward() { online::SetShown(finalRewardUi, false); }
+void DailyReward::CloseFinalReward() { SetShown(finalRewardUi, false); }
 
 }  // namespace tolvar

@@ -2,16 +2,11 @@
 
 #include "presentation/message_handler.h"
 #include "presentation/multi_text.h"
-#include "presentation/sound_manager.h"
 
 namespace tolvar::economy {
 
 void Message(const std::string& text, float seconds, Color color) {
   if (MessageHandler::_instance) MessageHandler::_instance->ShowMessage(text, seconds, color);
-}
-
-void Cue(void (SoundManager::*cue)()) {
-  if (SoundManager::instance) (SoundManager::instance->*cue)();
 }
 
 std::string Text(std::string (MultiText::*text)() const) { return MultiText::lm ? (MultiText::lm->*text)() : ""; }

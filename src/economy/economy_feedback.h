@@ -1,5 +1,5 @@
 #pragma once
-// What the economy tells the player: transient messages, sound cues and localized texts,
+// What the economy tells the player: transient messages and localized texts,
 // through the presentation services when the scene has them.
 #include <string>
 
@@ -8,12 +8,10 @@
 namespace tolvar {
 
 class MultiText;
-class SoundManager;
 
 namespace economy {
 
 void Message(const std::string& text, float seconds, Color color);
-void Cue(void (SoundManager::*cue)());
 // The localized text, or "" when the scene has no text service.
 std::string Text(std::string (MultiText::*text)() const);
 

@@ -4,7 +4,8 @@
 #include "economy/economy_feedback.h"
 #include "economy/life_refill.h"
 #include "game/game_manager.h"
-#include "online/online_calls.h"
+#include "game/panels.h"
+#include "game/scene_calls.h"
 #include "platform/scene.h"
 #include "presentation/message_handler.h"
 #include "presentation/multi_text.h"
@@ -23,19 +24,19 @@ int GameManager::GetUnixTime() const {
 }
 
 void GameManager::ShowLifeRemainTime(const std::string& text) {
-  for (GameObject* label : lifeRemainTimeLabelList) online::SetText(label, text);
+  for (GameObject* label : lifeRemainTimeLabelList) SetLabel(label, text);
 }
 
 void GameManager::GrantDueLives() {
-  for (GameObject* label : lifeLabelList) online::SetText(label, std::to_string(user.life));
+  for (GameObject* label : lifeLabelList) SetLabel(label, std::to_string(user.life));
   const LifeRefill refill = ComputeLifeRefill(user.life, user.hdt, GetUnixTime());
   // On the pass that grants, the labels keep the value before the grant for a second.
   ShowLifeRemainTime(Func::GetTimeStr(static_cast<double>(refill.remaining), false));
   if (refill.remaining > 0) return;
-  online::Log(scene(), LogLevel::Info, "life timer: " + std::to_string(refill.due) + " lives due");
+  WriteLog(scene(), LogLevel::Info, "life timer: " + std::to_string(refill.due) + " lives due");
   user.life = refill.life;
   user.hdt = static_cast<int32_t>(refill.hdt);
-  for (GameObject* label : lifeLabelList) online::SetText(label, std::to_string(user.life));
+  for (GameObject* label : lifeLabelList) SetLabel(label, std::to_string(user.life));
   SaveUserInfo(0);
 }
 
@@ -63,17 +64,17 @@ void GameManager::BuyLifeFull() {
   SaveUserInfo(0);
   CloseOutOfLife();
   if (lifeTimerRoutine) lifeTimerRoutine->Start();
-  economy::Cue(&SoundManager::PlayGetLife);
+  Cue(&SoundManager::PlayGetLife);
 }
 
 void GameManager::SetVisibleOutOfLife(bool isVisible) {
-  if (isVisible) online::Log(scene(), LogLevel::Info, "out of lives: popup shown");
-  online::SetShown(outOfLifeUi, isVisible);
+  if (isVisible) WriteLog(scene(), LogLevel::Info, "out of lives: popup shown");
+  SetShown(outOfLifeUi, isVisible);
 }
 
 void GameManager::CloseOutOfLife() {
-  online::SetShown(rankingUi, true);
-  online::SetShown(outOfLifeUi, false);
+  SetShown(rankingUi, true);
+  SetShown(outOfLifeUi, false);
 }
 
 }  // namespace tolvar

@@ -2,7 +2,8 @@
 // settings store, so it outlives the app) and pays when the ads service reports the reward.
 #include "economy/economy_feedback.h"
 #include "game/game_manager.h"
-#include "online/online_calls.h"
+#include "game/panels.h"
+#include "game/scene_calls.h"
 #include "platform/scene.h"
 #include "presentation/message_handler.h"
 #include "presentation/multi_text.h"
@@ -23,8 +24,8 @@ void LogItemEvent(Scene& scene, const char* event) {
 
 // A payment that another subject carries out, reached by name.
 void Pay(Scene& scene, std::string_view className, std::string_view operation) {
-  if (!online::CallIfRegistered(scene, className, operation, "true"))
-    online::Log(scene, LogLevel::Error,
+  if (!CallIfRegistered(scene, className, operation, "true"))
+    WriteLog(scene, LogLevel::Error,
                 "video reward: " + std::string(className) + "." + std::string(operation) + " is not available");
 }
 
@@ -33,7 +34,7 @@ void Pay(Scene& scene, std::string_view className, std::string_view operation) {
 void GameManager::SetUpRewardedVideo() {
   videoAd = scene().services().rewardedVideo;
   if (!videoAd) {
-    online::Log(scene(), LogLevel::Warning, "rewarded video: this build has no ads service");
+    WriteLog(scene(), LogLevel::Warning, "rewarded video: this build has no ads service");
     return;
   }
   Handle(*videoAd);
@@ -72,7 +73,7 @@ void GameManager::ShowAD(const std::string& type) {
   const bool isBonus =
       type == AD_REWARD_BONUS_TIME || type == AD_REWARD_BONUS_NEXT_TIME || type == AD_REWARD_BONUS_RESTART_TIME;
   if (isBonus && user.life <= 0) {
-    online::SetShown(rankingUi, false);
+    SetShown(rankingUi, false);
     SetVisibleOutOfLife(true);
     return;
   }
@@ -91,13 +92,13 @@ void GameManager::HandleOnAdClosed() { videoAd = ReloadAd(); }
 
 void GameManager::HandleOnUserEarnedReward() {
   const std::string type = LoadAdRewardType();
-  online::Log(scene(), LogLevel::Info, "video reward earned: " + type);
+  WriteLog(scene(), LogLevel::Info, "video reward earned: " + type);
   if (type == AD_REWARD_BONUS_TIME) {
     Pay(scene(), "Ranking", "StartGamePlay");
   } else if (type == AD_REWARD_BONUS_NEXT_TIME) {
     isBonusTime = true;
     isBonusTimeEnd = false;
-    online::SetShown(winPanel, false);
+    SetShown(winPanel, false);
     Pay(scene(), "AllLevels", "DoNextLevel");
   } else if (type == AD_REWARD_FREE_COIN) {
     LogItemEvent(scene(), kPurchaseEvent);
@@ -122,9 +123,9 @@ void GameManager::ShowBecauseNotEnoughCoin() {
 void GameManager::OpenCoinShop() {
   if (coinShopUi)
     if (auto* canvas = coinShopUi->Get<Canvas>()) canvas->enabled = true;
-  online::SetShown(coinShopUi, true);
+  SetShown(coinShopUi, true);
 }
 
-void GameManager::CloseCoinShop() { online::SetShown(coinShopUi, false); }
+void GameManager::CloseCoinShop() { SetShown(coinShopUi, false); }
 
 }  // namespace tolvar

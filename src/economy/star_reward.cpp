@@ -3,7 +3,7 @@
 
 #include "economy/economy_feedback.h"
 #include "game/game_manager.h"
-#include "online/online_calls.h"
+#include "game/panels.h"
 #include "platform/scene.h"
 #include "presentation/message_handler.h"
 #include "presentation/multi_text.h"
@@ -24,8 +24,6 @@ int32_t& RewardBalance(Entity::User& user, int rewardType) {
   return *balances[static_cast<size_t>(rewardType)];
 }
 
-bool IsShown(const GameObject* panel) { return panel && panel->activeSelf(); }
-
 }  // namespace
 
 void GameManager::ShowStarReward() {
@@ -40,22 +38,22 @@ void GameManager::ShowStarReward() {
     if (GameObject* icon = starRewardUi->Find("Container/Frame/icon"))
       if (auto* image = icon->Get<Image>(); image && rewardType < static_cast<int>(rewardIconList.size()))
         image->picture = rewardIconList[static_cast<size_t>(rewardType)];
-    online::SetText(starRewardUi->Find("Container/Frame/Amount"), "X " + std::to_string(rewardAmount));
-    online::SetText(starRewardUi->Find("Container/Frame/Title"), kRewardTitles[static_cast<size_t>(rewardType)]);
+    SetLabel(starRewardUi->Find("Container/Frame/Amount"), "X " + std::to_string(rewardAmount));
+    SetLabel(starRewardUi->Find("Container/Frame/Title"), kRewardTitles[static_cast<size_t>(rewardType)]);
   }
-  online::SetShown(starRewardUi, true);
+  SetShown(starRewardUi, true);
 }
 
 void GameManager::GetStarReward() {
   if (user.star < STAR_REWARD_REQUIRE_AMOUNT || !IsShown(starRewardUi)) return;
   RewardBalance(user, rewardType) += rewardAmount;
   user.star -= STAR_REWARD_REQUIRE_AMOUNT;
-  economy::Cue(&SoundManager::PlayGetCoin);
+  Cue(&SoundManager::PlayGetCoin);
   SetUserInfoUi();
   SaveUserInfo(0);
-  online::SetShown(starRewardUi, false);
+  SetShown(starRewardUi, false);
 }
 
-void GameManager::CloseStarReward() { online::SetShown(starRewardUi, false); }
+void GameManager::CloseStarReward() { SetShown(starRewardUi, false); }
 
 }  // namespace tolvar

@@ -1,8 +1,8 @@
-#include "online/online_calls.h"
+#include "game/scene_calls.h"
 
-namespace tolvar::online {
+namespace tolvar {
 
-void Log(Scene& scene, LogLevel level, const std::string& line) {
+void WriteLog(Scene& scene, LogLevel level, const std::string& line) {
   if (DebugLog* log = scene.services().log) log->Write(level, line);
 }
 
@@ -12,19 +12,10 @@ bool CallIfRegistered(Scene& scene, std::string_view className, std::string_view
   if (!args.empty()) call += " " + std::string(args);
   std::string error;
   if (!scene.operations().Call(scene, call, nullptr, error)) {
-    Log(scene, LogLevel::Error, call + ": " + error);
+    WriteLog(scene, LogLevel::Error, call + ": " + error);
     return false;
   }
   return true;
 }
 
-void SetShown(GameObject* object, bool shown) {
-  if (object) object->SetActive(shown);
-}
-
-void SetText(GameObject* object, const std::string& text) {
-  if (!object) return;
-  if (auto* label = object->Get<TextLabel>()) label->text = text;
-}
-
-}  // namespace tolvar::online
+}  // namespace tolvar

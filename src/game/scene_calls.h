@@ -1,20 +1,17 @@
 #pragma once
-// Small helpers the online flows share: the debug log, showing panels, and operations of
-// other subjects reached by name, so a flow runs with whichever of them the game registers.
+// What a subject reaches through the scene alone: the debug log, and operations of other
+// subjects by name, so a flow runs with whichever of them the game registers.
 #include <string>
 #include <string_view>
 
 #include "platform/scene.h"
 
-namespace tolvar::online {
+namespace tolvar {
 
-void Log(Scene& scene, LogLevel level, const std::string& line);
+void WriteLog(Scene& scene, LogLevel level, const std::string& line);
 
 // Runs "Class.Operation args" when the registry has it; false (and nothing run) otherwise.
 bool CallIfRegistered(Scene& scene, std::string_view className, std::string_view operation,
                       std::string_view args = {});
 
-void SetShown(GameObject* object, bool shown);
-void SetText(GameObject* object, const std::string& text);
-
-}  // namespace tolvar::online
+}  // namespace tolvar

@@ -4,7 +4,8 @@
 #include <string>
 
 #include "game/game_manager.h"
-#include "online/online_calls.h"
+#include "game/panels.h"
+#include "game/scene_calls.h"
 #include "platform/scene.h"
 #include "presentation/sound_manager.h"
 
@@ -18,10 +19,10 @@ constexpr const char* kClosePath = "GameObject/Panel/Close";
 constexpr const char* kQuitPath = "GameObject/Panel/Quit";
 
 void PlayClosePopup() {
-  if (SoundManager::instance) SoundManager::instance->PlayClosePopup();
+  Cue(&SoundManager::PlayClosePopup);
 }
 void PlayOpenPopup() {
-  if (SoundManager::instance) SoundManager::instance->PlayOpenPopup();
+  Cue(&SoundManager::PlayOpenPopup);
 }
 
 // The button's actions, after removing those of earlier openings.
@@ -47,7 +48,7 @@ bool IsSaveType(const std::string& errorType) {
 void GameManager::OpenNetworkErrorPopup(const std::string& errorType) {
   Button* retry = ButtonAt(networkErrorUi, kRetryPath);
   Add(retry, [this] {
-    online::SetShown(networkErrorUi, false);
+    SetShown(networkErrorUi, false);
     PlayClosePopup();
   });
   Button* close = ButtonAt(networkErrorUi, kClosePath);
@@ -75,10 +76,10 @@ void GameManager::OpenNetworkErrorPopup(const std::string& errorType) {
       {NETWORK_ERROR_TYPE_SAVE_USER_INFO_TO_DB, "Failed to save user info to database.",
        [this] { SaveUserInfoTask(); }, lostData},
       {NETWORK_ERROR_TYPE_CHANGE_USER_NICK, "Failed to change user nickname.",
-       [this] { online::CallIfRegistered(scene(), kClassName, "ChangeNickTask"); },
+       [this] { CallIfRegistered(scene(), kClassName, "ChangeNickTask"); },
        [this] {
-         online::CallIfRegistered(scene(), kClassName, "CloseNameChange");
-         online::SetShown(networkErrorUi, false);
+         CallIfRegistered(scene(), kClassName, "CloseNameChange");
+         SetShown(networkErrorUi, false);
        }},
   };
   std::string message;
@@ -88,12 +89,12 @@ void GameManager::OpenNetworkErrorPopup(const std::string& errorType) {
     Add(retry, kind.retry);
     Add(close, kind.close);
   }
-  if (message.empty()) online::Log(scene(), LogLevel::Error, "network error of unknown type \"" + errorType + "\"");
-  online::SetText(networkErrorUi ? networkErrorUi->Find(kMessagePath) : nullptr,
+  if (message.empty()) WriteLog(scene(), LogLevel::Error, "network error of unknown type \"" + errorType + "\"");
+  SetLabel(networkErrorUi ? networkErrorUi->Find(kMessagePath) : nullptr,
                   message + "\nPlease check the network status.");
 
-  online::SetShown(lostDataUi, false);
-  online::SetShown(networkErrorUi, true);
+  SetShown(lostDataUi, false);
+  SetShown(networkErrorUi, true);
   PlayOpenPopup();
 }
 
@@ -103,17 +104,17 @@ void GameManager::OpenLostDataPopup(const std::string& errorType) {
   Add(back, [this, errorType] { OpenNetworkErrorPopup(errorType); });
   if (IsSaveType(errorType)) {
     GameObject* message = lostDataUi ? lostDataUi->Find(kMessagePath) : nullptr;
-    online::SetText(message, "Then the game result is lost.\nAre you sure?");
+    SetLabel(message, "Then the game result is lost.\nAre you sure?");
     GameObject* caption = lostDataUi ? lostDataUi->Find(std::string(kQuitPath) + "/Text") : nullptr;
-    online::SetText(caption, "GoToMain");
+    SetLabel(caption, "GoToMain");
     Add(confirm, [this] {
       // Giving up: the rest of the saving chain is not sent again.
-      online::SetShown(lostDataUi, false);
-      if (!online::CallIfRegistered(scene(), kClassName, "BackToMenu", "false")) LoadStageDataReload();
+      SetShown(lostDataUi, false);
+      if (!CallIfRegistered(scene(), kClassName, "BackToMenu", "false")) LoadStageDataReload();
     });
   }
-  online::SetShown(networkErrorUi, false);
-  online::SetShown(lostDataUi, true);
+  SetShown(networkErrorUi, false);
+  SetShown(lostDataUi, true);
   PlayOpenPopup();
 }
 

@@ -4,7 +4,7 @@
 #include <unordered_map>
 
 #include "game/game_manager.h"
-#include "online/online_calls.h"
+#include "game/scene_calls.h"
 #include "platform/scene.h"
 #include "records/entity_json.h"
 #include "records/func.h"
@@ -24,7 +24,7 @@ Entity::LeaderBoard GameManager::GetPreLeaderBoard() const {
   if (text.empty()) return {};
   Decoded<Entity::LeaderBoard> copy = FromJson<Entity::LeaderBoard>(text);
   if (!copy) {
-    online::Log(scene(), LogLevel::Warning, "the local leaderboard copy is unreadable (" + copy.error + "); starting afresh");
+    WriteLog(scene(), LogLevel::Warning, "the local leaderboard copy is unreadable (" + copy.error + "); starting afresh");
     return {};
   }
   return std::move(*copy.value);
@@ -75,7 +75,7 @@ void GameManager::SaveGameResult() {
 void GameManager::SaveMyRecordToDB() {
   scene().services().cloud->PutItem(ToJson(myRecord), [this](const CloudAnswer& answer) {
     if (!answer.ok) {
-      online::Log(scene(), LogLevel::Error, "record save failed: " + answer.error);
+      WriteLog(scene(), LogLevel::Error, "record save failed: " + answer.error);
       OpenNetworkErrorPopup(NETWORK_ERROR_TYPE_SAVE_MY_RECORD_TO_DB);
       return;
     }
@@ -88,7 +88,7 @@ void GameManager::SaveMyRecordToCache() {
       Func::GetScoreToCache_Record(user.uid, myRecord.ctg, user.nick, Func::ScoreText(myRecord.scr));
   scene().services().cloud->Invoke(request.functionName, request.payload, [this](const CloudAnswer& answer) {
     if (!answer.ok) {
-      online::Log(scene(), LogLevel::Error, "record report to the cache failed: " + answer.error);
+      WriteLog(scene(), LogLevel::Error, "record report to the cache failed: " + answer.error);
       OpenNetworkErrorPopup(NETWORK_ERROR_TYPE_SAVE_MY_RECORD_TO_CACHE);
       return;
     }

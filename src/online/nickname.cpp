@@ -3,8 +3,9 @@
 #include <string_view>
 
 #include "game/game_manager.h"
+#include "game/panels.h"
 #include "online/cloud_answer.h"
-#include "online/online_calls.h"
+#include "game/scene_calls.h"
 #include "platform/scene.h"
 #include "presentation/message_handler.h"
 #include "presentation/multi_text.h"
@@ -14,7 +15,6 @@ namespace tolvar {
 
 namespace {
 
-using online::Log;
 
 constexpr const char* kConfirmPath = "GameObject/Panel/ChangeName";
 constexpr const char* kClosePath = "GameObject/Panel/Close";
@@ -55,19 +55,19 @@ void SetCanvas(GameObject* panel, bool enabled) {
 
 void GameManager::OpenNameChanger() {
   SetCanvas(settingUi, false);
-  online::SetShown(settingUi, false);
+  SetShown(settingUi, false);
   SetCanvas(nameChangeUi, true);
-  online::SetShown(nameChangeUi, true);
+  SetShown(nameChangeUi, true);
 }
 
 void GameManager::CloseNameChange() {
   SetCanvas(settingUi, true);
-  online::SetShown(settingUi, true);
+  SetShown(settingUi, true);
   SetNickButtonsClickable(true);
   if (GameObject* field = nameChangeUi ? nameChangeUi->Find(kInputPath) : nullptr)
     if (auto* input = field->Get<InputField>()) input->SetText("");
   SetCanvas(nameChangeUi, false);
-  online::SetShown(nameChangeUi, false);
+  SetShown(nameChangeUi, false);
 }
 
 void GameManager::SetNickButtonsClickable(bool clickable) {
@@ -102,7 +102,7 @@ void GameManager::ChangeNickTask() {
     std::string why;
     const auto result = online::ReadAnswer<Entity::Result>(answer, why);
     if (!result) {
-      Log(scene(), LogLevel::Error, "nickname change failed: " + why);
+      WriteLog(scene(), LogLevel::Error, "nickname change failed: " + why);
       OpenNetworkErrorPopup(NETWORK_ERROR_TYPE_CHANGE_USER_NICK);
       return;
     }
@@ -117,7 +117,7 @@ void GameManager::ChangeNickTask() {
     const InvokeRequest toCache = Func::GetScoreToCache_NameChange(user.uid, oldNick, user.nick, Join(result->data, ","));
     const std::string message = result->msg;
     scene().services().cloud->Invoke(toCache.functionName, toCache.payload, [this, message](const CloudAnswer& cached) {
-      if (!cached.ok) Log(scene(), LogLevel::Error, "nickname change: cache update failed: " + cached.error);
+      if (!cached.ok) WriteLog(scene(), LogLevel::Error, "nickname change: cache update failed: " + cached.error);
       ReloadLeaderBoardAfterNickChange(message);
     });
   });
@@ -131,9 +131,9 @@ void GameManager::ReloadLeaderBoardAfterNickChange(const std::string& resultMess
         auto loaded = online::ReadAnswer<Entity::LeaderBoard>(answer, why);
         if (loaded) {
           leaderBoard = ConvertNewLeaderBoard(std::move(*loaded));
-          online::CallIfRegistered(scene(), "AllLevels", "UnlockLevels");
+          CallIfRegistered(scene(), "AllLevels", "UnlockLevels");
         } else {
-          Log(scene(), LogLevel::Error, "nickname change: stage data load failed: " + why);
+          WriteLog(scene(), LogLevel::Error, "nickname change: stage data load failed: " + why);
         }
         ShowWhite(resultMessage, 3);
         CloseNameChange();

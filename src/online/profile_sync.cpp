@@ -5,8 +5,9 @@
 #include "board/all_levels.h"
 #include "board/level.h"
 #include "game/game_manager.h"
+#include "game/panels.h"
 #include "online/cloud_answer.h"
-#include "online/online_calls.h"
+#include "game/scene_calls.h"
 #include "platform/scene.h"
 #include "presentation/multi_text.h"
 #include "records/entity_json.h"
@@ -60,7 +61,7 @@ void GameManager::SaveUserInfoTask() {
   }
   isSavingUserInfo_ = true;
   scene().services().cloud->PutItem(ToJson(Entity::UserToInfo(user)), [this](const CloudAnswer& answer) {
-    if (!answer.ok) online::Log(scene(), LogLevel::Error, "profile save failed: " + answer.error);
+    if (!answer.ok) WriteLog(scene(), LogLevel::Error, "profile save failed: " + answer.error);
     OnUserInfoSaved(answer.ok);
   });
 }
@@ -84,12 +85,12 @@ void GameManager::OnUserInfoSaved(bool ok) {
 }
 
 void GameManager::SetUserInfoUi() {
-  for (GameObject* label : lifeLabelList) online::SetText(label, std::to_string(user.life));
-  online::SetText(coinLabel, CoinText(user.coin));
+  for (GameObject* label : lifeLabelList) SetLabel(label, std::to_string(user.life));
+  SetLabel(coinLabel, CoinText(user.coin));
   const std::string stars = user.star >= kStarsPerReward && MultiText::lm
                                 ? MultiText::lm->Max()
                                 : std::to_string(user.star) + "/" + std::to_string(kStarsPerReward);
-  online::SetText(starLabel, stars);
+  SetLabel(starLabel, stars);
   if (starGauge)
     if (auto* image = starGauge->Get<Image>())
       image->fillAmount = std::min(1.f, static_cast<float>(user.star) / kStarsPerReward);
@@ -101,19 +102,19 @@ void GameManager::LoadStageDataReload() {
     std::string why;
     auto loaded = online::ReadAnswer<Entity::LeaderBoard>(answer, why);
     if (!loaded) {
-      online::Log(scene(), LogLevel::Error, "stage data reload failed: " + why);
+      WriteLog(scene(), LogLevel::Error, "stage data reload failed: " + why);
       OpenNetworkErrorPopup(NETWORK_ERROR_TYPE_LOAD_STAGE_RELOAD);
       return;
     }
     leaderBoard = ConvertNewLeaderBoard(std::move(*loaded));
-    online::CallIfRegistered(scene(), "AllLevels", "UnlockLevels");
+    CallIfRegistered(scene(), "AllLevels", "UnlockLevels");
     for (GameObject* panel : {pauseMenu, failedPanel, winPanel, lostLifeUi, themeClear, gameUi})
-      online::SetShown(panel, false);
+      SetShown(panel, false);
     if (menuUi)
       if (auto* canvas = menuUi->Get<Canvas>()) canvas->enabled = true;
     if (AllLevels::_instance && AllLevels::_instance->currentLevel) AllLevels::_instance->currentLevel->DestroyBoard();
-    online::SetShown(gameField, false);
-    online::CallIfRegistered(scene(), kClassName, "FadeScreen");
+    SetShown(gameField, false);
+    CallIfRegistered(scene(), kClassName, "FadeScreen");
   });
 }
 

@@ -3,7 +3,7 @@
 // sign-in); the game then keeps using that account's uid, also on later launches.
 #include "game/game_manager.h"
 #include "online/cloud_answer.h"
-#include "online/online_calls.h"
+#include "game/scene_calls.h"
 #include "platform/scene.h"
 #include "presentation/message_handler.h"
 #include "records/func.h"
@@ -12,7 +12,6 @@ namespace tolvar {
 
 namespace {
 
-using online::Log;
 
 constexpr const char* kFacebookUidKey = "facebookUid";
 constexpr const char* kGoogleUidKey = "googleUid";
@@ -41,7 +40,7 @@ void GameManager::FaceBookLogin() {
 void GameManager::AuthCallback(const SignInResult& fbLoginresult) {
   SignIn* facebook = scene().services().facebook;
   if (!facebook || !facebook->isLoggedIn()) {
-    Log(scene(), LogLevel::Info,
+    WriteLog(scene(), LogLevel::Info,
         "User cancelled login" + (fbLoginresult.error.empty() ? "" : " (" + fbLoginresult.error + ")"));
     return;
   }
@@ -53,7 +52,7 @@ void GameManager::AuthCallback(const SignInResult& fbLoginresult) {
     std::string why;
     auto loaded = online::ReadAnswer<Entity::User>(answer, why);
     if (!loaded) {
-      Log(scene(), LogLevel::Error, "facebook: player record load failed: " + why);
+      WriteLog(scene(), LogLevel::Error, "facebook: player record load failed: " + why);
       ShowDataLoadError();
       return;
     }
@@ -73,18 +72,18 @@ void GameManager::LoadLeaderBoardAfterSignIn() {
     auto loaded = online::ReadAnswer<Entity::LeaderBoard>(answer, why);
     if (!loaded) {
       ShowDataLoadError();
-      Log(scene(), LogLevel::Error, "facebook: stage data load failed: " + why);
+      WriteLog(scene(), LogLevel::Error, "facebook: stage data load failed: " + why);
       return;
     }
     leaderBoard = ConvertNewLeaderBoard(std::move(*loaded));
-    online::CallIfRegistered(scene(), "AllLevels", "UnlockLevels");
+    CallIfRegistered(scene(), "AllLevels", "UnlockLevels");
   });
 }
 
 void GameManager::InitCallback() {
   SignIn* facebook = scene().services().facebook;
-  if (facebook && facebook->isInitialized()) Log(scene(), LogLevel::Info, "facebook: app activated");
-  else Log(scene(), LogLevel::Error, "facebook: failed to initialize");
+  if (facebook && facebook->isInitialized()) WriteLog(scene(), LogLevel::Info, "facebook: app activated");
+  else WriteLog(scene(), LogLevel::Error, "facebook: failed to initialize");
 }
 
 void GameManager::OnHideGame(bool isGameShown) { scene().time.timeScale = isGameShown ? 1.f : 0.f; }
@@ -95,12 +94,12 @@ void GameManager::GoogleLogin() {
   playGames->LogIn([this](const SignInResult& result) {
     SignIn* client = scene().services().playGames;
     if (!result.ok || !client || !client->isLoggedIn()) {
-      Log(scene(), LogLevel::Info, "google: authentication failed" + (result.error.empty() ? "" : ": " + result.error));
+      WriteLog(scene(), LogLevel::Info, "google: authentication failed" + (result.error.empty() ? "" : ": " + result.error));
       return;
     }
     // The id token goes with the Google login of the identity credentials; the cloud
     // client keeps the credentials, so the game only remembers who signed in.
-    Log(scene(), LogLevel::Info, "google: signed in as " + client->userId());
+    WriteLog(scene(), LogLevel::Info, "google: signed in as " + client->userId());
     scene().services().settings->SetString(kGoogleUidKey, client->userId());
     SetSettingUi();
   });

@@ -4,8 +4,9 @@
 #include <charconv>
 
 #include "game/game_manager.h"
+#include "game/panels.h"
 #include "online/cloud_answer.h"
-#include "online/online_calls.h"
+#include "game/scene_calls.h"
 #include "platform/scene.h"
 #include "presentation/background_manager.h"
 #include "presentation/sound_manager.h"
@@ -15,7 +16,6 @@ namespace tolvar {
 
 namespace {
 
-using online::Log;
 
 constexpr const char* kPlayStorePage = "https://play.google.com/store/apps/details?id=com.tolvar.game";
 constexpr float kIntroAfterVersion = 0.33f, kIntroAfterUser = 0.66f, kIntroAfterStages = 1.5f;
@@ -48,17 +48,17 @@ void GameManager::SetUpDeviceAndSignIn() {
   scene().time.targetFrameRate = 30;
   if (s.facebook) {
     if (s.facebook->isInitialized()) {
-      Log(scene(), LogLevel::Info, "facebook: app activated");
+      WriteLog(scene(), LogLevel::Info, "facebook: app activated");
     } else {
-      s.facebook->Initialize([this] { online::CallIfRegistered(scene(), kClassName, "InitCallback"); });
+      s.facebook->Initialize([this] { CallIfRegistered(scene(), kClassName, "InitCallback"); });
     }
   }
   if (s.playGames) {
     // The client asks for an id token, which the backend verifies at sign-in.
     s.playGames->Initialize([] {});
-    Log(scene(), LogLevel::Info, "play games: activated as the social platform");
+    WriteLog(scene(), LogLevel::Info, "play games: activated as the social platform");
   }
-  online::CallIfRegistered(scene(), kClassName, "GoogleLogin");
+  CallIfRegistered(scene(), kClassName, "GoogleLogin");
 }
 
 void GameManager::Start() {
@@ -75,7 +75,7 @@ void GameManager::Start() {
   uid = s.settings ? s.settings->GetString("uid", "") : "";
   if (uid.empty()) uid = Func::GetDeviceId(DeviceOf(s.device));
   if (uid.empty()) {
-    Log(scene(), LogLevel::Error, "start-up: no stored uid and no device identifier; quitting");
+    WriteLog(scene(), LogLevel::Error, "start-up: no stored uid and no device identifier; quitting");
     if (s.device) s.device->Quit();
     return;
   }
@@ -86,8 +86,8 @@ void GameManager::CheckPlayService() {
   Analytics* analytics = scene().services().analytics;
   if (!analytics) return;
   analytics->CheckDependencies([this](bool available) {
-    if (available) Log(scene(), LogLevel::Info, "analytics: enabled");
-    else Log(scene(), LogLevel::Error, "analytics: could not resolve all dependencies");
+    if (available) WriteLog(scene(), LogLevel::Info, "analytics: enabled");
+    else WriteLog(scene(), LogLevel::Error, "analytics: could not resolve all dependencies");
   });
 }
 
@@ -100,18 +100,18 @@ void GameManager::CheckAppVersion() {
     const auto info = online::ReadAnswer<Entity::ServiceInfo>(answer, why);
     const auto newest = info ? ParseVersion(info->version) : std::nullopt;
     if (!newest) {
-      Log(scene(), LogLevel::Error, "version check failed: " + (info ? "version \"" + info->version + "\" is not a number" : why));
+      WriteLog(scene(), LogLevel::Error, "version check failed: " + (info ? "version \"" + info->version + "\" is not a number" : why));
       OpenNetworkErrorPopup(NETWORK_ERROR_TYPE_LOAD_APP_VERSION);
       return;
     }
     introLoadingPercentile = kIntroAfterVersion;
     if (*newest > VERSION_CODE) {
-      if (SoundManager::instance) SoundManager::instance->PlayOpenPopup();
+      Cue(&SoundManager::PlayOpenPopup);
       if (updateUi) {
-        online::SetText(updateUi->Find("GameObject/Panel/Small bg/CurrentVersionLabel"), Func::ScoreText(VERSION_CODE));
-        online::SetText(updateUi->Find("GameObject/Panel/Small bg/LastestVersionLabel"), Func::ScoreText(*newest));
+        SetLabel(updateUi->Find("GameObject/Panel/Small bg/CurrentVersionLabel"), Func::ScoreText(VERSION_CODE));
+        SetLabel(updateUi->Find("GameObject/Panel/Small bg/LastestVersionLabel"), Func::ScoreText(*newest));
       }
-      online::SetShown(updateUi, true);
+      SetShown(updateUi, true);
       return;  // the dialog's dismiss control or the back key continues with LoadUserData
     }
     LoadUserData();
@@ -119,14 +119,14 @@ void GameManager::CheckAppVersion() {
 }
 
 void GameManager::LoadUserData() {
-  online::SetShown(updateUi, false);
+  SetShown(updateUi, false);
   const std::string facebookId = scene().services().settings->GetString("facebookId", "");
   const InvokeRequest request = Func::GetUserRequest(uid, facebookId);
   scene().services().cloud->Invoke(request.functionName, request.payload, [this](const CloudAnswer& answer) {
     std::string why;
     auto loaded = online::ReadAnswer<Entity::User>(answer, why);
     if (!loaded) {
-      Log(scene(), LogLevel::Error, "player record load failed: " + why);
+      WriteLog(scene(), LogLevel::Error, "player record load failed: " + why);
       OpenNetworkErrorPopup(NETWORK_ERROR_TYPE_LOAD_USER_DATA);
       return;
     }
@@ -143,7 +143,7 @@ void GameManager::LoadStageDataFirstLaunch() {
     std::string why;
     auto loaded = online::ReadAnswer<Entity::LeaderBoard>(answer, why);
     if (!loaded) {
-      Log(scene(), LogLevel::Error, "first stage data load failed: " + why);
+      WriteLog(scene(), LogLevel::Error, "first stage data load failed: " + why);
       OpenNetworkErrorPopup(NETWORK_ERROR_TYPE_LOAD_STAGE_FIRST);
       return;
     }

@@ -7,18 +7,14 @@
 #include "board/all_levels.h"
 #include "board/level.h"
 #include "game/game_manager.h"
+#include "game/panels.h"
 #include "platform/scene.h"
-#include "play/panels.h"
 #include "presentation/bgm_manager.h"
 #include "presentation/multi_text.h"
 #include "presentation/sound_manager.h"
 #include "records/func.h"
 
 namespace tolvar {
-
-using play::Cue;
-using play::IsShown;
-using play::Show;
 
 namespace {
 
@@ -32,15 +28,15 @@ struct BackKeyRow {
 const BackKeyRow kBackKeyRows[] = {
     {[](const GameManager& gm) { return IsShown(gm.updateUi); },
      [](GameManager& gm) {
-       Show(gm.updateUi, false);
+       SetShown(gm.updateUi, false);
        Cue(&SoundManager::PlayClosePopup);
        gm.LoadUserData();
      },
      nullptr},
     {[](const GameManager& gm) { return IsShown(gm.dailyRewardUi); },
-     [](GameManager& gm) { Show(gm.dailyRewardUi, false); }, &SoundManager::PlayClosePopup},
+     [](GameManager& gm) { SetShown(gm.dailyRewardUi, false); }, &SoundManager::PlayClosePopup},
     {[](const GameManager& gm) { return IsShown(gm.coinShopUi); },
-     [](GameManager& gm) { Show(gm.coinShopUi, false); }, &SoundManager::PlayClosePopup},
+     [](GameManager& gm) { SetShown(gm.coinShopUi, false); }, &SoundManager::PlayClosePopup},
     {[](const GameManager& gm) { return IsShown(gm.settingUi); },
      [](GameManager& gm) { gm.OffSettingUi(); }, &SoundManager::PlayClosePopup},
     {[](const GameManager& gm) { return IsShown(gm.nameChangeUi); },
@@ -49,12 +45,12 @@ const BackKeyRow kBackKeyRows[] = {
      [](GameManager& gm) { gm.CloseOutOfLife(); }, &SoundManager::PlayClosePopup},
     {[](const GameManager& gm) { return IsShown(gm.boosterShop); },
      [](GameManager& gm) {
-       Show(gm.boosterShop, false);
+       SetShown(gm.boosterShop, false);
        gm.isReady = true;
      },
      &SoundManager::PlayClosePopup},
     {[](const GameManager& gm) { return IsShown(gm.starRewardUi); },
-     [](GameManager& gm) { Show(gm.starRewardUi, false); }, &SoundManager::PlayClosePopup},
+     [](GameManager& gm) { SetShown(gm.starRewardUi, false); }, &SoundManager::PlayClosePopup},
     {[](const GameManager& gm) { return IsShown(gm.rankingUi); },
      [](GameManager& gm) { gm.OnClickRankingToLevelSelection(); }, &SoundManager::PlayClosePopup},
     {[](const GameManager& gm) { return IsShown(gm.pauseMenu); }, [](GameManager& gm) { gm.Resume(); },
@@ -77,7 +73,7 @@ const BackKeyRow kBackKeyRows[] = {
          if (Device* device = gm.scene().services().device) device->Quit();
          return;
        }
-       Show(gm.exitPopupUi, true);
+       SetShown(gm.exitPopupUi, true);
        Cue(&SoundManager::PlayOpenPopup);
      },
      nullptr},
@@ -97,7 +93,7 @@ void GameManager::Update(float deltaTime) {
   if (scene().services().isAndroidBackKey && scene().backKeyDown()) ServeBackKey();
 
   if (IsShown(glowUiEffect))
-    if (auto* effect = glowUiEffect->Get<ParticleEffect>(); effect && effect->isStopped()) Show(glowUiEffect, false);
+    if (auto* effect = glowUiEffect->Get<ParticleEffect>(); effect && effect->isStopped()) SetShown(glowUiEffect, false);
 
   // Intro bar: eases towards the start-up target; the last target lies past the full bar,
   // so the last stretch fills quickly.
@@ -120,10 +116,10 @@ void GameManager::Update(float deltaTime) {
   const bool bonusPhase = isBonusTime && !isBonusTimeEnd;
   if (isStart) {
     gameTime += deltaTime;
-    play::SetLabel(remainTime, bonusPhase ? "Bonus" : Func::GetTimeStr(gameTime, false));
+    SetLabel(remainTime, bonusPhase ? "Bonus" : Func::GetTimeStr(gameTime, false));
   } else {
     gameTime = 0;
-    Show(startFlag, true);
+    SetShown(startFlag, true);
     counter = 3;
     if (startFlagRoutine) startFlagRoutine->Start();
   }
@@ -145,16 +141,16 @@ void GameManager::Update(float deltaTime) {
 
 Task GameManager::StartFlagTask() {
   for (;;) {
-    GameObject* label = play::Under(startFlag, "Text");
+    GameObject* label = Under(startFlag, "Text");
     if (counter >= 1) {
-      play::SetLabel(label, std::to_string(counter));
+      SetLabel(label, std::to_string(counter));
       Cue(&SoundManager::PlayCount3);
     } else if (counter == 0) {
-      play::SetLabel(label, MultiText::lm ? MultiText::lm->StartStr() : "Start");
+      SetLabel(label, MultiText::lm ? MultiText::lm->StartStr() : "Start");
       Cue(&SoundManager::PlayCount1);
     } else {
       isStart = true;
-      Show(startFlag, false);
+      SetShown(startFlag, false);
       startFlagRoutine->Stop();
     }
     counter -= 1;
@@ -166,7 +162,7 @@ Task GameManager::StartFlagTask() {
 // the next play shows the whole signal and no number lingers over the menu.
 void GameManager::StopStartSignal() {
   if (!IsShown(startFlag)) return;
-  Show(startFlag, false);
+  SetShown(startFlag, false);
   if (startFlagRoutine) startFlagRoutine->Stop();
 }
 

@@ -1,27 +1,25 @@
 // The grade gauge: the final record and the badges of a play, and the grade check that
 // samples the clock ten times a second until the grade is settled.
 #include "game/game_manager.h"
-#include "play/panels.h"
+#include "game/panels.h"
 #include "play/play_rules.h"
 
 namespace tolvar {
-
-using play::Show;
 
 namespace {
 constexpr int kFinalBadge = 3;
 }
 
 void GameManager::setGradeAndStart() {
-  Show(adBadge, false);
-  Show(dummyGauge, false);
+  SetShown(adBadge, false);
+  SetShown(dummyGauge, false);
   const play::Thresholds& thresholds = nowStage.std;
   finalRecord = play::FinalRecordFor(thresholds);
-  if (Image* gauge = play::ImageOf(timeGauge)) gauge->fillAmount = thresholds.empty() ? 0.f : 1.f;
+  if (Image* gauge = ImageOf(timeGauge)) gauge->fillAmount = thresholds.empty() ? 0.f : 1.f;
   for (size_t k = 0; k < gradeBadgeList.size(); ++k) {
     const auto at = play::BadgePercentile(thresholds, static_cast<int>(k), finalRecord);
     if (at) SetBadgePos(gradeBadgeList[k], *at);
-    else Show(gradeBadgeList[k], false);
+    else SetShown(gradeBadgeList[k], false);
   }
   if (!thresholds.empty() && gradeCheckRoutine) gradeCheckRoutine->Start();
 }
@@ -31,7 +29,7 @@ void GameManager::SetBadgePos(GameObject* obj, float percentile) {
   const float x = timeGauge->rect->anchoredPosition.x, width = timeGauge->rect->sizeDelta.x;
   obj->rect->anchoredPosition.x = x + width * 0.5f - width * percentile;
   obj->localPosition.z = 0;
-  Show(obj, true);
+  SetShown(obj, true);
 }
 
 Task GameManager::CheckGrade() {
@@ -48,9 +46,9 @@ Task GameManager::CheckGrade() {
         } else {
           // The grade is final; the clock runs on without a limit.
           for (size_t k = 0; k < gradeBadgeList.size(); ++k)
-            if (static_cast<int>(k) != nowGrade) Show(gradeBadgeList[k], false);
+            if (static_cast<int>(k) != nowGrade) SetShown(gradeBadgeList[k], false);
           if (nowGrade < static_cast<int>(gradeBadgeList.size())) SetBadgePos(gradeBadgeList[static_cast<size_t>(nowGrade)], 1);
-          if (Image* gauge = play::ImageOf(timeGauge)) gauge->fillAmount = 1;
+          if (Image* gauge = ImageOf(timeGauge)) gauge->fillAmount = 1;
           SetTimeGaugeColor(nowGrade);
         }
       }

@@ -1,12 +1,10 @@
 #include "play/level_button.h"
 
 #include "game/game_manager.h"
+#include "game/panels.h"
 #include "platform/components.h"
-#include "play/panels.h"
 
 namespace tolvar {
-
-using play::Show;
 
 namespace {
 
@@ -55,36 +53,36 @@ GameObject* LevelButton::Star(int k) const {
 
 void LevelButton::Lock() {
   SetPlateSprite();
-  Show(locked, true);
-  Show(unlocked, false);
+  SetShown(locked, true);
+  SetShown(unlocked, false);
   StopAnimation();
   // Its group is not set while locked, so a touch would open the wrong stage.
-  play::SetClickable(&gameObject(), false);
+  SetClickable(&gameObject(), false);
 }
 
 void LevelButton::Unlock(const Entity::LeaderBoard& leaderBoard) {
   const Entity::User& user = GameManager::_instance->user;
   const int s = level + group * GameManager::STAGE_NUM_PER_PAGE;
   SetPlateSprite();
-  Show(locked, false);
-  Show(unlocked, true);
+  SetShown(locked, false);
+  SetShown(unlocked, true);
   StopAnimation();
-  play::SetClickable(&gameObject(), true);
+  SetClickable(&gameObject(), true);
   if (user.pgs < s + 1) {
-    Show(gradeStarObject, false);
-    Show(levelText, false);
-    Show(start, true);
+    SetShown(gradeStarObject, false);
+    SetShown(levelText, false);
+    SetShown(start, true);
     return;
   }
-  play::SetLabel(levelText, std::to_string(s + 1));
-  Show(gradeStarObject, true);
-  Show(levelText, true);
-  Show(start, false);
+  SetLabel(levelText, std::to_string(s + 1));
+  SetShown(gradeStarObject, true);
+  SetShown(levelText, true);
+  SetShown(start, false);
 
   const std::string boardName = "lb" + std::to_string(s + 1);
   for (const Entity::Stage& board : leaderBoard.stageList) {
     if (board.boardName != boardName) continue;
-    Show(refresh, false);
+    SetShown(refresh, false);
     // A grade list shorter than the progress says nothing about this stage: no star earned.
     const std::vector<int> grades = GameManager::StrToList(user.grd);
     const int best = static_cast<size_t>(s) < grades.size() ? grades[static_cast<size_t>(s)] : STAR_COUNT;
@@ -96,7 +94,7 @@ void LevelButton::Unlock(const Entity::LeaderBoard& leaderBoard) {
 void LevelButton::SetGradeStar(int maxGrade, int preGrade, int grade) {
   for (int k = 0; k < STAR_COUNT; ++k) {
     GameObject* star = Star(k);
-    Show(star, k < STAR_COUNT - maxGrade);
+    SetShown(star, k < STAR_COUNT - maxGrade);
     if (grade > preGrade && k >= STAR_COUNT - grade) PlayClip(star, "starOff");
     if (k < STAR_COUNT - grade) PlayClip(star, "starOn");
   }

@@ -6,17 +6,15 @@
 #include "board/all_levels.h"
 #include "board/level.h"
 #include "game/game_manager.h"
-#include "online/online_calls.h"
+#include "game/panels.h"
+#include "game/scene_calls.h"
 #include "platform/scene.h"
 #include "play/level_button.h"
-#include "play/panels.h"
 #include "play/ranking.h"
 #include "presentation/background_manager.h"
 #include "presentation/sound_manager.h"
 
 namespace tolvar {
-
-using play::Show;
 
 namespace {
 
@@ -24,7 +22,7 @@ constexpr int kGridRows = 5;
 constexpr float kGridColumnSpacing = 22;
 constexpr const char* kTutorialOfferedKey = "isPlayTutorial";
 
-void Log(Scene& scene, const std::string& line) { online::Log(scene, LogLevel::Info, line); }
+void Log(Scene& scene, const std::string& line) { WriteLog(scene, LogLevel::Info, line); }
 
 }  // namespace
 
@@ -58,15 +56,15 @@ void AllLevels::SetLevelGroup(int n) {
     const auto& dots = levelIndicator->children();
     for (size_t k = 0; k < dots.size(); ++k) {
       const bool current = static_cast<int>(k) == n;
-      if (Image* image = play::ImageOf(dots[k].get())) image->picture = indicatorSpriteList[current ? 0 : 1];
+      if (Image* image = ImageOf(dots[k].get())) image->picture = indicatorSpriteList[current ? 0 : 1];
       const float scale = current ? CURRENT_DOT_SCALE : 1.f;
       dots[k]->localScale = {scale, scale, 1};
     }
   }
   currentStageId = n;
   if (n >= 0 && n < static_cast<int>(levelGroups.size())) {
-    play::SetLabel(groupTitleLabel, levelGroups[static_cast<size_t>(n)].title);
-    play::SetLabel(unlockPriceLabel, std::to_string(levelGroups[static_cast<size_t>(n)].unlockPrice));
+    SetLabel(groupTitleLabel, levelGroups[static_cast<size_t>(n)].title);
+    SetLabel(unlockPriceLabel, std::to_string(levelGroups[static_cast<size_t>(n)].unlockPrice));
   }
   UnlockLevels();
   if (BackgroundManager::_instance) BackgroundManager::_instance->SetBg(n);
@@ -81,16 +79,16 @@ void AllLevels::UnlockLevels() {
   // Nothing to refresh before a page has been shown (a reload at start-up).
   if (currentStageId < 0) return;
   const GameManager& gm = *GameManager::_instance;
-  Show(stageLock, false);
-  Show(gridParent, true);
+  SetShown(stageLock, false);
+  SetShown(gridParent, true);
   for (size_t i = 0; i < levelButtons.size(); ++i) {
     LevelButton& button = *levelButtons[i];
     const int s = static_cast<int>(i) + currentStageId * GameManager::STAGE_NUM_PER_PAGE;
     if (s >= static_cast<int>(_levels.size())) {
-      Show(&button.gameObject(), false);
+      SetShown(&button.gameObject(), false);
       continue;
     }
-    Show(&button.gameObject(), true);
+    SetShown(&button.gameObject(), true);
     if (s < gm.user.pgs + 1) {
       button.group = currentStageId;
       button.Unlock(gm.leaderBoard);
@@ -133,10 +131,10 @@ void GameManager::OnClickMainToLevelSelection() {
   SettingsStore& settings = *scene().services().settings;
   if (settings.GetInt(kTutorialOfferedKey, 0) == 0) {
     settings.SetInt(kTutorialOfferedKey, 1);
-    play::Cue(&SoundManager::PlayOpenPopup);
-    Show(tutorialUi, true);
-    Show(play::Under(tutorialUi, "Navigation"), true);
-    online::CallIfRegistered(scene(), "TutorialNavigation", "movePage", "-100");
+    Cue(&SoundManager::PlayOpenPopup);
+    SetShown(tutorialUi, true);
+    SetShown(Under(tutorialUi, "Navigation"), true);
+    CallIfRegistered(scene(), "TutorialNavigation", "movePage", "-100");
     return;
   }
   if (leaderBoard.stageList.empty()) {
@@ -144,8 +142,8 @@ void GameManager::OnClickMainToLevelSelection() {
     return;
   }
   AllLevels& levels = *AllLevels::_instance;
-  Show(mainUi, false);
-  Show(levelSelectionUi, true);
+  SetShown(mainUi, false);
+  SetShown(levelSelectionUi, true);
   Log(scene(), "open stages " + std::to_string(user.pgs + 1) + " of " + std::to_string(AllLevels::_levels.size()));
   const int reached = (user.pgs + 1 + STAGE_NUM_PER_PAGE - 1) / STAGE_NUM_PER_PAGE;
   levels.SetLevelGroup(std::min(reached, levels.maxPageNum) - 1);
@@ -153,17 +151,17 @@ void GameManager::OnClickMainToLevelSelection() {
 }
 
 void GameManager::OnClickLevelSelectionToMain() {
-  Show(levelSelectionUi, false);
-  Show(mainUi, true);
+  SetShown(levelSelectionUi, false);
+  SetShown(mainUi, true);
   FadeScreen();
 }
 
 void GameManager::OnClickLevelSelectionToRanking(int group, int level) {
-  Show(rankingUi, true);
+  SetShown(rankingUi, true);
   Ranking::_instance->ShowRanking(group, level);
 }
 
-void GameManager::OnClickRankingToLevelSelection() { Show(rankingUi, false); }
+void GameManager::OnClickRankingToLevelSelection() { SetShown(rankingUi, false); }
 
 void RegisterLevelSelection(BehaviourTypes& types, Operations& operations) {
   types.Add<LevelButton>();

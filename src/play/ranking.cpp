@@ -4,17 +4,14 @@
 
 #include "board/all_levels.h"
 #include "game/game_manager.h"
-#include "online/online_calls.h"
+#include "game/panels.h"
+#include "game/scene_calls.h"
 #include "platform/scene.h"
-#include "play/panels.h"
 #include "presentation/bgm_manager.h"
 #include "presentation/multi_text.h"
 #include "records/func.h"
 
 namespace tolvar {
-
-using play::SetLabel;
-using play::Show;
 
 Ranking* Ranking::_instance = nullptr;
 
@@ -96,13 +93,13 @@ void Ranking::ShowRanking(int group, int level) {
   const MultiText& texts = *MultiText::lm;
   const int bonusSeconds = static_cast<int>(GameManager::GetTimeBonusValue(selectedLevelIndex));
   SetLabel(gameObject().Find(kBonusButtonText), texts.Play() + "+" + std::to_string(bonusSeconds) + texts.Second());
-  Show(gameObject().Find("Area/Container/StartWithAdBtn"), GameManager::IsBonusEnable(selectedLevelIndex));
+  SetShown(gameObject().Find("Area/Container/StartWithAdBtn"), GameManager::IsBonusEnable(selectedLevelIndex));
   SetLabel(titleLabel, texts.Stage() + " " + std::to_string(selectedLevelIndex + 1));
   ShowLeaderBoard();
 }
 
 void Ranking::SetNowStage(int stageIndex) {
-  online::Log(scene(), LogLevel::Info, "SetNowStage " + std::to_string(stageIndex));
+  WriteLog(scene(), LogLevel::Info, "SetNowStage " + std::to_string(stageIndex));
   const std::string number = std::to_string(stageIndex + 1);
   for (const Entity::Stage& stage : gm->leaderBoard.stageList) {
     if (stage.boardName.size() >= 2 && stage.boardName.substr(2) == number) {
@@ -113,7 +110,7 @@ void Ranking::SetNowStage(int stageIndex) {
   }
   // Keeping the previous stage's board would grade this play by its thresholds and compare
   // it with its times; a board without results or thresholds grades nothing.
-  online::Log(scene(), LogLevel::Warning, "the leaderboard has no board " + BoardNameOf(stageIndex));
+  WriteLog(scene(), LogLevel::Warning, "the leaderboard has no board " + BoardNameOf(stageIndex));
   gm->nowStage = Entity::Stage{};
   gm->nowStage.boardName = BoardNameOf(stageIndex);
   gm->hasNowStage = true;
@@ -122,7 +119,7 @@ void Ranking::SetNowStage(int stageIndex) {
 void Ranking::ShowLeaderBoard() {
   SetNowStage(selectedLevelIndex);
   const Entity::Stage& board = gm->nowStage;
-  if (!board.top.empty()) Show(noRecordLabel, false);
+  if (!board.top.empty()) SetShown(noRecordLabel, false);
 
   if (mainScrollContentView) {
     const auto& cells = mainScrollContentView->children();
@@ -134,17 +131,17 @@ void Ranking::ShowLeaderBoard() {
         SetLabel(rank, std::to_string(k + 1));
         SetLabel(cell.Child("Name"), entry.nick);
         SetLabel(cell.Child("Record"), Func::GetTimeStr(entry.score, true));
-        Show(&cell, true);
+        SetShown(&cell, true);
         GameObject* icon = cell.Child("Icon");
         const bool medal = k < MEDAL_COUNT && k < rankIconList.size();
         if (medal)
-          if (Image* image = play::ImageOf(icon)) image->picture = rankIconList[k];
-        Show(icon, medal);
+          if (Image* image = ImageOf(icon)) image->picture = rankIconList[k];
+        SetShown(icon, medal);
         Style(rank, medal ? kMedalRank : kPlainRank);
       } else if (k >= RANKED_ROW_COUNT) {
         SetLabel(cell.Child("Text"), SummaryText(board.count));
       } else {
-        Show(&cell, false);
+        SetShown(&cell, false);
       }
     }
     if (mainScrollContentView->rect) mainScrollContentView->rect->anchoredPosition.y = 0;
@@ -161,27 +158,27 @@ void Ranking::ShowLeaderBoard() {
     grade = board.my.grade;
   }
   SetGrade(grade);
-  if (board.top.empty()) Show(noRecordLabel, true);
+  if (board.top.empty()) SetShown(noRecordLabel, true);
 
   const std::vector<int> grades = GameManager::StrToList(gm->user.grd);
   const size_t index = static_cast<size_t>(selectedLevelIndex);
   const int best = index < grades.size() ? kNoGrade - grades[index] : kNoGrade;
-  for (int k = 0; k < kNoGrade; ++k) Show(gameObject().Find(kBestGradeStars[k]), k < best);
-  online::Log(scene(), LogLevel::Info, "best-grade stars " + std::to_string(best));
+  for (int k = 0; k < kNoGrade; ++k) SetShown(gameObject().Find(kBestGradeStars[k]), k < best);
+  WriteLog(scene(), LogLevel::Info, "best-grade stars " + std::to_string(best));
 
   gm->SetClipAndPlay(gameObject().Find("Area"), "PopupShow");
 }
 
 void Ranking::SetGrade(int grade) {
-  online::Log(scene(), LogLevel::Info, "SetGrade " + std::to_string(grade));
-  for (size_t k = 0; k < starList.size(); ++k) Show(starList[k], static_cast<int>(k) >= grade);
+  WriteLog(scene(), LogLevel::Info, "SetGrade " + std::to_string(grade));
+  for (size_t k = 0; k < starList.size(); ++k) SetShown(starList[k], static_cast<int>(k) >= grade);
 }
 
 void Ranking::StartGamePlay(bool aIsBonusTime) {
   gm->isBonusTime = aIsBonusTime;
   gm->isBonusTimeEnd = !aIsBonusTime;
   if (gm->user.life <= 0) {
-    Show(gm->rankingUi, false);
+    SetShown(gm->rankingUi, false);
     gm->SetVisibleOutOfLife(true);
     return;
   }

@@ -6,19 +6,15 @@
 #include "board/all_levels.h"
 #include "board/level.h"
 #include "game/game_manager.h"
-#include "online/online_calls.h"
+#include "game/panels.h"
+#include "game/scene_calls.h"
 #include "platform/scene.h"
-#include "play/panels.h"
 #include "play/play_rules.h"
 #include "play/star_fx_controller.h"
 #include "presentation/multi_text.h"
 #include "presentation/sound_manager.h"
 
 namespace tolvar {
-
-using play::Cue;
-using play::Show;
-using play::Under;
 
 namespace {
 
@@ -28,7 +24,7 @@ constexpr const char* kClearButtons[] = {"Image/BackToMenuBtn", "Image/Container
 
 void SetChestPicture(GameObject* chest, const std::vector<std::string>& pictures, size_t which) {
   if (which >= pictures.size()) return;
-  if (Image* image = play::ImageOf(Under(chest, "Image"))) image->picture = pictures[which];
+  if (Image* image = ImageOf(Under(chest, "Image"))) image->picture = pictures[which];
 }
 
 }  // namespace
@@ -36,7 +32,7 @@ void SetChestPicture(GameObject* chest, const std::vector<std::string>& pictures
 void GameManager::WinLevel() {
   isReady = false;
   Cue(&SoundManager::PlayStageClear);
-  online::Log(scene(), LogLevel::Info, "stage clear: " + std::to_string(GetCurrentLevelNum()));
+  WriteLog(scene(), LogLevel::Info, "stage clear: " + std::to_string(GetCurrentLevelNum()));
   StartRoutine(OpenChest());
   SetChestPicture(winChest, winChestSprite, 0);
   if (gradeCheckRoutine) gradeCheckRoutine->Stop();
@@ -46,7 +42,7 @@ void GameManager::WinLevel() {
 }
 
 void GameManager::ShowClearPopup() {
-  play::Replay(glowUiEffect);
+  Replay(glowUiEffect);
   const int levelNum = GetCurrentLevelNum();
   const bool firstResult = nowStage.my.rank.empty();
   const Level* board = AllLevels::_instance ? AllLevels::_instance->currentLevel : nullptr;
@@ -56,35 +52,35 @@ void GameManager::ShowClearPopup() {
       analytics->LogEvent("level_up", "level", std::to_string(levelNum));
 
   if (levelNum % STAGE_NUM_PER_PAGE == 0) {
-    Show(Under(themeClear, "Image/GameObject/CoinThumb"), false);
-    Show(Under(themeClear, "Image/GameObject/CoinLabel"), false);
-    Show(themeClear, true);
+    SetShown(Under(themeClear, "Image/GameObject/CoinThumb"), false);
+    SetShown(Under(themeClear, "Image/GameObject/CoinLabel"), false);
+    SetShown(themeClear, true);
     RunStars(themeClear);
     return;
   }
 
   const int bestStars = play::BestGradeStars(StrToList(user.grd), levelNum);
-  for (int k = 0; k < 3; ++k) Show(Under(winPanel, kBestGradeStars[k]), k < bestStars);
-  Show(Under(winPanel, "Image/GameObject/CoinThumb"), false);
-  Show(Under(winPanel, "Image/GameObject/CoinLabel"), false);
+  for (int k = 0; k < 3; ++k) SetShown(Under(winPanel, kBestGradeStars[k]), k < bestStars);
+  SetShown(Under(winPanel, "Image/GameObject/CoinThumb"), false);
+  SetShown(Under(winPanel, "Image/GameObject/CoinLabel"), false);
 
   // The 1-based number of this stage is the 0-based index of the next one.
   const int next = levelNum;
   const bool nextOffersBonus = IsBonusEnable(next);
   GameObject* nextWithAd = Under(winPanel, "Image/Container/NextWithADButton");
-  Show(nextWithAd, nextOffersBonus);
+  SetShown(nextWithAd, nextOffersBonus);
   if (nextOffersBonus && MultiText::lm)
-    play::SetLabel(Under(nextWithAd, "Next"),
+    SetLabel(Under(nextWithAd, "Next"),
                    play::BonusCaption(MultiText::lm->Next(), GetTimeBonusValue(next), MultiText::lm->Second()));
   // The plain next button stands alone in the middle when there is no bonus to offer.
   if (GameObject* nextButton = Under(winPanel, "Image/Container/NextButton"); nextButton && nextButton->rect && nextWithAd &&
                                                                              nextWithAd->rect)
     nextButton->rect->anchoredPosition.x = nextOffersBonus ? -nextWithAd->rect->anchoredPosition.x : 0;
 
-  for (const char* path : kClearButtons) play::SetClickable(Under(winPanel, path), false);
-  Show(winPanel, true);
+  for (const char* path : kClearButtons) SetClickable(Under(winPanel, path), false);
+  SetShown(winPanel, true);
   RunStars(winPanel);
-  Show(winChest, true);
+  SetShown(winChest, true);
 }
 
 void GameManager::RunStars(GameObject* popup) {
@@ -98,23 +94,23 @@ void GameManager::RunStars(GameObject* popup) {
 
 Task GameManager::OpenChest() {
   co_await WaitSeconds{1.5f};
-  if (!play::IsShown(winPanel)) co_return;
+  if (!IsShown(winPanel)) co_return;
   SetChestPicture(winChest, winChestSprite, 1);
   Cue(&SoundManager::PlayOpenChest);
-  play::Replay(Under(winPanel, "Image/GameObject/vfx_CircleGlow01"));
+  Replay(Under(winPanel, "Image/GameObject/vfx_CircleGlow01"));
   ShowClearReward(true);
 }
 
 void GameManager::ShowClearReward(bool isStageClear) {
   GameObject* popup = isStageClear ? winPanel : themeClear;
-  Show(Under(popup, "Image/GameObject/CoinThumb"), true);
+  SetShown(Under(popup, "Image/GameObject/CoinThumb"), true);
   GameObject* label = Under(popup, "Image/GameObject/CoinLabel");
-  play::SetLabel(label, std::to_string(clearRewardCoin));
-  Show(label, true);
+  SetLabel(label, std::to_string(clearRewardCoin));
+  SetShown(label, true);
 }
 
 void GameManager::NextStage() {
-  Show(winPanel, false);
+  SetShown(winPanel, false);
   if (AllLevels* levels = AllLevels::_instance; levels && levels->currentLevel) levels->DoNextLevel(false);
 }
 

@@ -6,19 +6,15 @@
 #include "board/all_levels.h"
 #include "board/level.h"
 #include "game/game_manager.h"
-#include "online/online_calls.h"
+#include "game/panels.h"
+#include "game/scene_calls.h"
 #include "platform/scene.h"
-#include "play/panels.h"
 #include "play/play_rules.h"
 #include "presentation/bgm_manager.h"
 #include "presentation/multi_text.h"
 #include "presentation/sound_manager.h"
 
 namespace tolvar {
-
-using play::Cue;
-using play::Show;
-using play::Under;
 
 namespace {
 
@@ -32,9 +28,9 @@ std::string SecondWord() { return MultiText::lm ? MultiText::lm->Second() : "sec
 void GameManager::OutOfTime() {
   isReady = false;
   Cue(&SoundManager::PlayClock);
-  play::SetLabel(Under(gameExtentionUi, "Frame/Container/KeepPlaying/Text"),
+  SetLabel(Under(gameExtentionUi, "Frame/Container/KeepPlaying/Text"),
                  play::BonusCaption("", GetTimeBonusValue(GetCurrentLevelIndex()), SecondWord()));
-  Show(gameExtentionUi, true);
+  SetShown(gameExtentionUi, true);
 }
 
 void GameManager::GameExtention() {
@@ -49,20 +45,20 @@ void GameManager::GameExtention() {
   isGradeComplete = false;
   isReady = true;
   if (gradeCheckRoutine) gradeCheckRoutine->Start();
-  Show(gameExtentionUi, false);
+  SetShown(gameExtentionUi, false);
 }
 
 void GameManager::LoseLife() {
   const bool brokeFullSet = play::LossRestartsRefill(user.life);
   user.life -= 1;
   if (!brokeFullSet) return;
-  online::Log(scene(), LogLevel::Info, "lives: the refill interval starts now");
+  WriteLog(scene(), LogLevel::Info, "lives: the refill interval starts now");
   user.hdt = GetUnixTime();
   if (lifeTimerRoutine) lifeTimerRoutine->Start();
 }
 
 void GameManager::FailedLevel() {
-  Show(gameExtentionUi, false);
+  SetShown(gameExtentionUi, false);
   isReady = false;
   LoseLife();
   SaveUserInfo(0);
@@ -79,21 +75,21 @@ void GameManager::FailedLevel() {
     restart->rect->sizeDelta = {width, room.y};
     restart->rect->anchoredPosition = {(width - room.x) / 2, 0};
   }
-  Show(restartWithAd, offersBonus);
-  if (offersBonus) play::SetLabel(Under(restartWithAd, "Text"), play::BonusCaption("", GetTimeBonusValue(index), SecondWord()));
-  play::SetLabel(failedPanelTitleLabel, MultiText::lm ? MultiText::lm->Failed() : "Failed");
-  Show(failedPanel, true);
+  SetShown(restartWithAd, offersBonus);
+  if (offersBonus) SetLabel(Under(restartWithAd, "Text"), play::BonusCaption("", GetTimeBonusValue(index), SecondWord()));
+  SetLabel(failedPanelTitleLabel, MultiText::lm ? MultiText::lm->Failed() : "Failed");
+  SetShown(failedPanel, true);
 }
 
 void GameManager::RestartStage(bool isWithAd) {
   if (user.life <= 0) {
-    Show(outOfLifeUi, true);
+    SetShown(outOfLifeUi, true);
     return;
   }
   const int index = GetCurrentLevelIndex();
   LogLevelStart(index, isWithAd ? "Reward_Restart" : "Default_Restart");
   if (AllLevels* levels = AllLevels::_instance; levels && levels->currentLevel) levels->DoRestartLevel(isWithAd);
-  Show(failedPanel, false);
+  SetShown(failedPanel, false);
 }
 
 void GameManager::BackToMenu(bool isCancel) {
@@ -109,10 +105,10 @@ void GameManager::BackToMenu(bool isCancel) {
 }
 
 void GameManager::ShowLostLifeUi(bool isShow) {
-  Show(pauseMenu, !isShow);
-  play::SetClickable(Under(lostLifeUi, "bg/Resume"), true);
-  if (isShow && MultiText::lm) play::SetLabel(Under(lostLifeUi, "bg/Confirm/Text"), MultiText::lm->QuitGame());
-  Show(lostLifeUi, isShow);
+  SetShown(pauseMenu, !isShow);
+  SetClickable(Under(lostLifeUi, "bg/Resume"), true);
+  if (isShow && MultiText::lm) SetLabel(Under(lostLifeUi, "bg/Confirm/Text"), MultiText::lm->QuitGame());
+  SetShown(lostLifeUi, isShow);
 }
 
 }  // namespace tolvar

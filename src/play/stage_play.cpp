@@ -6,15 +6,13 @@
 #include "board/level.h"
 #include "board/power_up.h"
 #include "game/game_manager.h"
+#include "game/panels.h"
 #include "platform/scene.h"
-#include "play/panels.h"
 #include "play/play_rules.h"
 #include "presentation/multi_text.h"
 #include "records/func.h"
 
 namespace tolvar {
-
-using play::Show;
 
 namespace {
 
@@ -31,26 +29,26 @@ int LongAxisOf(int levelIndex) {
 
 void GameManager::GameReady(int levelIndex) {
   StopStartSignal();
-  for (GameObject* badge : gradeBadgeList) Show(badge, false);
-  Show(globalCoinBtn, false);
+  for (GameObject* badge : gradeBadgeList) SetShown(badge, false);
+  SetShown(globalCoinBtn, false);
   if (menuUi)
     if (auto* canvas = menuUi->Get<Canvas>()) canvas->enabled = false;
-  Show(gameUi, true);
-  Show(gameField, true);
+  SetShown(gameUi, true);
+  SetShown(gameField, true);
   gameTime = 0;
-  play::SetLabel(remainTime, Func::GetTimeStr(0, false));
+  SetLabel(remainTime, Func::GetTimeStr(0, false));
   isReady = true;
   isStart = false;
-  if (Image* gauge = play::ImageOf(timeGauge)) gauge->fillAmount = 1;
-  Show(timeGauge, true);
+  if (Image* gauge = ImageOf(timeGauge)) gauge->fillAmount = 1;
+  SetShown(timeGauge, true);
   isGradeComplete = false;
   nowGrade = 0;
-  if (GameObject* bar = play::Under(gameUi, "Bottom/PowerUps"))
+  if (GameObject* bar = Under(gameUi, "Bottom/PowerUps"))
     for (const auto& button : bar->children())
       if (auto* powerUp = button->Get<PowerUp>()) powerUp->PrintItemCount();
   if (isBonusTime) {
-    Show(adBadge, true);
-    Show(dummyGauge, !nowStage.std.empty());
+    SetShown(adBadge, true);
+    SetShown(dummyGauge, !nowStage.std.empty());
     finalRecord = GetTimeBonusValue(levelIndex);
   } else {
     setGradeAndStart();
@@ -58,30 +56,30 @@ void GameManager::GameReady(int levelIndex) {
 }
 
 bool GameManager::IsStageCovered() const {
-  return play::IsShown(pauseMenu) || play::IsShown(lostLifeUi) || play::IsShown(settingUi) ||
-         play::IsShown(boosterShop);
+  return IsShown(pauseMenu) || IsShown(lostLifeUi) || IsShown(settingUi) ||
+         IsShown(boosterShop);
 }
 
 void GameManager::PauseGame() {
   isReady = false;
-  if (MultiText::lm) play::SetLabel(play::Under(pauseMenu, "bg/Restart/Text"), MultiText::lm->Restart());
-  Show(pauseMenu, true);
+  if (MultiText::lm) SetLabel(Under(pauseMenu, "bg/Restart/Text"), MultiText::lm->Restart());
+  SetShown(pauseMenu, true);
 }
 
 void GameManager::Resume() {
   isReady = true;
-  Show(pauseMenu, false);
+  SetShown(pauseMenu, false);
 }
 
 void GameManager::SetTimeGauge(float amount, float speed) {
-  Image* gauge = play::ImageOf(timeGauge);
+  Image* gauge = ImageOf(timeGauge);
   if (!gauge) return;
   const float t = std::min(1.f, speed * scene().time.deltaTime);
   gauge->fillAmount += (amount - gauge->fillAmount) * t;
 }
 
 void GameManager::SetTimeGaugeColor(int index) {
-  Image* gauge = play::ImageOf(timeGauge);
+  Image* gauge = ImageOf(timeGauge);
   if (!gauge || index < 0 || index >= static_cast<int>(std::size(kTimeGaugeColors))) return;
   if (const auto color = Color::FromHtml(kTimeGaugeColors[index])) gauge->color = *color;
 }
@@ -90,7 +88,7 @@ float GameManager::GetTimeBonusValue(int levelIndex) { return play::TimeBonusSec
 
 bool GameManager::IsBonusEnable(int levelIndex) { return play::OffersBonus(LongAxisOf(levelIndex)); }
 
-void GameManager::FadeScreen() { play::Replay(fadeOut); }
+void GameManager::FadeScreen() { Replay(fadeOut); }
 
 void GameManager::SetMessageText(const std::string& s) {
   if (!messageText) return;
@@ -110,9 +108,9 @@ void GameManager::StopClip(GameObject* obj) {
   if (auto* animation = obj->Get<Animation>()) animation->Stop();
 }
 
-void GameManager::StartTutorial() { Show(tutorialUi, true); }
+void GameManager::StartTutorial() { SetShown(tutorialUi, true); }
 
-void GameManager::HideTutorial() { Show(tutorialUi, false); }
+void GameManager::HideTutorial() { SetShown(tutorialUi, false); }
 
 void GameManager::LogLevelStart(int levelIndex, const std::string& levelName) {
   if (!IsBonusEnable(levelIndex)) return;

@@ -40,7 +40,7 @@ void starFxController::Update(float deltaTime) {
   currentDelay = delay;
   if (static_cast<size_t>(currentEa) < starFX.size() && starFX[static_cast<size_t>(currentEa)])
     starFX[static_cast<size_t>(currentEa)]->SetActive(true);
-  if (SoundManager::instance) SoundManager::instance->PlayStar();
+  Cue(&SoundManager::PlayStar);
   ++currentEa;
 }
 

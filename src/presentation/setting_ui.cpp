@@ -1,6 +1,7 @@
 // The settings panel: its sign-in captions, the nickname button and its height, and
 // opening and closing it (which holds a running stage's clock while it is open).
 #include "game/game_manager.h"
+#include "game/panels.h"
 #include "platform/scene.h"
 #include "presentation/multi_text.h"
 
@@ -10,11 +11,6 @@ namespace {
 
 constexpr const char* kPanelPath = "GameObject/Panel";
 constexpr const char* kFacebookCaptionPath = "GameObject/Panel/SignInFaceBook/Text";
-
-void SetLabel(GameObject* object, const std::string& text) {
-  if (!object) return;
-  if (auto* label = object->Get<TextLabel>()) label->text = text;
-}
 
 void SetPanelShown(GameObject* panel, bool shown) {
   if (!panel) return;

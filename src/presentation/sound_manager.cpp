@@ -11,6 +11,10 @@ constexpr const char* kSoundKey = "SOUND";
 
 SoundManager* SoundManager::instance = nullptr;
 
+void Cue(void (SoundManager::*cue)()) {
+  if (SoundManager::instance) (SoundManager::instance->*cue)();
+}
+
 SoundManager::~SoundManager() {
   if (instance == this) instance = nullptr;
 }

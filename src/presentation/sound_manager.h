@@ -50,4 +50,7 @@ class SoundManager : public BehaviourOf<SoundManager> {
   void Play(const char* cue);
 };
 
+// Plays `cue` when the scene has a sound manager.
+void Cue(void (SoundManager::*cue)());
+
 }  // namespace tolvar

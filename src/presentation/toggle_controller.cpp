@@ -1,5 +1,6 @@
 #include "presentation/toggle_controller.h"
 
+#include "game/panels.h"
 #include "platform/scene.h"
 #include "presentation/bgm_manager.h"
 #include "presentation/sound_manager.h"
@@ -10,12 +11,6 @@ namespace {
 
 constexpr const char* kMusic = "music";
 constexpr const char* kSound = "sound";
-
-void SetShown(GameObject* object, bool shown) {
-  if (object) object->SetActive(shown);
-}
-
-bool IsShown(const GameObject* object) { return object && object->activeSelf(); }
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "game/panels.h"
 #include "presentation/multi_text.h"
 #include "presentation/tutorial_touch_pad.h"
 

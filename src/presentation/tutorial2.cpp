@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "game/panels.h"
 #include "platform/components.h"
 #include "presentation/message_handler.h"
 #include "presentation/multi_text.h"
@@ -70,7 +71,7 @@ void Tutorial2::UseHammer() {
   if (step != 1) return;
   step = 2;
   SetShown(effect, true);
-  if (SoundManager::instance) SoundManager::instance->PlayHammer();
+  Cue(&SoundManager::PlayHammer);
   StartRoutine(Strike());
 }
 

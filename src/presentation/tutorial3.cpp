@@ -1,5 +1,6 @@
 #include "presentation/tutorial3.h"
 
+#include "game/panels.h"
 #include "presentation/multi_text.h"
 #include "presentation/sound_manager.h"
 #include "presentation/tutorial_navigation.h"
@@ -58,7 +59,7 @@ void Tutorial3::UseClock() {
 Task Tutorial3::Finish() {
   co_await WaitSeconds{1.5f};
   SetShown(blind, false);
-  if (SoundManager::instance) SoundManager::instance->PlayStageClear();
+  Cue(&SoundManager::PlayStageClear);
   if (TutorialNavigation::instance) TutorialNavigation::instance->movePage(1);
 }
 

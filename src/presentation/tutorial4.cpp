@@ -1,5 +1,6 @@
 #include "presentation/tutorial4.h"
 
+#include "game/panels.h"
 #include "presentation/message_handler.h"
 #include "presentation/multi_text.h"
 

@@ -1,5 +1,6 @@
 #include "presentation/tutorial5.h"
 
+#include "game/panels.h"
 #include "presentation/multi_text.h"
 #include "presentation/sound_manager.h"
 #include "presentation/tutorial_navigation.h"
@@ -54,7 +55,7 @@ void Tutorial5::Mix() {
 // Unlike the others, the last tutorial counts as done only once the blocks have landed.
 Task Tutorial5::Finish() {
   co_await WaitSeconds{0.65f};
-  if (SoundManager::instance) SoundManager::instance->PlayStageClear();
+  Cue(&SoundManager::PlayStageClear);
   RaiseProgress(5);
   if (TutorialNavigation::instance) TutorialNavigation::instance->ShowCompleteBox();
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "game/game_manager.h"
+#include "game/panels.h"
 #include "platform/components.h"
 #include "platform/scene.h"
 #include "presentation/multi_text.h"
@@ -24,18 +25,6 @@ constexpr const char* kLeftPath = "Container/Left";
 constexpr const char* kRightPath = "Container/Right";
 constexpr const char* kStartPath = "Container/Start";
 constexpr const char* kRewardPath = "Container/SmallBg/Desc";
-
-void SetText(GameObject* object, const std::string& text) {
-  if (auto* label = object ? object->Get<TextLabel>() : nullptr) label->text = text;
-}
-
-void SetShown(GameObject* object, bool shown) {
-  if (object) object->SetActive(shown);
-}
-
-void Cue(void (SoundManager::*cue)()) {
-  if (SoundManager::instance) (SoundManager::instance->*cue)();
-}
 
 }  // namespace
 
@@ -67,7 +56,7 @@ void TutorialNavigation::Awake() {
     texts->ReadSystemLanguage();
     contentList = {texts->TutorialStep1Guide(), texts->HammerGuide(), texts->ClockGuide(), texts->SwapGuide(),
                    texts->MixGuide()};
-    SetText(gameObject().Find("Container/Start/Text"), texts->StartStr());
+    SetLabel(gameObject().Find("Container/Start/Text"), texts->StartStr());
   }
 }
 
@@ -92,11 +81,11 @@ void TutorialNavigation::ShowPage(int aIndex) {
   }
   const auto at = [](const std::vector<std::string>& list, int i) { return i < int(list.size()) ? list[i] : std::string(); };
   GameObject& self = gameObject();
-  SetText(self.Find(kTitlePath), at(titleList, aIndex));
+  SetLabel(self.Find(kTitlePath), at(titleList, aIndex));
   if (auto* icon = self.Find(kIconPath)->Get<Image>()) icon->picture = at(iconList, aIndex);
   SetShown(self.Find(kNumPath), aIndex == 0);
-  SetText(self.Find(kDescPath), at(contentList, aIndex));
-  SetText(self.Find(kIndexPath), std::to_string(aIndex + 1) + " / " + std::to_string(tutorialPageNum));
+  SetLabel(self.Find(kDescPath), at(contentList, aIndex));
+  SetLabel(self.Find(kIndexPath), std::to_string(aIndex + 1) + " / " + std::to_string(tutorialPageNum));
   SetShown(self.Find(kLeftPath), aIndex != 0);
   SetShown(self.Find(kRightPath), aIndex != tutorialPageNum - 1);
   if (auto* start = self.Find(kStartPath)->Get<Button>())
@@ -113,7 +102,7 @@ void TutorialNavigation::StartTutorial() {
     if (current)
       if (auto* tutorial = page->Get<TutorialPage>()) tutorial->Reset();
   }
-  SetText(stepLabel, "Step " + std::to_string(index + 1));
+  SetLabel(stepLabel, "Step " + std::to_string(index + 1));
   SetShown(&gameObject(), false);
 }
 
@@ -126,10 +115,10 @@ void TutorialNavigation::CloseNavigation() {
 void TutorialNavigation::ShowCompleteBox() {
   GameObject* desc = completeBox ? completeBox->Find(kRewardPath) : nullptr;
   if (settings().GetInt(TUTORIAL_REWARD_KEY, 0) != 0) {
-    SetText(desc, "X 0");
+    SetLabel(desc, "X 0");
   } else {
     settings().SetInt(TUTORIAL_REWARD_KEY, 1);
-    SetText(desc, "X " + std::to_string(TUTORIAL_REWARD_COIN_AMOUNT));
+    SetLabel(desc, "X " + std::to_string(TUTORIAL_REWARD_COIN_AMOUNT));
     if (GameManager* gm = GameManager::_instance) {
       gm->user.coin += TUTORIAL_REWARD_COIN_AMOUNT;
       gm->SaveUserInfo(0);

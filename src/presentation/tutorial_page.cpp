@@ -29,7 +29,7 @@ void TutorialPage::CompleteAfter(float seconds) { StartRoutine(Complete(seconds)
 
 Task TutorialPage::Complete(float seconds) {
   co_await WaitSeconds{seconds};
-  if (SoundManager::instance) SoundManager::instance->PlayStageClear();
+  Cue(&SoundManager::PlayStageClear);
   if (TutorialNavigation::instance) TutorialNavigation::instance->movePage(1);
 }
 
@@ -52,10 +52,6 @@ void TutorialPage::PlaceOn(GameObject* mover, const GameObject* target) {
 
 void TutorialPage::SetColor(GameObject* obj, Color color) {
   if (auto* image = obj ? obj->Get<Image>() : nullptr) image->color = color;
-}
-
-void TutorialPage::SetShown(GameObject* obj, bool shown) {
-  if (obj) obj->SetActive(shown);
 }
 
 void TutorialPage::StopClip(GameObject* obj) {

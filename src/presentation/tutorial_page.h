@@ -32,7 +32,6 @@ class TutorialPage : public Behaviour {
   static void SetPosition(GameObject* obj, Vec3 position);
   static void PlaceOn(GameObject* mover, const GameObject* target);
   static void SetColor(GameObject* obj, Color color);
-  static void SetShown(GameObject* obj, bool shown);
   static void StopClip(GameObject* obj);
 
  private:

@@ -1,0 +1,36 @@
+#pragma once
+// Null-safe helpers for the scene objects a controller refers to: a scene built for one
+// subject's tests lacks the panels of the others, and nothing should crash on them.
+#include <string>
+
+#include "platform/components.h"
+#include "platform/game_object.h"
+
+namespace tolvar {
+
+// "Shown": the object itself is switched on, whatever its parents are.
+inline bool IsShown(const GameObject* object) { return object && object->activeSelf(); }
+
+inline void SetShown(GameObject* object, bool shown) {
+  if (object) object->SetActive(shown);
+}
+
+// Hide, then show: its appearance (animation, particles) plays again.
+inline void Replay(GameObject* object) {
+  SetShown(object, false);
+  SetShown(object, true);
+}
+
+inline GameObject* Under(GameObject* panel, const char* path) { return panel ? panel->Find(path) : nullptr; }
+
+inline void SetLabel(GameObject* object, const std::string& text) {
+  if (auto* label = object ? object->Get<TextLabel>() : nullptr) label->text = text;
+}
+
+inline void SetClickable(GameObject* object, bool clickable) {
+  if (auto* button = object ? object->Get<Button>() : nullptr) button->interactable = clickable;
+}
+
+inline Image* ImageOf(GameObject* object) { return object ? object->Get<Image>() : nullptr; }
+
+}  // namespace tolvar

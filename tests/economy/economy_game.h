@@ -1,11 +1,9 @@
 #pragma once
 // The whole game scene booted to the menu on a hand-answered cloud, with the movable clock.
-#include "../online/online_game.h"
+#include "online/online_game.h"
 #include "platform/routine.h"
 
 namespace tolvar::testing {
-
-inline constexpr int64_t kStartClock = 1767225600;
 
 class EconomyGame : public OnlineGame {
  protected:
@@ -13,7 +11,7 @@ class EconomyGame : public OnlineGame {
   // Moves the UTC clock, then runs frames for a second and a bit, so the life timer passes.
   void Advance(int64_t seconds) {
     app_->manualClock()->Advance(static_cast<double>(seconds));
-    Frame(32);
+    Frames(32);
   }
   int64_t Now() { return app_->services().clock->NowUnix(); }
   std::string TextAt(const std::string& path) {

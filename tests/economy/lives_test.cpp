@@ -5,7 +5,7 @@
 namespace tolvar::testing {
 namespace {
 
-constexpr int64_t T = kStartClock;
+constexpr int64_t T = kClockStart;
 
 struct RefillCase {
   const char* name;
@@ -54,14 +54,14 @@ class LifeTimerTest : public EconomyGame {
 
 TEST_F(LifeTimerTest, FullLivesShowFullAndTheTimerStops) {
   Boot(NewPlayer("lives-1"));
-  Frame(2);
+  Frames(2);
   EXPECT_EQ(TextAt(kMenuTime), "full");
   EXPECT_FALSE(gm().lifeTimerRoutine->running());
 }
 
 TEST_F(LifeTimerTest, ThreeFailuresInAMinuteComeBackAtThirtyMinuteSteps) {
   Boot(NewPlayer("lives-2"));
-  Frame(2);
+  Frames(2);
   const int64_t start = Now();
   LoseLife();
   EXPECT_EQ(TextAt(kMenuTime), "30:00");
@@ -92,7 +92,7 @@ TEST_F(LifeTimerTest, TimeAwayFromTheGameCountsOnTheFirstPass) {
   user.life = 1;
   user.hdt = static_cast<int32_t>(T - 10800);
   Boot(user);
-  Frame(2);
+  Frames(2);
   EXPECT_EQ(gm().user.life, 5);
   EXPECT_EQ(gm().user.hdt, T - 10800 + 6 * 1800);
   EXPECT_EQ(TextAt(kMenuTime), "full");
@@ -104,7 +104,7 @@ TEST_F(LifeTimerTest, TheLabelsCountDownToTheNextLife) {
   user.life = 3;
   user.hdt = static_cast<int32_t>(T - 1000);
   Boot(user);
-  Frame(2);
+  Frames(2);
   EXPECT_EQ(TextAt(kMenuTime), "13:20");
   EXPECT_EQ(TextAt("OutOfLife/Container/Time"), "13:20");
   Advance(60);
@@ -132,7 +132,7 @@ TEST_F(FullRefillTest, HundredCoinsBuyFullLivesNinetyNineAreRefused) {
   EXPECT_FALSE(Shown(gm().outOfLifeUi));
   EXPECT_TRUE(Shown(gm().rankingUi)) << "closing the popup goes back to the ranking screen";
   EXPECT_EQ(SoundsPlayed().back(), "PlayGetLife");
-  Frame(32);
+  Frames(32);
   EXPECT_EQ(TextAt("Menu/GameObject/TOP/Life/Time"), "full");
   EXPECT_FALSE(gm().lifeTimerRoutine->running());
 }

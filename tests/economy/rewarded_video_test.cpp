@@ -11,7 +11,7 @@ class RewardedVideoTest : public EconomyGame {
  protected:
   void SetUp() override {
     Entity::User user = NewPlayer("video-1");
-    user.life = 2, user.hdt = static_cast<int32_t>(kStartClock);
+    user.life = 2, user.hdt = static_cast<int32_t>(kClockStart);
     Boot(user);
   }
   ScriptedRewardedVideo& video() { return app_->rewardedVideo(); }
@@ -25,7 +25,7 @@ class RewardedVideoTest : public EconomyGame {
 
 TEST_F(RewardedVideoTest, FreeCoinPaysAHundredOnceAndLogsViewAndPurchase) {
   Call("GameManager.ShowAD freeCoin");
-  Frame(10);
+  Frames(10);
   EXPECT_EQ(gm().user.coin, 200);
   EXPECT_EQ(Message(), "+100 coin");
   EXPECT_EQ(video().shows, 1);
@@ -33,7 +33,7 @@ TEST_F(RewardedVideoTest, FreeCoinPaysAHundredOnceAndLogsViewAndPurchase) {
   EXPECT_EQ(EventCount("view_item"), 1u);
   EXPECT_EQ(EventCount("purchase"), 1u);
   EXPECT_TRUE(video().IsLoaded()) << "a closed video is replaced by a fresh one, loading at once";
-  Frame(30);
+  Frames(30);
   EXPECT_EQ(gm().user.coin, 200) << "paid once";
 }
 
@@ -41,12 +41,12 @@ TEST_F(RewardedVideoTest, RefillLifeSetsFiveLivesAndClosesThePopup) {
   gm().rankingUi->SetActive(false);
   gm().SetVisibleOutOfLife(true);
   Call("GameManager.ShowAD refillLife");
-  Frame(10);
+  Frames(10);
   EXPECT_EQ(gm().user.life, 5);
   EXPECT_EQ(Message(), "Refilled life");
   EXPECT_FALSE(Shown(gm().outOfLifeUi));
   EXPECT_TRUE(Shown(gm().rankingUi));
-  Frame(40);
+  Frames(40);
   EXPECT_EQ(TextAt("Menu/GameObject/TOP/Life/Time"), "full") << "the timer stops at its next pass";
   EXPECT_FALSE(gm().lifeTimerRoutine->running());
 }
@@ -61,7 +61,7 @@ TEST_F(RewardedVideoTest, ClosedOrMissingVideosPayNothing) {
     video().Load();
     video().shows = 0;
     Call("GameManager.ShowAD freeCoin");
-    Frame(30);
+    Frames(30);
     EXPECT_EQ(gm().user.coin, 100);
     EXPECT_EQ(video().shows, c.shows);
     EXPECT_EQ(settings().GetString("adRewardType", ""), "freeCoin") << "the request's only effect";
@@ -71,7 +71,7 @@ TEST_F(RewardedVideoTest, ClosedOrMissingVideosPayNothing) {
 TEST_F(RewardedVideoTest, AnEarnedRewardPaysTheTypeStoredWhenItArrives) {
   video().SetMode(Mode::ClosedBeforeReward);
   Call("GameManager.ShowAD freeCoin");
-  Frame(5);
+  Frames(5);
   EXPECT_EQ(gm().user.coin, 200);
   settings().SetString("adRewardType", "somethingElse");
   gm().HandleOnUserEarnedReward();
@@ -83,11 +83,11 @@ class BonusWithoutLives : public EconomyGame, public ::testing::WithParamInterfa
 
 TEST_P(BonusWithoutLives, OpensTheOutOfLivesPopupAndShowsNoVideo) {
   Entity::User user = NewPlayer("video-2");
-  user.life = 0, user.hdt = static_cast<int32_t>(kStartClock);
+  user.life = 0, user.hdt = static_cast<int32_t>(kClockStart);
   Boot(user);
   gm().rankingUi->SetActive(true);
   gm().ShowAD(GetParam());
-  Frame(10);
+  Frames(10);
   EXPECT_EQ(app_->rewardedVideo().shows, 0);
   EXPECT_FALSE(Shown(gm().rankingUi));
   EXPECT_TRUE(Shown(gm().outOfLifeUi));

@@ -23,7 +23,7 @@ class NicknameChange : public OnlineGame {
   std::string Message() { return MessageHandler::_instance->prevText; }
   // Lets the message on screen fade out, so the next one shows.
   void ClearMessage() {
-    Frame(200);
+    Frames(200);
     ASSERT_EQ(Message(), "");
   }
   bool ButtonsClickable() {

@@ -4,15 +4,12 @@
 
 #include <algorithm>
 #include <deque>
-#include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "app/game_app.h"
-#include "game/game_manager.h"
 #include "records/entity_json.h"
 #include "records/func.h"
+#include "support/game_harness.h"
 
 namespace tolvar::testing {
 
@@ -45,8 +42,6 @@ class ManualCloud : public CloudClient {
   std::deque<CloudCall> pending;
 };
 
-inline constexpr int64_t kClockStart = 1767225600;
-
 inline std::string ServiceInfoJson(const std::string& version) {
   return ToJson(Entity::ServiceInfo{"admin", "serviceInfo", version});
 }
@@ -69,48 +64,32 @@ inline Entity::Stage Board(int levelNum, int grade, const std::string& rank = ""
   return stage;
 }
 
-class OnlineGame : public ::testing::Test {
+class OnlineGame : public GameHarness {
  protected:
-  OnlineGame() {
-    folder_ = std::filesystem::temp_directory_path() /
-              ("tolvar-online-test-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    std::filesystem::remove_all(folder_);
-  }
-  ~OnlineGame() override {
-    app_.reset();
-    std::filesystem::remove_all(folder_);
-  }
+  // The game goes before the cloud and the device it was handed.
+  ~OnlineGame() override { Close(); }
 
-  // Opens the game; `beforeScene` may preset the settings store. The first frame starts it.
-  void Open(const std::string& deviceId = "device-7") {
-    GameOptions options;
-    options.dataDir = folder_;
+  // Opens the game on the hand-answered cloud; the scene waits for Start.
+  void OpenOnManualCloud(const std::string& deviceId = "device-7") {
+    GameOptions options = Options();
     options.deviceId = deviceId;
-    options.clockStart = kClockStart;
-    app_ = std::make_unique<GameApp>(options);
-    std::string error;
-    ASSERT_TRUE(app_->Open(error)) << error;
+    Open(options);
+    if (HasFatalFailure()) return;
     app_->services().cloud = &cloud_;
   }
   void Start() {
-    std::string error;
-    ASSERT_TRUE(app_->LoadScene(error)) << error;
-    Frame();
+    LoadScene();
+    if (HasFatalFailure()) return;
+    Frames();
   }
   // Start-up answered step by step to the end: the menu with its profile and stage data.
   void BootToMenu(const Entity::User& user, const Entity::LeaderBoard& board = {}) {
-    Open(user.uid);
+    OpenOnManualCloud(user.uid);
     Start();
     cloud_.Reply(true, ServiceInfoJson("1.008"));
     cloud_.Reply(true, ToJson(user));
     cloud_.Reply(true, ToJson(board));
   }
-
-  void Frame(int count = 1) {
-    for (int i = 0; i < count; ++i) app_->Frame(1.f / 30, {});
-  }
-  GameManager& gm() { return *GameManager::_instance; }
-  SettingsStore& settings() { return *app_->services().settings; }
 
   GameObject& Child(GameObject* panel, const std::string& path) {
     EXPECT_NE(panel, nullptr);
@@ -141,10 +120,8 @@ class OnlineGame : public ::testing::Test {
   }
   std::vector<std::string> SoundsPlayed() { return app_->recordingSound()->played; }
 
-  std::filesystem::path folder_;
   ManualCloud cloud_;
   HeadlessDevice deviceWithoutIdentifier_{"", "en"};
-  std::unique_ptr<GameApp> app_;
 };
 
 }  // namespace tolvar::testing

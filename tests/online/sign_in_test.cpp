@@ -13,7 +13,7 @@
 #include "app/sign_in_authority.h"
 #include "game/game_manager.h"
 #include "presentation/message_handler.h"
-#include "online_game.h"
+#include "support/game_harness.h"
 
 namespace tolvar::testing {
 namespace {
@@ -88,37 +88,17 @@ TEST_F(SignInSecret, IsMadeOnceOwnerOnlyAndKeptAcrossStarts) {
 
 // ---- the flows, on the embedded backend ----
 
-class SignInFlow : public ::testing::Test {
+class SignInFlow : public GameHarness {
  protected:
-  ~SignInFlow() override {
-    app_.reset();
-    fs::remove_all(folder_);
-  }
-
   // One launch of the game on this device, run until the menu is up.
   void Launch(const std::string& deviceId, bool desktop = false) {
-    app_.reset();
-    GameOptions options;
-    options.dataDir = folder_;
+    GameOptions options = Options();
     options.deviceId = deviceId;
-    options.clockStart = 1767225600;
     options.desktop = desktop;
-    app_ = std::make_unique<GameApp>(options);
-    std::string error;
-    ASSERT_TRUE(app_->Open(error)) << error;
-    ASSERT_TRUE(app_->LoadScene(error)) << error;
-    RunUntil([&] { return gm().isIntroLoadingComplete; });
+    OpenAndLoad(options);
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(RunUntilMenu());
   }
-  template <class F>
-  void RunUntil(F done) {
-    for (int i = 0; i < 300 && !done(); ++i) app_->Frame(1.f / 30, {});
-    ASSERT_TRUE(done());
-  }
-  void Frames(int count) {
-    for (int i = 0; i < count; ++i) app_->Frame(1.f / 30, {});
-  }
-  GameManager& gm() { return *GameManager::_instance; }
-  SettingsStore& settings() { return *app_->services().settings; }
   std::string Message() { return MessageHandler::_instance ? MessageHandler::_instance->prevText : ""; }
   // A player who signed in with Facebook on device A and changed the nickname there.
   void SignInOnFirstDevice() {
@@ -127,18 +107,14 @@ class SignInFlow : public ::testing::Test {
     gm().OpenNameChanger();
     gm().nameChangeUi->Find("GameObject/Panel/InputField")->Get<InputField>()->text = "Anna";
     gm().ChangeNick();
-    RunUntil([&] { return !gm().nameChangeUi->activeSelf(); });
+    EXPECT_TRUE(RunUntil([&] { return !gm().nameChangeUi->activeSelf(); }));
     ASSERT_EQ(gm().user.nick, "Anna");
     gm().FaceBookLogin();
-    RunUntil([&] { return settings().GetString("facebookUid", "") == "facebook:player"; });
+    EXPECT_TRUE(RunUntil([&] { return settings().GetString("facebookUid", "") == "facebook:player"; }));
     Frames(10);
     // A new phone: the old one's settings do not come along.
     for (const char* key : {"uid", "facebookUid", "googleUid", "leaderBoard"}) settings().DeleteKey(key);
   }
-
-  const fs::path folder_ = fs::temp_directory_path() / ("tolvar-sign-in-flow-" + std::to_string(::getpid()) + "-" +
-                                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-  std::unique_ptr<GameApp> app_;
 };
 
 TEST_F(SignInFlow, ASecondDeviceAdoptsTheLinkedAccountAndKeepsItAfterARestart) {
@@ -147,7 +123,7 @@ TEST_F(SignInFlow, ASecondDeviceAdoptsTheLinkedAccountAndKeepsItAfterARestart) {
   Launch("device-b");
   EXPECT_EQ(gm().uid, "device-b");
   gm().FaceBookLogin();
-  RunUntil([&] { return gm().uid == "device-a"; });
+  EXPECT_TRUE(RunUntil([&] { return gm().uid == "device-a"; }));
   EXPECT_EQ(settings().GetString("uid", ""), "device-a");
   EXPECT_EQ(gm().user.uid, "device-a");
   EXPECT_EQ(gm().user.nick, "Anna");
@@ -164,7 +140,7 @@ TEST_F(SignInFlow, SigningOutClearsOnlyTheFacebookIdAndKeepsTheAccount) {
   SignInOnFirstDevice();
   Launch("device-b");
   gm().FaceBookLogin();
-  RunUntil([&] { return gm().uid == "device-a"; });
+  EXPECT_TRUE(RunUntil([&] { return gm().uid == "device-a"; }));
   Frames(5);
   const std::string board = settings().GetString("leaderBoard", "");
 
@@ -186,7 +162,7 @@ TEST_F(SignInFlow, AForgedProofIsRefusedAndThePlayerKeepsTheirOwnAccount) {
   // Someone who knows the other player's Facebook id, but holds no proof of signing in.
   app_->facebook().issueToken = [](const std::string& account) { return account + ".99999999999.00"; };
   gm().FaceBookLogin();
-  RunUntil([&] { return Message() == "Data load error. Please restart"; });
+  EXPECT_TRUE(RunUntil([&] { return Message() == "Data load error. Please restart"; }));
   EXPECT_EQ(gm().uid, "device-b");
   EXPECT_EQ(gm().user.uid, "device-b");
   EXPECT_EQ(settings().GetString("uid", ""), "");
@@ -244,7 +220,7 @@ TEST_F(SignInFlow, TheDesktopScreenSignsInByNameAndHoldsTheGameMeanwhile) {
   EXPECT_TRUE(screen->activeSelf()) << "a blank name is no answer";
   name.text = " Ana ";
   press("Panel/Ok");
-  RunUntil([&] { return settings().GetString("uid", "") == "device-a"; });
+  EXPECT_TRUE(RunUntil([&] { return settings().GetString("uid", "") == "device-a"; }));
   EXPECT_EQ(settings().GetString("facebookUid", ""), "local:ana");
 
   // Another computer, the same name: the same account.
@@ -254,21 +230,17 @@ TEST_F(SignInFlow, TheDesktopScreenSignsInByNameAndHoldsTheGameMeanwhile) {
   gm().FaceBookLogin();
   screen->Find("Panel/Name")->Get<InputField>()->text = "ANA";
   for (auto& action : std::vector<std::function<void()>>(screen->Find("Panel/Ok")->Get<Button>()->listeners)) action();
-  RunUntil([&] { return gm().uid == "device-a"; });
+  EXPECT_TRUE(RunUntil([&] { return gm().uid == "device-a"; }));
 }
 
 TEST_F(SignInFlow, OnTheDesktopANotificationDueWhileAwayIsReportedAtTheNextStart) {
   Launch("device-a", true);
   app_->scene().BroadcastApplicationPause(true);
-  app_.reset();
-  GameOptions options;
-  options.dataDir = folder_;
+  GameOptions options = Options();
   options.deviceId = "device-a";
-  options.clockStart = 1767225600 + 5 * 24 * 3600;
+  options.clockStart = kClockStart + 5 * 24 * 3600;
   options.desktop = true;
-  app_ = std::make_unique<GameApp>(options);
-  std::string error;
-  ASSERT_TRUE(app_->Open(error)) << error;
+  Open(options);
   const auto& lines = app_->log().lines;
   EXPECT_NE(std::find(lines.begin(), lines.end(), "notification: Rank change - Check out my changed rank"), lines.end());
 }

@@ -8,7 +8,7 @@ namespace {
 using StartupChain = OnlineGame;
 
 TEST_F(StartupChain, WalksVersionThenPlayerThenStageDataWhileTheIntroTargetRises) {
-  Open("device-7");
+  OpenOnManualCloud("device-7");
   Start();
   ASSERT_EQ(cloud_.pending.size(), 1u);
   EXPECT_EQ(cloud_.Next().kind, "GetItem");
@@ -37,7 +37,7 @@ TEST_F(StartupChain, WalksVersionThenPlayerThenStageDataWhileTheIntroTargetRises
   EXPECT_TRUE(cloud_.pending.empty());
 
   EXPECT_TRUE(gm().introUi->activeSelf());
-  Frame(15);
+  Frames(15);
   EXPECT_TRUE(gm().isIntroLoadingComplete);
   EXPECT_FALSE(gm().introUi->activeSelf());
   EXPECT_EQ(app_->services().music->track(), "main");
@@ -55,7 +55,7 @@ class StartupFailure : public OnlineGame, public ::testing::WithParamInterface<F
 
 TEST_P(StartupFailure, ParksTheChainAtTheErrorDialogAndRetryRunsThatStepAgain) {
   const FailedStep step = GetParam();
-  Open("device-7");
+  OpenOnManualCloud("device-7");
   Start();
   const std::string answers[] = {ServiceInfoJson("1.008"), ToJson(NewPlayer("device-7")), ToJson(Entity::LeaderBoard{})};
   for (int i = 0; i < step.answeredBefore; ++i) cloud_.Reply(true, answers[i]);
@@ -68,7 +68,7 @@ TEST_P(StartupFailure, ParksTheChainAtTheErrorDialogAndRetryRunsThatStepAgain) {
   EXPECT_EQ(TextOf(gm().networkErrorUi, "GameObject/Panel/ErrorMessageBox/Text"),
             std::string(step.message) + "\nPlease check the network status.");
   EXPECT_FLOAT_EQ(gm().introLoadingPercentile, step.introTarget);
-  Frame(60);
+  Frames(60);
   EXPECT_FALSE(gm().isIntroLoadingComplete);
   EXPECT_TRUE(gm().introUi->activeSelf());
 
@@ -90,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(EachStep, StartupFailure,
                          [](const auto& info) { return std::to_string(info.index); });
 
 TEST_F(StartupChain, AFailedStageLoadLeavesTheProfileShown) {
-  Open("device-7");
+  OpenOnManualCloud("device-7");
   Start();
   Entity::User user = NewPlayer("device-7");
   user.coin = 1234, user.star = 7, user.life = 3;
@@ -103,7 +103,7 @@ TEST_F(StartupChain, AFailedStageLoadLeavesTheProfileShown) {
 }
 
 TEST_F(StartupChain, ANewerVersionHoldsStartUpAtTheUpdateDialog) {
-  Open("device-7");
+  OpenOnManualCloud("device-7");
   Start();
   cloud_.Reply(true, ServiceInfoJson("1.009"));
   EXPECT_TRUE(cloud_.pending.empty());
@@ -126,7 +126,7 @@ TEST_F(StartupChain, ANewerVersionHoldsStartUpAtTheUpdateDialog) {
 TEST_F(StartupChain, AnEqualOrOlderVersionGoesOnToThePlayerRecord) {
   for (const char* version : {"1.008", "1.0080", "1.007"}) {
     SCOPED_TRACE(version);
-    Open("device-7");
+    OpenOnManualCloud("device-7");
     Start();
     cloud_.Reply(true, ServiceInfoJson(version));
     EXPECT_FALSE(gm().updateUi->activeSelf());
@@ -138,7 +138,7 @@ TEST_F(StartupChain, AnEqualOrOlderVersionGoesOnToThePlayerRecord) {
 }
 
 TEST_F(StartupChain, TheStoredUidComesBeforeTheDeviceIdentifier) {
-  Open("device-7");
+  OpenOnManualCloud("device-7");
   settings().SetString("uid", "linked-account");
   settings().SetString("facebookId", "fb-token");
   Start();
@@ -148,7 +148,7 @@ TEST_F(StartupChain, TheStoredUidComesBeforeTheDeviceIdentifier) {
 }
 
 TEST_F(StartupChain, WithoutAnyUidTheGameQuitsAndAsksNothing) {
-  Open("device-7");
+  OpenOnManualCloud("device-7");
   app_->services().device = &deviceWithoutIdentifier_;
   Start();
   EXPECT_TRUE(deviceWithoutIdentifier_.quitRequested());

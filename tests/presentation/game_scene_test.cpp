@@ -1,43 +1,27 @@
 // The presentation services in the real scene files, wired as the game wires them.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
-#include <memory>
 #include <string>
 #include <variant>
 #include <vector>
 
-#include "app/game_app.h"
 #include "game/game_manager.h"
 #include "platform/components.h"
 #include "presentation/bgm_manager.h"
 #include "presentation/message_handler.h"
 #include "presentation/multi_text.h"
 #include "presentation/sound_manager.h"
+#include "support/game_harness.h"
 
 namespace tolvar {
 namespace {
 
-namespace fs = std::filesystem;
-
-class GameSceneTest : public ::testing::Test {
+class GameSceneTest : public testing::GameHarness {
  protected:
-  ~GameSceneTest() override {
-    app_.reset();
-    std::error_code ec;
-    fs::remove_all(dataDir_, ec);
-  }
-
-  GameApp& Open(const std::string& lang) {
-    GameOptions options;
-    options.dataDir = dataDir_;
+  GameApp& OpenIn(const std::string& lang) {
+    GameOptions options = Options();
     options.lang = lang;
-    options.clockStart = 1767225600;
-    app_ = std::make_unique<GameApp>(options);
-    std::string error;
-    EXPECT_TRUE(app_->Open(error)) << error;
-    EXPECT_TRUE(app_->LoadScene(error)) << error;
+    OpenAndLoad(options);
     return *app_;
   }
   std::string Caption(GameObject* panel, const std::string& path) {
@@ -45,16 +29,11 @@ class GameSceneTest : public ::testing::Test {
     TextLabel* label = object ? object->Get<TextLabel>() : nullptr;
     return label ? label->text : "<no label at " + path + ">";
   }
-
-  const fs::path dataDir_ = fs::temp_directory_path() /
-                            ("tolvar-presentation-" + std::to_string(::getpid()) + "-" +
-                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-  std::unique_ptr<GameApp> app_;
 };
 
 TEST_F(GameSceneTest, EveryCaptionIsWrittenInBothLanguages) {
   for (const char* lang : {"en", "id"}) {
-    Open(lang);
+    OpenIn(lang);
     GameManager& gm = *GameManager::_instance;
     // Before any scene start: the pass reads the language itself.
     gm.SetMultiLanguageLabel();
@@ -87,7 +66,7 @@ TEST_F(GameSceneTest, EveryCaptionIsWrittenInBothLanguages) {
 }
 
 TEST_F(GameSceneTest, ThePassChangesOnlyTexts) {
-  Open("id");
+  OpenIn("id");
   GameManager& gm = *GameManager::_instance;
   TextLabel& label = *gm.pauseMenu->Find("bg/Message")->Get<TextLabel>();
   const TextLabel before = label;
@@ -100,7 +79,7 @@ TEST_F(GameSceneTest, ThePassChangesOnlyTexts) {
 }
 
 TEST_F(GameSceneTest, TheBootSceneHandsOverToTheGameInTheFirstFrame) {
-  GameApp& app = Open("id");
+  GameApp& app = OpenIn("id");
   // Loaded: every service has registered itself, none has started.
   ASSERT_NE(MultiText::lm, nullptr);
   ASSERT_NE(MessageHandler::_instance, nullptr);
@@ -109,7 +88,7 @@ TEST_F(GameSceneTest, TheBootSceneHandsOverToTheGameInTheFirstFrame) {
   EXPECT_FALSE(MultiText::lm->started());
   EXPECT_EQ(app.recordingMusic()->track(), "");
 
-  app.Frame(1.f / 30, {});
+  Frames();
   EXPECT_TRUE(MultiText::lm->started());
   EXPECT_EQ(MultiText::lm->Play(), "Bermain");
   EXPECT_EQ(app.recordingMusic()->track(), "intro");
@@ -118,10 +97,10 @@ TEST_F(GameSceneTest, TheBootSceneHandsOverToTheGameInTheFirstFrame) {
 }
 
 TEST_F(GameSceneTest, MessagesShowOverTheGame) {
-  GameApp& app = Open("en");
-  app.Frame(1.f / 30, {});
+  GameApp& app = OpenIn("en");
+  Frames();
   MessageHandler::_instance->ShowMessage(MultiText::lm->NotEnoughCoin(), 2, MessageColor::red);
-  for (int i = 0; i < 12; ++i) app.Frame(1.f / 30, {});
+  Frames(12);
   const TextLabel& label = *MessageHandler::_instance->messageText->Get<TextLabel>();
   EXPECT_EQ(label.text, "You don't have enough coins");
   EXPECT_EQ(label.color, MessageColor::red);

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "app/game_app.h"
 #include "game/game_manager.h"
 #include "platform/desktop_notifications.h"
 #include "presentation/notify_manager.h"
 #include "presentation/toggle_controller.h"
+#include "support/game_harness.h"
 
 namespace tolvar {
 namespace {
@@ -23,46 +23,28 @@ namespace fs = std::filesystem;
 constexpr const char* kMusicSwitch = "GameObject/Panel/Small bg/ToggleMusic";
 constexpr const char* kSoundSwitch = "GameObject/Panel/Small bg/ToggleSound";
 
-class SettingsTest : public ::testing::Test {
+class SettingsTest : public testing::GameHarness {
  protected:
-  ~SettingsTest() override {
-    app_.reset();
-    fs::remove_all(folder_);
-  }
-
   // Opens the game; `preset` writes the settings store before the scene exists.
   void Launch(const std::function<void(SettingsStore&)>& preset = {}, bool googleSignsIn = true) {
-    GameOptions options;
-    options.dataDir = folder_;
+    GameOptions options = Options();
     options.deviceId = "device-1";
-    options.clockStart = 1767225600;
-    app_ = std::make_unique<GameApp>(options);
-    std::string error;
-    ASSERT_TRUE(app_->Open(error)) << error;
-    if (preset) preset(*app_->services().settings);
+    Open(options);
+    if (HasFatalFailure()) return;
+    if (preset) preset(settings());
     if (!googleSignsIn) app_->playGames().nextError = "no account on this device";
-    ASSERT_TRUE(app_->LoadScene(error)) << error;
-    for (int i = 0; i < 300 && !gm().isIntroLoadingComplete; ++i) Frame();
-    ASSERT_TRUE(gm().isIntroLoadingComplete);
+    LoadScene();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(RunUntilMenu());
   }
-  void Frame(int count = 1) {
-    for (int i = 0; i < count; ++i) app_->Frame(1.f / 30, {});
-  }
-  GameManager& gm() { return *GameManager::_instance; }
-  SettingsStore& settings() { return *app_->services().settings; }
   ToggleController& Switch(const char* path) {
     GameObject* object = gm().settingUi->Find(path);
     EXPECT_NE(object, nullptr) << path;
     return *object->Get<ToggleController>();
   }
-  std::string Text(GameObject* label) { return label->Get<TextLabel>()->text; }
   float PanelHeight() { return gm().settingUi->Find("GameObject/Panel")->rect->sizeDelta.y; }
   float Knob(ToggleController& s) { return s.handle->rect->anchoredPosition.x; }
   float OffAlpha(ToggleController& s) { return s.toggleOffBg->Get<OpacityGroup>()->alpha; }
-
-  const fs::path folder_ = fs::temp_directory_path() / ("tolvar-settings-" + std::to_string(::getpid()) + "-" +
-                                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-  std::unique_ptr<GameApp> app_;
 };
 
 TEST_F(SettingsTest, ThePanelFollowsTheNicknameFlagAndBothSignIns) {
@@ -93,8 +75,7 @@ TEST_F(SettingsTest, ThePanelFollowsTheNicknameFlagAndBothSignIns) {
     EXPECT_TRUE(app_->scene().IsDrawn(*gm().settingUi));
     gm().OffSettingUi();
     EXPECT_FALSE(gm().settingUi->activeSelf());
-    app_.reset();
-    fs::remove_all(folder_);
+    CloseAndForget();
   }
 }
 
@@ -106,7 +87,7 @@ TEST_F(SettingsTest, GoogleSignsInAtLaunchAndTheControlSignsOutAndInAgain) {
   EXPECT_EQ(settings().GetString("googleUid", "x"), "");
   EXPECT_EQ(Text(gm().googleLoginLabel), "Login Google");
   gm().GoogleLoginOrLogout();
-  Frame(2);
+  Frames(2);
   EXPECT_EQ(Text(gm().googleLoginLabel), "Logout Google");
 }
 
@@ -129,7 +110,7 @@ TEST_F(SettingsTest, OpeningOverARunningStageHoldsItsClock) {
 TEST_F(SettingsTest, AFreshInstallStartsWithBothSwitchesOn) {
   Launch();
   gm().OnSettingUi();
-  Frame();
+  Frames();
   for (const char* path : {kMusicSwitch, kSoundSwitch}) {
     ToggleController& s = Switch(path);
     EXPECT_TRUE(s.isOn) << path;
@@ -144,17 +125,17 @@ TEST_F(SettingsTest, AFreshInstallStartsWithBothSwitchesOn) {
 TEST_F(SettingsTest, ASwitchTappedTwiceWhileMovingChangesOnceWhenTheKnobArrives) {
   Launch();
   gm().OnSettingUi();
-  Frame();
+  Frames();
   ToggleController& music = Switch(kMusicSwitch);
   music.Switching();
-  Frame(2);
+  Frames(2);
   EXPECT_TRUE(music.switching);
   EXPECT_EQ(settings().GetInt("MUSIC", 0), 0) << "nothing changes at the tap";
   EXPECT_FALSE(app_->services().music->mute);
   EXPECT_GT(OffAlpha(music), 0.f);
   EXPECT_LT(Knob(music), music.onPosX);
   music.Switching();
-  Frame(10);
+  Frames(10);
   EXPECT_FALSE(music.switching);
   EXPECT_FALSE(music.isOn);
   EXPECT_EQ(ToggleController::t, 0.f);
@@ -166,7 +147,7 @@ TEST_F(SettingsTest, ASwitchTappedTwiceWhileMovingChangesOnceWhenTheKnobArrives)
   EXPECT_EQ(settings().GetInt("SOUND", 0), 0) << "the other switch is untouched";
 
   music.Switching();
-  Frame(10);
+  Frames(10);
   EXPECT_TRUE(music.isOn);
   EXPECT_EQ(settings().GetInt("MUSIC", 1), 0);
   EXPECT_FALSE(app_->services().music->mute);
@@ -178,12 +159,12 @@ TEST_F(SettingsTest, AnyStoredNonZeroStartsOffAndSwitchingOnStoresZero) {
   Launch([](SettingsStore& s) { s.SetInt("SOUND", 5); });
   EXPECT_TRUE(app_->services().sound->mute);
   gm().OnSettingUi();
-  Frame();
+  Frames();
   ToggleController& sound = Switch(kSoundSwitch);
   EXPECT_FALSE(sound.isOn);
   EXPECT_FLOAT_EQ(Knob(sound), sound.offPosX);
   sound.Switching();
-  Frame(10);
+  Frames(10);
   EXPECT_TRUE(sound.isOn);
   EXPECT_EQ(settings().GetInt("SOUND", 5), 0);
   EXPECT_FALSE(app_->services().sound->mute);
@@ -192,10 +173,10 @@ TEST_F(SettingsTest, AnyStoredNonZeroStartsOffAndSwitchingOnStoresZero) {
 TEST_F(SettingsTest, TwoSwitchesMovingTogetherEachApplyTheirOwnChange) {
   Launch();
   gm().OnSettingUi();
-  Frame();
+  Frames();
   Switch(kMusicSwitch).Switching();
   Switch(kSoundSwitch).Switching();
-  Frame(10);
+  Frames(10);
   EXPECT_EQ(settings().GetInt("MUSIC", 0), 1);
   EXPECT_EQ(settings().GetInt("SOUND", 0), 1);
   EXPECT_TRUE(app_->services().music->mute);
@@ -205,11 +186,11 @@ TEST_F(SettingsTest, TwoSwitchesMovingTogetherEachApplyTheirOwnChange) {
 TEST_F(SettingsTest, TheSwitchFollowsTheStoredMuteEvenWhenItChangedMeanwhile) {
   Launch();
   gm().OnSettingUi();
-  Frame();
+  Frames();
   settings().SetInt("MUSIC", 1);  // written by something else after the switch was made
   ToggleController& music = Switch(kMusicSwitch);
   music.Switching();
-  Frame(10);
+  Frames(10);
   EXPECT_FALSE(music.isOn);
   EXPECT_EQ(settings().GetInt("MUSIC", 0), 1);
   EXPECT_TRUE(app_->services().music->mute) << "what plays matches what is stored";

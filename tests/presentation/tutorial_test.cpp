@@ -1,69 +1,37 @@
 // The tutorials in the real scene: page arithmetic, progress, the drag thresholds, restarts
 // in the middle of a wait, and the touch pads behind the draggable blocks.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <climits>
-#include <filesystem>
-#include <memory>
-#include <stdexcept>
 #include <string>
-#include <string_view>
 
-#include "app/game_app.h"
 #include "game/game_manager.h"
 #include "platform/components.h"
 #include "presentation/tutorial1.h"
 #include "presentation/tutorial2.h"
 #include "presentation/tutorial3.h"
 #include "presentation/tutorial_navigation.h"
+#include "support/game_harness.h"
 
 namespace tolvar {
 namespace {
 
-namespace fs = std::filesystem;
-
-class TutorialTest : public ::testing::Test {
+class TutorialTest : public testing::GameHarness {
  protected:
   TutorialTest() {
-    GameOptions options;
-    options.dataDir = dataDir_;
+    GameOptions options = Options();
     options.lang = "en";
-    options.clockStart = 1767225600;
-    app_ = std::make_unique<GameApp>(options);
-    std::string error;
-    EXPECT_TRUE(app_->Open(error)) << error;
-    EXPECT_TRUE(app_->LoadScene(error)) << error;
+    OpenAndLoad(options);
     Frames(2);
   }
-  ~TutorialTest() override {
-    app_.reset();
-    std::error_code ec;
-    fs::remove_all(dataDir_, ec);
-  }
 
-  void Frames(int count) {
-    for (int i = 0; i < count; ++i) app_->Frame(1.f / 30, {});
-  }
-  void Seconds(float seconds) { Frames(int(seconds * 30 + 0.5f)); }
-  SettingsStore& settings() { return *app_->services().settings; }
   TutorialNavigation& navigation() { return *TutorialNavigation::instance; }
-  GameObject& Object(const std::string& path) {
-    GameObject* found = app_->scene().root().Find(std::string_view(path).substr(1));
-    if (!found) throw std::runtime_error("the scene has no " + path);
-    return *found;
-  }
   // Opens the panel and starts the tutorial of page `index` (0-based), as its Start button does.
   void StartPage(int index) {
     GameManager::_instance->StartTutorial();
     navigation().index = index;
     navigation().StartTutorial();
   }
-
-  const fs::path dataDir_ = fs::temp_directory_path() /
-                            ("tolvar-tutorial-" + std::to_string(::getpid()) + "-" +
-                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-  std::unique_ptr<GameApp> app_;
 };
 
 TEST_F(TutorialTest, PageTurnsStayWithinTheFivePages) {
@@ -75,13 +43,13 @@ TEST_F(TutorialTest, PageTurnsStayWithinTheFivePages) {
     navigation().index = c.from;
     navigation().movePage(c.amount);
     EXPECT_EQ(navigation().index, c.to) << c.from << " by " << c.amount;
-    EXPECT_EQ(Object("/Tutorial/Navigation/Container/Index").Get<TextLabel>()->text,
+    EXPECT_EQ(Object("Tutorial/Navigation/Container/Index").Get<TextLabel>()->text,
               std::to_string(c.to + 1) + " / 5");
   }
 }
 
 TEST_F(TutorialTest, AStartButtonOpensOnlyOnceEveryEarlierTutorialIsDone) {
-  Button& start = *Object("/Tutorial/Navigation/Container/Start").Get<Button>();
+  Button& start = *Object("Tutorial/Navigation/Container/Start").Get<Button>();
   for (int progress = 0; progress <= 5; ++progress) {
     settings().SetInt(TutorialNavigation::TUTORIAL_PROGRESS_KEY, progress);
     for (int page = 0; page < 5; ++page) {
@@ -94,8 +62,8 @@ TEST_F(TutorialTest, AStartButtonOpensOnlyOnceEveryEarlierTutorialIsDone) {
 TEST_F(TutorialTest, APageThatDoesNotExistChangesNothing) {
   navigation().ShowPage(1);
   for (int page : {-1, 5, INT_MAX}) navigation().ShowPage(page);
-  EXPECT_EQ(Object("/Tutorial/Navigation/Container/Index").Get<TextLabel>()->text, "2 / 5");
-  EXPECT_EQ(Object("/Tutorial/Navigation/Container/Title/Text").Get<TextLabel>()->text, "Hammer");
+  EXPECT_EQ(Object("Tutorial/Navigation/Container/Index").Get<TextLabel>()->text, "2 / 5");
+  EXPECT_EQ(Object("Tutorial/Navigation/Container/Title/Text").Get<TextLabel>()->text, "Hammer");
 }
 
 TEST_F(TutorialTest, ProgressIsOnlyEverRaised) {
@@ -189,7 +157,7 @@ TEST_F(TutorialTest, ARestartDropsTheWaitsOfTheEarlierRun) {
   basic.TouchMove({0, -1, 0});
   StartPage(0);
   Seconds(1);
-  EXPECT_FALSE(Object("/Tutorial/Navigation").activeSelf());
+  EXPECT_FALSE(Object("Tutorial/Navigation").activeSelf());
   EXPECT_EQ(navigation().index, 0);
 }
 
@@ -197,11 +165,11 @@ TEST_F(TutorialTest, ARestartDropsTheWaitsOfTheEarlierRun) {
 // whatever lies below.
 TEST_F(TutorialTest, ThePadCoversTheBlockOnlyWhileItsPageIsOnScreen) {
   Scene& scene = app_->scene();
-  GameObject& pad = Object("/TutorialTouch/Basic");
+  GameObject& pad = Object("TutorialTouch/Basic");
   for (int frame = 0; frame < 150 && !GameManager::_instance->isIntroLoadingComplete; ++frame) Frames(1);
   StartPage(0);
   Frames(1);
-  const Vec2 blockCentre = scene.ScreenRectOf(Object("/Tutorial/Tutorial1/MoveBlock")).Center();
+  const Vec2 blockCentre = scene.ScreenRectOf(Object("Tutorial/Tutorial1/MoveBlock")).Center();
   EXPECT_EQ(scene.HitTest(blockCentre).collider, &pad);
 
   GameManager::_instance->HideTutorial();

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <ostream>
 
@@ -637,8 +638,9 @@ int RunPlaytest(const std::filesystem::path& scriptPath, const GameOptions& base
   }
   GameApp app(options);
   if (!app.Open(error)) {
-    out << "playtest: cannot start the game: " << error << "\n";
-    return tally.Finish(1);
+    // A game that cannot start is a broken data file or scene, not a failed check.
+    std::cerr << "tolvar: " << error << "\n";
+    return tally.Finish(2);
   }
   PlaytestRunner runner(app, scriptPath.parent_path());
   // Settings first: the player record to preset is the one under the preset uid.
@@ -649,8 +651,9 @@ int RunPlaytest(const std::filesystem::path& scriptPath, const GameOptions& base
     }
   }
   if (!app.LoadScene(error)) {
-    out << "playtest: cannot start the game: " << error << "\n";
-    return tally.Finish(1);
+    // A game that cannot start is a broken data file or scene, not a failed check.
+    std::cerr << "tolvar: " << error << "\n";
+    return tally.Finish(2);
   }
   for (const ScriptCommand& c : script->running) {
     const Verdict v = runner.Perform(c);

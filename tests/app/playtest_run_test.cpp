@@ -121,3 +121,29 @@ TEST_F(PlaytestRunTest, ATemporaryDataFolderIsUsedWithoutDataDir) {
 
 }  // namespace
 }  // namespace tolvar
+
+namespace tolvar {
+namespace {
+
+TEST(PlaytestStartTest, AGameThatCannotStartExitsTwoNamingWhy) {
+  namespace fs = std::filesystem;
+  const fs::path folder = fs::temp_directory_path() / "tolvar-playtest-broken-scene";
+  fs::remove_all(folder);
+  fs::create_directories(folder / "assets" / "scene");
+  std::ofstream(folder / "assets" / "scene" / "00-game.json") << "{ not json";
+  std::ofstream(folder / "test.play") << "frames 1\n";
+  GameOptions options;
+  options.dataDir = folder / "data";
+  options.assetsDir = folder / "assets";
+  std::ostringstream out;
+  ::testing::internal::CaptureStderr();
+  const int code = RunPlaytest(folder / "test.play", options, out);
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(code, 2);
+  EXPECT_NE(err.find("00-game.json"), std::string::npos) << err;
+  EXPECT_EQ(out.str(), "playtest: 0 passed, 0 failed\n");
+  fs::remove_all(folder);
+}
+
+}  // namespace
+}  // namespace tolvar

@@ -82,13 +82,13 @@ std::vector<Case> Cases(const fs::path& scratch) {
        Told::ReportLine, "line 1"},
       // tolvar: the data folder
       {"data_folder_is_a_file", "tolvar", {"--headless", "--script", "{dir}/s.play", "--data-dir", "{dir}/s.play"},
-       {{"s.play", kRunsScript}}, -1, Told::ReportLine, "data folder"},
+       {{"s.play", kRunsScript}}, 2, Told::StderrLine, "data folder"},
       {"database_garbage", "tolvar", {"--headless", "--script", "{dir}/s.play", "--data-dir", "{dir}"},
-       {{"s.play", kRunsScript}, {"device-id", kDeviceId}, {"tolvar.db", garbage + kBig}}, -1, Told::ReportLine,
+       {{"s.play", kRunsScript}, {"device-id", kDeviceId}, {"tolvar.db", garbage + kBig}}, 2, Told::StderrLine,
        "tolvar.db"},
       {"database_truncated", "tolvar", {"--headless", "--script", "{dir}/s.play", "--data-dir", "{dir}"},
-       {{"s.play", kRunsScript}, {"device-id", kDeviceId}, {"tolvar.db", Sqlite(scratch, true)}}, -1,
-       Told::ReportLine, "tolvar.db"},
+       {{"s.play", kRunsScript}, {"device-id", kDeviceId}, {"tolvar.db", Sqlite(scratch, true)}}, 2,
+       Told::StderrLine, "tolvar.db"},
       // tolvar-levels
       {"levels_no_command", "tolvar-levels", {}, {}, 2, Told::StderrLine, "no command"},
       {"levels_unknown_command", "tolvar-levels", {"frobnicate"}, {}, 2, Told::StderrLine, "frobnicate"},

@@ -48,6 +48,7 @@ class BoardScene : public ::testing::Test {
       ],
       "bindings": {"GameManager": {}}})");
     AddControllerChildPaths();
+    AddHintStrip();
     scene_ = std::make_unique<Scene>(services_, types_, operations_);
     scene_->Load({{hostDocument_, "host.json"}, {boardDocument_, "90-board.json"}});
     Frame();  // the sound service starts
@@ -145,6 +146,21 @@ class BoardScene : public ::testing::Test {
 
  private:
   // The controller checks its child paths at load; give each an object that has them.
+  // The play screen's row of nine hint pictures, each with its digit label.
+  void AddHintStrip() {
+    nlohmann::json hints = nlohmann::json::array();
+    for (int k = 0; k < 9; ++k)
+      hints.push_back({{"name", "Hint" + std::to_string(k)},
+                       {"active", false},
+                       {"rect", {{"size", {100, 100}}}},
+                       {"components", {{{"type", "Image"}}}},
+                       {"children", {{{"name", "Text"}, {"components", {{{"type", "Text"}}}}}}}});
+    hostDocument_["objects"].push_back({{"name", "HintCanvas"},
+                                        {"components", {{{"type", "Canvas"}}}},
+                                        {"children", {{{"name", "HintBlocks"}, {"children", hints}}}}});
+    hostDocument_["bindings"]["GameManager"]["hintBlockParent"] = "/HintCanvas/HintBlocks";
+  }
+
   void AddControllerChildPaths() {
     const GameManager probe;
     std::map<std::string, nlohmann::json> stubs;  // by field

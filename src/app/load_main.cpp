@@ -43,7 +43,7 @@ void Seed(const tolvar::RedisAddress& address, int players) {
   constexpr int WRITERS = 8;
   for (int w = 0; w < WRITERS; ++w) {
     writers.emplace_back([&, w] {
-      tolvar::RedisRankings rankings(address, "", {});
+      tolvar::RedisRankings rankings(address, "");
       for (int p = w; p < players; p += WRITERS) {
         const std::string uid = "seed-" + std::to_string(p);
         for (std::size_t b = 0; b < boards.size(); ++b) {

@@ -90,10 +90,9 @@ int main(int argc, char** argv) {
         GameBackendConfig(TOLVAR_VERSION, [] { return static_cast<std::int64_t>(std::time(nullptr)); });
     ServerStores stores =
         OpenServerStores(line->Value("--store", "sqlite:tolvar-server.db"), line->Value("--ranking", "sqlite"),
-                         pool.region(), config.stageCount);
+                         pool.region());
     NoSignIn verifier;
-    BackendPool backend(*stores.store, verifier, config, static_cast<int>(std::max(2u, std::thread::hardware_concurrency())));
-    options.callScope = stores.callScope;
+    Backend backend(*stores.store, verifier, config);
     CloudServer server(backend, pool, options);
     if (!server.Bind(error)) return Fail(error);
     std::thread stopper([&] {

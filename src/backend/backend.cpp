@@ -1,5 +1,6 @@
 #include "backend/backend.h"
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -8,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "backend/grade_thresholds.h"
+#include "backend/json_writer.h"
 #include "backend/nickname_rules.h"
 #include "records/entity_json.h"
 #include "records/func.h"
@@ -203,6 +205,7 @@ Backend::Backend(Store& store, const SignInVerifier& verifier, BackendConfig con
           .count();
     };
   }
+  for (int stage = 1; stage <= config_.stageCount; ++stage) boardNames_.push_back(BoardName(stage));
   const Entity::ServiceInfo info{std::string(ADMIN_UID), std::string(SERVICE_INFO_CTG), config_.newestVersion};
   const std::string attributes = Attributes(ToJsonValue(info));
   const auto stored = store_.GetItem(ADMIN_UID, SERVICE_INFO_CTG);
@@ -217,7 +220,7 @@ Backend::Backend(Store& store, const SignInVerifier& verifier, BackendConfig con
 }
 
 void Backend::SetThresholds(int stage, const std::vector<float>& thresholds) {
-  std::lock_guard lock(mutex_);
+  std::unique_lock lock(thresholdsMutex_);
   if (thresholds.empty()) {
     fixedThresholds_.erase(stage);
     store_.PutItem(ADMIN_UID, FixedThresholdsCtg(stage), json{{"std", json::array()}}.dump(), std::nullopt);
@@ -228,7 +231,6 @@ void Backend::SetThresholds(int stage, const std::vector<float>& thresholds) {
 }
 
 Answer Backend::Invoke(const Caller& caller, std::string_view functionName, std::string_view payloadJson) {
-  std::lock_guard lock(mutex_);
   try {
     if (caller.identity.empty()) throw Refusal{ERROR_ACCESS_DENIED, "caller: no verified identity"};
     if (functionName == FUNCTION_USER) return User(caller, payloadJson);
@@ -318,29 +320,46 @@ Answer Backend::LeaderBoard(const Caller& caller, std::string_view payload) {
   if (myKey.find(':') == std::string::npos) throw Refusal{ERROR_INVALID_REQUEST, "myKey: expected uid:nickname"};
   if (!uid) throw Refusal{ERROR_ACCESS_DENIED, "myKey: this account belongs to another player"};
 
-  Entity::LeaderBoard board;
-  board.stageList.reserve(static_cast<std::size_t>(config_.stageCount));
-  for (int stage = 1; stage <= config_.stageCount; ++stage) {
-    const std::string name = BoardName(stage);
-    Entity::Stage entry;
-    entry.boardName = name;
-    const std::int64_t count = store_.PlayerCount(name);
-    entry.count = static_cast<std::int32_t>(count);
-    for (const RankedEntry& top : store_.Top(name, TOP_COUNT)) entry.top.push_back({top.nick, top.score});
-    const auto moves = static_cast<std::size_t>(stage - 1) < config_.optimalMoves.size()
-                           ? std::optional<int>(config_.optimalMoves[static_cast<std::size_t>(stage - 1)])
-                           : std::nullopt;
-    if (auto fixed = fixedThresholds_.find(stage); fixed != fixedThresholds_.end()) entry.std = fixed->second;
-    else entry.std = GradeThresholds(moves, count, [&](std::int64_t rank) { return store_.ScoreAtRank(name, rank).value_or(0); });
-    if (const auto standing = store_.StandingOf(name, *uid)) {
-      const int grade = GradeOf(entry.std, standing->score);
-      entry.my = {std::to_string(standing->rank), standing->score, grade, grade};
+  const std::vector<BoardSummary> summaries = store_.Summaries(boardNames_, *uid, TOP_COUNT);
+  std::shared_lock fixedLock(thresholdsMutex_);
+  // Written as text, keys in the order the records' JSON keeps them: 220 boards built as
+  // a document first cost several times the reads.
+  JsonWriter out;
+  out.BeginObject().Key("stageList").BeginArray();
+  for (std::size_t b = 0; b < summaries.size(); ++b) {
+    const BoardSummary& board = summaries[b];
+    const int stage = static_cast<int>(b) + 1;
+    std::vector<float> thresholds;
+    if (const auto fixed = fixedThresholds_.find(stage); fixed != fixedThresholds_.end()) {
+      thresholds = fixed->second;
     } else {
-      entry.my = {"", 0, WORST_GRADE, WORST_GRADE};
+      const auto moves = b < config_.optimalMoves.size() ? std::optional<int>(config_.optimalMoves[b]) : std::nullopt;
+      const std::vector<std::int64_t> ranks = ThresholdRanks(board.count);
+      thresholds = GradeThresholds(moves, board.count, [&](std::int64_t rank) {
+        const auto at = std::find(ranks.begin(), ranks.end(), rank);
+        const auto index = static_cast<std::size_t>(at - ranks.begin());
+        return index < board.thresholdScores.size() ? board.thresholdScores[index] : 0.0f;
+      });
     }
-    board.stageList.push_back(std::move(entry));
+    out.BeginObject();
+    out.Key("boardName").String(boardNames_[b]);
+    out.Key("count").Integer(static_cast<std::int32_t>(board.count));
+    const int grade = board.standing ? GradeOf(thresholds, board.standing->score) : WORST_GRADE;
+    out.Key("my").BeginObject();
+    out.Key("grade").Integer(grade).Key("preGrade").Integer(grade);
+    out.Key("rank").String(board.standing ? std::to_string(board.standing->rank) : std::string());
+    out.Key("score").Float(board.standing ? board.standing->score : 0.0f);
+    out.EndObject();
+    out.Key("std").BeginArray();
+    for (const float threshold : thresholds) out.Float(threshold);
+    out.EndArray();
+    out.Key("top").BeginArray();
+    for (const RankedEntry& top : board.top) out.BeginObject().Key("nick").String(top.nick).Key("score").Float(top.score).EndObject();
+    out.EndArray();
+    out.EndObject();
   }
-  return Answer::Success(ToJson(board));
+  out.EndArray().EndObject();
+  return Answer::Success(out.Take());
 }
 
 Answer Backend::ScoreToCache(const Caller& caller, std::string_view payload) {
@@ -375,7 +394,6 @@ Answer Backend::ScoreToCache(const Caller& caller, std::string_view payload) {
 }
 
 Answer Backend::GetItem(const Caller& caller, std::string_view uid, std::string_view ctg) {
-  std::lock_guard lock(mutex_);
   try {
     const bool isServiceInfo = uid == ADMIN_UID && ctg == SERVICE_INFO_CTG;
     if (!isServiceInfo) RequireLinked(store_, caller, uid);
@@ -389,7 +407,6 @@ Answer Backend::GetItem(const Caller& caller, std::string_view uid, std::string_
 }
 
 Answer Backend::PutItem(const Caller& caller, std::string_view itemJson) {
-  std::lock_guard lock(mutex_);
   try {
     const json item = ParsePayload(itemJson);
     const std::string uid = Uid(item, "uid");

@@ -3,10 +3,13 @@
 // identity comes from the connection (`Caller`), never from a payload: a uid is bound to
 // the identity that created it or that a verified sign-in linked to it, and only those
 // identities may write its items. Knows no store or transport; see docs/backend.md.
+// Calls run side by side on one backend and on several over one store: what must not
+// interleave is one step of the store (a conditional write, a claim).
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <mutex>
+#include <shared_mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -79,8 +82,9 @@ class Backend {
   Store& store_;
   const SignInVerifier& verifier_;
   BackendConfig config_;
+  std::vector<std::string> boardNames_;  // lb1 to lb<stageCount>
+  std::shared_mutex thresholdsMutex_;
   std::map<int, std::vector<float>> fixedThresholds_;  // the admin items, read once
-  std::mutex mutex_;
 };
 
 }  // namespace tolvar

@@ -20,6 +20,15 @@ float Tenths(float seconds) { return std::round(seconds * 10.0f) / 10.0f; }
 
 }  // namespace
 
+std::vector<std::int64_t> ThresholdRanks(std::int64_t playerCount) {
+  std::vector<std::int64_t> ranks;
+  if (playerCount < PLAYERS_FOR_PLAYER_THRESHOLDS) return ranks;
+  for (const double share : PLAYER_THRESHOLD_SHARES) {
+    ranks.push_back(static_cast<std::int64_t>(share * static_cast<double>(playerCount - 1)));
+  }
+  return ranks;
+}
+
 std::vector<float> GradeThresholds(std::optional<int> optimalMoves, std::int64_t playerCount,
                                    const std::function<float(std::int64_t rank)>& scoreAtRank) {
   const bool knowsModel = optimalMoves && *optimalMoves > 0;
@@ -31,8 +40,7 @@ std::vector<float> GradeThresholds(std::optional<int> optimalMoves, std::int64_t
     return thresholds;
   }
   float floor = std::max(MIN_THRESHOLD_SECONDS, expert * FASTEST_SHARE_OF_MODEL);
-  for (const double share : PLAYER_THRESHOLD_SHARES) {
-    const auto rank = static_cast<std::int64_t>(share * static_cast<double>(playerCount - 1));
+  for (const std::int64_t rank : ThresholdRanks(playerCount)) {
     const float threshold = Tenths(std::max(scoreAtRank(rank), floor));
     thresholds.push_back(threshold);
     floor = threshold + MIN_GAP_SECONDS;

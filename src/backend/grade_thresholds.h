@@ -19,6 +19,10 @@ inline constexpr float MODEL_SECONDS_PER_MOVE = 2.0f;
 // The shares of players (best first) whose best times set thresholds 0 to 3.
 inline constexpr double PLAYER_THRESHOLD_SHARES[] = {0.10, 0.35, 0.70, 0.95};
 
+// The ranks (from 0, best first) whose best times set the thresholds of a board with
+// `playerCount` players; none while it has too few.
+std::vector<std::int64_t> ThresholdRanks(std::int64_t playerCount);
+
 // `optimalMoves`: the stage's optimal move count, nothing when unknown. `scoreAtRank`
 // answers the best time at a rank from 0 of the board's `playerCount` players.
 std::vector<float> GradeThresholds(std::optional<int> optimalMoves, std::int64_t playerCount,

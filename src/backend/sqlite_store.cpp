@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include "backend/grade_thresholds.h"
+
 namespace tolvar {
 
 // A prepared statement, reset and rebound for every use.
@@ -337,6 +339,32 @@ std::optional<float> SqliteStore::ScoreAtRank(std::string_view board, std::int64
   const RankingIndex* ranking = Board(board);
   if (ranking == nullptr || rank < 0 || static_cast<std::size_t>(rank) >= ranking->Count()) return std::nullopt;
   return ranking->Ordered()[static_cast<std::size_t>(rank)].score;
+}
+
+std::vector<BoardSummary> SqliteStore::Summaries(const std::vector<std::string>& boards, std::string_view uid,
+                                              std::size_t topCount) {
+  std::lock_guard lock(mutex_);
+  const auto known = playerByUid_.find(std::string(uid));
+  std::vector<BoardSummary> summaries(boards.size());
+  for (std::size_t b = 0; b < boards.size(); ++b) {
+    const RankingIndex* ranking = Board(boards[b]);
+    if (ranking == nullptr) continue;
+    BoardSummary& summary = summaries[b];
+    const auto& ordered = ranking->Ordered();
+    summary.count = static_cast<std::int64_t>(ordered.size());
+    for (std::size_t i = 0; i < topCount && i < ordered.size(); ++i) {
+      const Player& player = players_[ordered[i].player];
+      summary.top.push_back({player.uid, player.nick, ordered[i].score});
+    }
+    for (const std::int64_t rank : ThresholdRanks(summary.count)) {
+      summary.thresholdScores.push_back(ordered[static_cast<std::size_t>(rank)].score);
+    }
+    if (known == playerByUid_.end()) continue;
+    if (const RankingIndex::Entry* entry = ranking->Find(known->second)) {
+      summary.standing = Standing{static_cast<std::int64_t>(ranking->RankOf(*entry)), entry->score};
+    }
+  }
+  return summaries;
 }
 
 }  // namespace tolvar

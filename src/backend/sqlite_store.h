@@ -52,6 +52,8 @@ class SqliteStore : public Store {
   std::vector<RankedEntry> Top(std::string_view board, std::size_t count) override;
   std::optional<Standing> StandingOf(std::string_view board, std::string_view uid) override;
   std::optional<float> ScoreAtRank(std::string_view board, std::int64_t rank) override;
+  std::vector<BoardSummary> Summaries(const std::vector<std::string>& boards, std::string_view uid,
+                                      std::size_t topCount) override;
 
  private:
   class Statement;

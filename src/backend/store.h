@@ -31,6 +31,14 @@ struct Standing {
   float score = 0;
 };
 
+// What one leaderboard answer reads of a board.
+struct BoardSummary {
+  std::int64_t count = 0;
+  std::vector<RankedEntry> top;        // best first
+  std::vector<float> thresholdScores;  // the scores at ThresholdRanks(count), in that order
+  std::optional<Standing> standing;    // the asking player's
+};
+
 class Store {
  public:
   virtual ~Store() = default;
@@ -71,6 +79,9 @@ class Store {
   virtual std::optional<Standing> StandingOf(std::string_view board, std::string_view uid) = 0;
   // The score at a rank from 0; nothing beyond the last.
   virtual std::optional<float> ScoreAtRank(std::string_view board, std::int64_t rank) = 0;
+  // The boards of one leaderboard answer together: one lock or one round trip, not one per read.
+  virtual std::vector<BoardSummary> Summaries(const std::vector<std::string>& boards, std::string_view uid,
+                                              std::size_t topCount) = 0;
 };
 
 }  // namespace tolvar

@@ -72,9 +72,8 @@ struct CloudServer::Http : httplib::Server {
   void WidenBacklog() { ::listen(svr_sock_, LISTEN_BACKLOG); }
 };
 
-CloudServer::CloudServer(BackendPool& backend, const IdentityPool& pool, CloudServerOptions options)
+CloudServer::CloudServer(Backend& backend, const IdentityPool& pool, CloudServerOptions options)
     : backend_(backend), pool_(pool), options_(std::move(options)), http_(std::make_unique<Http>()) {
-  if (!options_.callScope) options_.callScope = [](const std::function<Answer()>& call) { return call(); };
   if (!options_.log) options_.log = [](const std::string&) {};
   Http& http = *http_;
   const int threads = std::max(1, options_.threads);
@@ -109,7 +108,7 @@ CloudServer::CloudServer(BackendPool& backend, const IdentityPool& pool, CloudSe
                                   "Only the RequestResponse invocation type is served");
     }
     const std::string function = request.matches[1];
-    const Answer answer = options_.callScope([&] { return backend_.Invoke(Caller{verified.identity}, function, request.body); });
+    const Answer answer = backend_.Invoke(Caller{verified.identity}, function, request.body);
     if (answer.ok()) {
       response.set_content(answer.body, JSON);
       return;
@@ -173,7 +172,7 @@ CloudServer::CloudServer(BackendPool& backend, const IdentityPool& pool, CloudSe
       if (!uid || !ctg || key.size() != 2 || uid->empty() || ctg->empty()) {
         return TableError(response, 400, "ValidationException", "Key: expected the string attributes uid and ctg");
       }
-      const Answer answer = options_.callScope([&] { return backend_.GetItem(caller, *uid, *ctg); });
+      const Answer answer = backend_.GetItem(caller, *uid, *ctg);
       if (!answer.ok()) {
         const auto [status, type] = TableErrorOf(answer);
         return TableError(response, status, type, answer.errorMessage);
@@ -189,7 +188,7 @@ CloudServer::CloudServer(BackendPool& backend, const IdentityPool& pool, CloudSe
       } catch (const std::invalid_argument& error) {
         return TableError(response, 400, "ValidationException", error.what());
       }
-      const Answer answer = options_.callScope([&] { return backend_.PutItem(caller, item.dump()); });
+      const Answer answer = backend_.PutItem(caller, item.dump());
       if (!answer.ok()) {
         const auto [status, type] = TableErrorOf(answer);
         return TableError(response, status, type, answer.errorMessage);

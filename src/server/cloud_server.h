@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "server/backend_pool.h"
+#include "backend/backend.h"
 #include "server/identity_pool.h"
 
 namespace tolvar {
@@ -20,15 +20,13 @@ struct CloudServerOptions {
   std::string host = "127.0.0.1";
   int port = 8787;  // 0: any free port
   int threads = 256;  // connections served at once
-  // Runs each backend call; a store that batches its reads wraps the call in its scope.
-  std::function<Answer(const std::function<Answer()>&)> callScope;
   std::function<void(const std::string&)> log;
 };
 
 class CloudServer {
  public:
-  // The backends and pool must outlive the server.
-  CloudServer(BackendPool& backends, const IdentityPool& pool, CloudServerOptions options);
+  // The backend and pool must outlive the server; the backend answers calls side by side.
+  CloudServer(Backend& backend, const IdentityPool& pool, CloudServerOptions options);
   ~CloudServer();
   CloudServer(const CloudServer&) = delete;
   CloudServer& operator=(const CloudServer&) = delete;
@@ -43,7 +41,7 @@ class CloudServer {
 
  private:
   struct Http;
-  BackendPool& backend_;
+  Backend& backend_;
   const IdentityPool& pool_;
   CloudServerOptions options_;
   std::unique_ptr<Http> http_;

@@ -30,6 +30,8 @@ class RankingStore {
   virtual std::vector<RankedEntry> Top(std::string_view board, std::size_t count) = 0;
   virtual std::optional<Standing> StandingOf(std::string_view board, std::string_view uid) = 0;
   virtual std::optional<float> ScoreAtRank(std::string_view board, std::int64_t rank) = 0;
+  virtual std::vector<BoardSummary> Summaries(const std::vector<std::string>& boards, std::string_view uid,
+                                              std::size_t topCount) = 0;
 };
 
 // Forwards each method to the part that owns it; both parts must outlive it.
@@ -70,6 +72,10 @@ class ComposedStore : public Store {
   }
   std::optional<float> ScoreAtRank(std::string_view board, std::int64_t rank) override {
     return rankings_.ScoreAtRank(board, rank);
+  }
+  std::vector<BoardSummary> Summaries(const std::vector<std::string>& boards, std::string_view uid,
+                                      std::size_t topCount) override {
+    return rankings_.Summaries(boards, uid, topCount);
   }
 
  private:

@@ -15,7 +15,6 @@ namespace {
 
 constexpr std::uint64_t TIE_BITS = 22;
 constexpr std::uint64_t TIE_LIMIT = (1ULL << TIE_BITS) - 1;
-constexpr std::size_t BATCH_TOP = 10;
 constexpr timeval TIMEOUT{2, 0};
 
 // Keeps the entry only when strictly better; ties at one exact time count their arrivals.
@@ -26,6 +25,25 @@ if current and math.floor(tonumber(current) / 4194304) <= bits then return 0 end
 local arrival = redis.call('HINCRBY', KEYS[2], ARGV[1], 1)
 if arrival > 4194303 then arrival = 4194303 end
 return redis.call('ZADD', KEYS[1], 'LT', 'CH', string.format('%.0f', bits * 4194304 + arrival), ARGV[2])
+)";
+
+// One board of a leaderboard answer: KEYS[1] the board; ARGV: the top's length, the players
+// a board needs for player thresholds, the asking uid, then the threshold shares. Ranks at
+// a share as ThresholdRanks does: floor(share * (count - 1)).
+constexpr const char* SUMMARY_SCRIPT = R"(
+local count = redis.call('ZCARD', KEYS[1])
+local top = redis.call('ZRANGE', KEYS[1], 0, tonumber(ARGV[1]) - 1, 'WITHSCORES')
+local at = {}
+if count >= tonumber(ARGV[2]) then
+  for i = 4, #ARGV do
+    local rank = math.floor(tonumber(ARGV[i]) * (count - 1))
+    at[#at + 1] = redis.call('ZRANGE', KEYS[1], rank, rank, 'WITHSCORES')[2]
+  end
+end
+local score = redis.call('ZSCORE', KEYS[1], ARGV[3])
+local rank = -1
+if score then rank = redis.call('ZRANK', KEYS[1], ARGV[3]) end
+return {count, top, at, score or '', rank}
 )";
 
 std::uint32_t BitsOf(float score) {
@@ -43,8 +61,9 @@ float ScoreOfComposite(std::string_view text) {
   return score;
 }
 
-std::int64_t ThresholdRank(double share, std::int64_t count) {
-  return static_cast<std::int64_t>(share * static_cast<double>(count - 1));
+std::string DoubleText(double value) {
+  char text[32];
+  return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
 }
 
 }  // namespace
@@ -56,24 +75,6 @@ struct RedisRankings::Reply {
   std::vector<Reply> elements;
   bool nil() const { return type == REDIS_REPLY_NIL; }
 };
-
-struct RedisRankings::Snapshot {
-  struct Board {
-    std::int64_t count = 0;
-    std::vector<RankedEntry> top;
-    std::map<std::int64_t, float> scoreAtRank;
-  };
-  bool boardsFilled = false;
-  std::map<std::string, Board, std::less<>> boards;
-  std::map<std::string, std::map<std::string, std::optional<Standing>, std::less<>>, std::less<>> standings;
-};
-
-namespace {
-
-thread_local const void* batchOwner = nullptr;
-thread_local void* batchSnapshot = nullptr;
-
-}  // namespace
 
 std::optional<RedisAddress> RedisAddress::Parse(std::string_view text) {
   if (text.rfind("redis:", 0) == 0) text.remove_prefix(6);
@@ -93,8 +94,8 @@ std::optional<RedisAddress> RedisAddress::Parse(std::string_view text) {
   return address;
 }
 
-RedisRankings::RedisRankings(RedisAddress address, std::string keyPrefix, std::vector<std::string> batchBoards)
-    : address_(std::move(address)), prefix_(std::move(keyPrefix)), batchBoards_(std::move(batchBoards)) {
+RedisRankings::RedisRankings(RedisAddress address, std::string keyPrefix)
+    : address_(std::move(address)), prefix_(std::move(keyPrefix)) {
   idle_.push_back(Connect());
 }
 
@@ -171,21 +172,6 @@ std::vector<RedisRankings::Reply> RedisRankings::Run(const std::vector<Command>&
 
 std::string RedisRankings::BoardKey(std::string_view board) const { return prefix_ + "{" + std::string(board) + "}"; }
 
-RedisRankings::BatchedReads::BatchedReads(RedisRankings& rankings) : rankings_(rankings) {
-  batchOwner = &rankings_;
-  batchSnapshot = new Snapshot();
-}
-
-RedisRankings::BatchedReads::~BatchedReads() {
-  delete static_cast<Snapshot*>(batchSnapshot);
-  batchSnapshot = nullptr;
-  batchOwner = nullptr;
-}
-
-RedisRankings::Snapshot* RedisRankings::ActiveSnapshot() {
-  return batchOwner == this ? static_cast<Snapshot*>(batchSnapshot) : nullptr;
-}
-
 std::vector<RankedEntry> RedisRankings::TopEntries(const Reply& range) {
   std::vector<RankedEntry> top;
   for (std::size_t i = 0; i + 1 < range.elements.size(); i += 2) {
@@ -194,63 +180,7 @@ std::vector<RankedEntry> RedisRankings::TopEntries(const Reply& range) {
   return top;
 }
 
-void RedisRankings::FillBoards(Snapshot& snapshot) {
-  snapshot.boardsFilled = true;
-  std::vector<Command> counts;
-  for (const std::string& board : batchBoards_) {
-    counts.push_back({"ZCARD", BoardKey(board)});
-    counts.push_back({"ZRANGE", BoardKey(board), "0", std::to_string(BATCH_TOP - 1), "WITHSCORES"});
-  }
-  const std::vector<Reply> first = Run(counts);
-  std::vector<Command> second{{"HMGET", prefix_ + "names"}};
-  std::vector<std::pair<std::string, std::int64_t>> rankReads;
-  for (std::size_t b = 0; b < batchBoards_.size(); ++b) {
-    Snapshot::Board& board = snapshot.boards[batchBoards_[b]];
-    board.count = first[2 * b].integer;
-    board.top = TopEntries(first[2 * b + 1]);
-    for (const RankedEntry& entry : board.top) second[0].push_back(entry.uid);
-    if (board.count < PLAYERS_FOR_PLAYER_THRESHOLDS) continue;
-    for (const double share : PLAYER_THRESHOLD_SHARES) {
-      const std::int64_t rank = ThresholdRank(share, board.count);
-      rankReads.emplace_back(batchBoards_[b], rank);
-      second.push_back({"ZRANGE", BoardKey(batchBoards_[b]), std::to_string(rank), std::to_string(rank), "WITHSCORES"});
-    }
-  }
-  const bool withNames = second[0].size() > 2;
-  if (!withNames) second.erase(second.begin());
-  const std::vector<Reply> replies = second.empty() ? std::vector<Reply>() : Run(second);
-  std::size_t next = 0;
-  if (withNames) {
-    const Reply& names = replies[next++];
-    std::size_t n = 0;
-    for (const std::string& board : batchBoards_) {
-      for (RankedEntry& entry : snapshot.boards[board].top) entry.nick = names.elements[n++].text;
-    }
-  }
-  for (const auto& [board, rank] : rankReads) {
-    const Reply& range = replies[next++];
-    if (range.elements.size() == 2) snapshot.boards[board].scoreAtRank[rank] = ScoreOfComposite(range.elements[1].text);
-  }
-}
-
-void RedisRankings::FillStandings(Snapshot& snapshot, const std::string& uid) {
-  std::vector<Command> commands;
-  for (const std::string& board : batchBoards_) {
-    commands.push_back({"ZSCORE", BoardKey(board), uid});
-    commands.push_back({"ZRANK", BoardKey(board), uid});
-  }
-  const std::vector<Reply> replies = Run(commands);
-  auto& standings = snapshot.standings[uid];
-  for (std::size_t b = 0; b < batchBoards_.size(); ++b) {
-    const Reply& score = replies[2 * b];
-    const Reply& rank = replies[2 * b + 1];
-    standings[batchBoards_[b]] =
-        score.nil() || rank.nil() ? std::nullopt : std::optional<Standing>(Standing{rank.integer, ScoreOfComposite(score.text)});
-  }
-}
-
 bool RedisRankings::SubmitScore(std::string_view board, std::string_view uid, std::string_view nick, float score) {
-  if (Snapshot* snapshot = ActiveSnapshot()) *snapshot = Snapshot();
   const std::string key = BoardKey(board);
   const std::vector<Reply> replies = Run({
       {"HSET", prefix_ + "names", std::string(uid), std::string(nick)},
@@ -261,7 +191,6 @@ bool RedisRankings::SubmitScore(std::string_view board, std::string_view uid, st
 }
 
 void RedisRankings::RenamePlayer(std::string_view uid, std::string_view nick) {
-  if (Snapshot* snapshot = ActiveSnapshot()) *snapshot = Snapshot();
   Run({{"HSET", prefix_ + "names", std::string(uid), std::string(nick)}});
 }
 
@@ -284,21 +213,10 @@ std::vector<std::string> RedisRankings::BoardsOf(std::string_view uid) {
 }
 
 std::int64_t RedisRankings::PlayerCount(std::string_view board) {
-  if (Snapshot* snapshot = ActiveSnapshot()) {
-    if (!snapshot->boardsFilled) FillBoards(*snapshot);
-    if (const auto found = snapshot->boards.find(board); found != snapshot->boards.end()) return found->second.count;
-  }
   return Run({{"ZCARD", BoardKey(board)}})[0].integer;
 }
 
 std::vector<RankedEntry> RedisRankings::Top(std::string_view board, std::size_t count) {
-  if (Snapshot* snapshot = ActiveSnapshot(); snapshot != nullptr && count <= BATCH_TOP) {
-    if (!snapshot->boardsFilled) FillBoards(*snapshot);
-    if (const auto found = snapshot->boards.find(board); found != snapshot->boards.end()) {
-      const auto& top = found->second.top;
-      return {top.begin(), top.begin() + static_cast<std::ptrdiff_t>(std::min(count, top.size()))};
-    }
-  }
   if (count == 0) return {};
   const std::vector<Reply> range = Run({{"ZRANGE", BoardKey(board), "0", std::to_string(count - 1), "WITHSCORES"}});
   std::vector<RankedEntry> top = TopEntries(range[0]);
@@ -311,14 +229,6 @@ std::vector<RankedEntry> RedisRankings::Top(std::string_view board, std::size_t 
 }
 
 std::optional<Standing> RedisRankings::StandingOf(std::string_view board, std::string_view uid) {
-  if (Snapshot* snapshot = ActiveSnapshot()) {
-    auto found = snapshot->standings.find(uid);
-    if (found == snapshot->standings.end()) {
-      FillStandings(*snapshot, std::string(uid));
-      found = snapshot->standings.find(uid);
-    }
-    if (const auto standing = found->second.find(board); standing != found->second.end()) return standing->second;
-  }
   const std::vector<Reply> replies =
       Run({{"ZSCORE", BoardKey(board), std::string(uid)}, {"ZRANK", BoardKey(board), std::string(uid)}});
   if (replies[0].nil() || replies[1].nil()) return std::nullopt;
@@ -327,18 +237,62 @@ std::optional<Standing> RedisRankings::StandingOf(std::string_view board, std::s
 
 std::optional<float> RedisRankings::ScoreAtRank(std::string_view board, std::int64_t rank) {
   if (rank < 0) return std::nullopt;
-  if (Snapshot* snapshot = ActiveSnapshot()) {
-    if (!snapshot->boardsFilled) FillBoards(*snapshot);
-    if (const auto found = snapshot->boards.find(board); found != snapshot->boards.end()) {
-      if (const auto score = found->second.scoreAtRank.find(rank); score != found->second.scoreAtRank.end()) {
-        return score->second;
-      }
-    }
-  }
   const std::vector<Reply> range =
       Run({{"ZRANGE", BoardKey(board), std::to_string(rank), std::to_string(rank), "WITHSCORES"}});
   if (range[0].elements.size() != 2) return std::nullopt;
   return ScoreOfComposite(range[0].elements[1].text);
+}
+
+std::vector<RedisRankings::Reply> RedisRankings::RunSummaryScripts(const std::vector<Command>& calls) {
+  for (int attempt = 0;; ++attempt) {
+    std::string sha;
+    {
+      std::lock_guard lock(scriptMutex_);
+      if (summarySha_.empty()) summarySha_ = Run({{"SCRIPT", "LOAD", SUMMARY_SCRIPT}})[0].text;
+      sha = summarySha_;
+    }
+    std::vector<Command> commands = calls;
+    for (Command& command : commands) command[1] = sha;
+    try {
+      return Run(commands);
+    } catch (const std::runtime_error& error) {
+      // A restarted Redis has forgotten the script: load it again, once.
+      if (attempt > 0 || std::string_view(error.what()).find("NOSCRIPT") == std::string_view::npos) throw;
+      std::lock_guard lock(scriptMutex_);
+      summarySha_.clear();
+    }
+  }
+}
+
+std::vector<BoardSummary> RedisRankings::Summaries(const std::vector<std::string>& boards, std::string_view uid,
+                                                   std::size_t topCount) {
+  std::vector<BoardSummary> summaries(boards.size());
+  if (boards.empty() || topCount == 0) return summaries;
+  Command arguments{"EVALSHA", "", "1", "", std::to_string(topCount), std::to_string(PLAYERS_FOR_PLAYER_THRESHOLDS),
+                    std::string(uid)};
+  for (const double share : PLAYER_THRESHOLD_SHARES) arguments.push_back(DoubleText(share));
+  std::vector<Command> calls(boards.size(), arguments);
+  for (std::size_t b = 0; b < boards.size(); ++b) calls[b][3] = BoardKey(boards[b]);
+  const std::vector<Reply> replies = RunSummaryScripts(calls);
+
+  Command names{"HMGET", prefix_ + "names"};
+  for (std::size_t b = 0; b < boards.size(); ++b) {
+    const std::vector<Reply>& parts = replies[b].elements;
+    if (parts.size() != 5) throw std::runtime_error("redis: unexpected summary of " + boards[b]);
+    BoardSummary& summary = summaries[b];
+    summary.count = parts[0].integer;
+    summary.top = TopEntries(parts[1]);
+    for (const Reply& score : parts[2].elements) summary.thresholdScores.push_back(ScoreOfComposite(score.text));
+    if (parts[4].integer >= 0) summary.standing = Standing{parts[4].integer, ScoreOfComposite(parts[3].text)};
+    for (const RankedEntry& entry : summary.top) names.push_back(entry.uid);
+  }
+  if (names.size() == 2) return summaries;
+  const std::vector<Reply> nicks = Run({names});
+  std::size_t next = 0;
+  for (BoardSummary& summary : summaries) {
+    for (RankedEntry& entry : summary.top) entry.nick = nicks[0].elements[next++].text;
+  }
+  return summaries;
 }
 
 }  // namespace tolvar

@@ -4,7 +4,6 @@
 // the order in which players reached that exact time, so equal times rank by who came
 // first and one double holds both exactly. Nicknames live in one hash.
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -27,10 +26,9 @@ struct RedisAddress {
 
 class RedisRankings : public RankingStore {
  public:
-  // `keyPrefix` keeps several rankings apart in one Redis (tests). `batchBoards`: the
-  // boards one leaderboard answer reads, fetched together inside a BatchedReads scope.
-  // Throws std::runtime_error when Redis cannot be reached (needs 6.2 or later: ZADD LT).
-  RedisRankings(RedisAddress address, std::string keyPrefix, std::vector<std::string> batchBoards);
+  // `keyPrefix` keeps several rankings apart in one Redis (tests). Throws
+  // std::runtime_error when Redis cannot be reached (needs 6.2 or later: ZADD LT).
+  RedisRankings(RedisAddress address, std::string keyPrefix);
   ~RedisRankings() override;
   RedisRankings(const RedisRankings&) = delete;
   RedisRankings& operator=(const RedisRankings&) = delete;
@@ -42,36 +40,24 @@ class RedisRankings : public RankingStore {
   std::vector<RankedEntry> Top(std::string_view board, std::size_t count) override;
   std::optional<Standing> StandingOf(std::string_view board, std::string_view uid) override;
   std::optional<float> ScoreAtRank(std::string_view board, std::int64_t rank) override;
-
-  // While one lives on this thread, the reads of the batch boards come from a few
-  // pipelines made at the first read, instead of one round trip each; a write ends them.
-  class BatchedReads {
-   public:
-    explicit BatchedReads(RedisRankings& rankings);
-    ~BatchedReads();
-    BatchedReads(const BatchedReads&) = delete;
-    BatchedReads& operator=(const BatchedReads&) = delete;
-
-   private:
-    RedisRankings& rankings_;
-  };
+  // One script call per board, all in one pipeline, then the top players' names.
+  std::vector<BoardSummary> Summaries(const std::vector<std::string>& boards, std::string_view uid,
+                                      std::size_t topCount) override;
 
  private:
   struct Reply;
-  struct Snapshot;
   using Command = std::vector<std::string>;
 
   std::vector<Reply> Run(const std::vector<Command>& commands);
   redisContext* Connect();
   std::string BoardKey(std::string_view board) const;
-  Snapshot* ActiveSnapshot();
-  void FillBoards(Snapshot& snapshot);
-  void FillStandings(Snapshot& snapshot, const std::string& uid);
   std::vector<RankedEntry> TopEntries(const Reply& range);
+  std::vector<Reply> RunSummaryScripts(const std::vector<Command>& calls);
 
   RedisAddress address_;
   std::string prefix_;
-  std::vector<std::string> batchBoards_;
+  std::mutex scriptMutex_;
+  std::string summarySha_;  // of the summary script, as Redis knows it
   // Idle connections; a call takes one (or opens one) and gives it back.
   std::mutex mutex_;
   std::vector<redisContext*> idle_;

@@ -20,7 +20,7 @@ std::vector<std::string> LeaderBoardBoards(int stageCount) {
 }
 
 ServerStores OpenServerStores(const std::string& storeSpec, const std::string& rankingSpec, const std::string& region,
-                              int stageCount, const std::string& namePrefix) {
+                              const std::string& namePrefix) {
   ServerStores stores;
   TableStore* table = nullptr;
   if (storeSpec.rfind("sqlite:", 0) == 0 && storeSpec.size() > 7) {
@@ -53,13 +53,9 @@ ServerStores OpenServerStores(const std::string& storeSpec, const std::string& r
   if (rankingSpec.rfind("redis:", 0) != 0) throw std::runtime_error("--ranking " + rankingSpec + ": expected sqlite or redis:URL");
   const auto address = RedisAddress::Parse(rankingSpec.substr(6));
   if (!address) throw std::runtime_error("--ranking " + rankingSpec + ": expected redis:HOST:PORT");
-  stores.redis = std::make_unique<RedisRankings>(*address, namePrefix, LeaderBoardBoards(stageCount));
+  stores.redis = std::make_unique<RedisRankings>(*address, namePrefix);
   stores.composed = std::make_unique<ComposedStore>(*table, *stores.redis);
   stores.store = stores.composed.get();
-  stores.callScope = [redis = stores.redis.get()](const std::function<Answer()>& call) {
-    RedisRankings::BatchedReads batch(*redis);
-    return call();
-  };
   return stores;
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 // The store a server runs on, from its flags: `--store sqlite:PATH | dynamodb:URL` and
 // `--ranking sqlite | redis:URL`.
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -20,8 +19,6 @@ struct ServerStores {
   std::unique_ptr<RedisRankings> redis;
   std::unique_ptr<ComposedStore> composed;
   Store* store = nullptr;
-  // Wraps each backend call (batched ranking reads on Redis).
-  std::function<Answer(const std::function<Answer()>&)> callScope;
 };
 
 // The board names of one leaderboard answer: lb1 to lb`stageCount`.
@@ -32,6 +29,6 @@ std::vector<std::string> LeaderBoardBoards(int stageCount);
 // line naming the flag or service at fault. `namePrefix` goes before every Redis key and
 // DynamoDB table name, to keep several servers (or tests) apart in one service.
 ServerStores OpenServerStores(const std::string& storeSpec, const std::string& rankingSpec, const std::string& region,
-                              int stageCount, const std::string& namePrefix = "");
+                              const std::string& namePrefix = "");
 
 }  // namespace tolvar

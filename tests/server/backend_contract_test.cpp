@@ -68,8 +68,8 @@ class HttpBackend : public BackendUnderTest {
   void Restart() {
     clients_.clear();  // their idle connections would hold the stopping server up
     service_->server.reset();
-    service_->server = std::make_unique<RunningServer>(*service_->stores->store, service_->stores->callScope,
-                                                       setup_.config, setup_.signIn, service_->secret);
+    service_->server = std::make_unique<RunningServer>(*service_->stores->store, setup_.config, setup_.signIn,
+                                                       service_->secret);
   }
   BlockingCloud& Client(const Caller& caller) {
     auto& client = clients_[caller.identity];

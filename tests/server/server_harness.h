@@ -67,7 +67,7 @@ struct StoreKind {
     const std::string storeSpec = std::string(table) == "sqlite" ? "sqlite:" + (folder / "tolvar.db").string()
                                                                  : "dynamodb:" + TestEnv("TOLVAR_TEST_DYNAMODB");
     const std::string rankingSpec = std::string(ranking) == "sqlite" ? "sqlite" : "redis:" + TestEnv("TOLVAR_TEST_REDIS");
-    return OpenServerStores(storeSpec, rankingSpec, "us-east-1", 220, prefix);
+    return OpenServerStores(storeSpec, rankingSpec, "us-east-1", prefix);
   }
 };
 
@@ -86,14 +86,13 @@ class RunningServer {
  public:
   // `signIn`: the verifier of sign-ins (none by default); `secret`: the identity pool's,
   // the same one for a restarted server that its players' identities stay valid on.
-  RunningServer(Store& store, std::function<Answer(const std::function<Answer()>&)> callScope, BackendConfig config = {},
-                const SignInVerifier* signIn = nullptr, std::string secret = Hex(RandomBytes(32)))
-      : backend_(store, signIn != nullptr ? *signIn : noSignIn_, config, 4),
+  explicit RunningServer(Store& store, BackendConfig config = {}, const SignInVerifier* signIn = nullptr,
+                         std::string secret = Hex(RandomBytes(32)))
+      : backend_(store, signIn != nullptr ? *signIn : noSignIn_, std::move(config)),
         pool_(std::string(TEST_POOL), std::move(secret), [this] { return clock.load(); }) {
     CloudServerOptions options;
     options.port = 0;
     options.threads = 64;
-    options.callScope = std::move(callScope);
     server_ = std::make_unique<CloudServer>(backend_, pool_, options);
     std::string error;
     if (!server_->Bind(error)) throw std::runtime_error(error);
@@ -111,7 +110,7 @@ class RunningServer {
 
  private:
   NoSignIn noSignIn_;
-  BackendPool backend_;
+  Backend backend_;
   IdentityPool pool_;
   std::unique_ptr<CloudServer> server_;
   std::thread thread_;

@@ -26,7 +26,6 @@ void RegisterGame(BehaviourTypes& types, Operations& operations) {
   RegisterEconomy(types, operations);
   RegisterPowerUps(types, operations);
   RegisterLevelSelection(types, operations);
-  (void)operations;
 }
 
 }  // namespace tolvar

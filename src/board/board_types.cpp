@@ -14,10 +14,7 @@ void GameManager::SkipStartSignal() {
 }
 
 void RegisterBoard(BehaviourTypes& types, Operations& operations) {
-  types.Add<AllLevels>();
-  types.Add<Level>();
-  types.Add<Tile>();
-  types.Add<Block>();
+  types.Add<AllLevels, Level, Tile, Block>();
   operations.Add("CreateNewLevel", &AllLevels::CreateNewLevel);
   operations.Add("DestroyBoard", &Level::DestroyBoard);
   operations.Add("ShuffleLetters", &Level::ShuffleLetters);

@@ -20,8 +20,7 @@ void BoosterShopItem::Buy() {
 }
 
 void RegisterPowerUps(BehaviourTypes& types, Operations& operations) {
-  types.Add<PowerUp>();
-  types.Add<BoosterShopItem>();
+  types.Add<PowerUp, BoosterShopItem>();
   using P = PowerUp;
   operations.Add("OnClick", &P::OnClick);
   operations.Add("PrintItemCount", &P::PrintItemCount);

@@ -27,9 +27,9 @@ struct SceneError : std::runtime_error {
 
 class BehaviourTypes {
  public:
-  template <class T>
+  template <class... T>
   void Add() {
-    factories_[std::string(T::kClassName)] = [] { return std::unique_ptr<Behaviour>(new T()); };
+    ((factories_[std::string(T::kClassName)] = [] { return std::unique_ptr<Behaviour>(new T()); }), ...);
   }
   std::unique_ptr<Behaviour> Create(const std::string& className) const;
   bool Has(const std::string& className) const { return factories_.count(className) > 0; }

@@ -164,8 +164,7 @@ void GameManager::OnClickLevelSelectionToRanking(int group, int level) {
 void GameManager::OnClickRankingToLevelSelection() { SetShown(rankingUi, false); }
 
 void RegisterLevelSelection(BehaviourTypes& types, Operations& operations) {
-  types.Add<LevelButton>();
-  types.Add<Ranking>();
+  types.Add<LevelButton, Ranking>();
   operations.Add("OnClickButton", &LevelButton::OnClickButton);
   operations.Add("InitLevelGroups", &AllLevels::InitLevelGroups);
   operations.Add("SetLevelGroup", &AllLevels::SetLevelGroup);

@@ -14,13 +14,7 @@
 namespace tolvar {
 
 void RegisterPresentation(BehaviourTypes& types, Operations& operations) {
-  types.Add<MultiText>();
-  types.Add<MessageHandler>();
-  types.Add<SoundManager>();
-  types.Add<BgmManager>();
-  types.Add<CameraScaler>();
-  types.Add<BackgroundManager>();
-  types.Add<Loader>();
+  types.Add<MultiText, MessageHandler, SoundManager, BgmManager, CameraScaler, BackgroundManager, Loader>();
 
   operations.Add("SetMultiLanguageLabel", &GameManager::SetMultiLanguageLabel);
 

@@ -8,9 +8,7 @@
 namespace tolvar {
 
 void RegisterSettingsAndShell(BehaviourTypes& types, Operations& operations) {
-  types.Add<ToggleController>();
-  types.Add<NotifyManager>();
-  types.Add<Rotator>();
+  types.Add<ToggleController, NotifyManager, Rotator>();
   using G = GameManager;
   operations.Add("SetSettingUi", &G::SetSettingUi);
   operations.Add("OnSettingUi", &G::OnSettingUi);

@@ -11,13 +11,7 @@
 namespace tolvar {
 
 void RegisterTutorials(BehaviourTypes& types, Operations& operations) {
-  types.Add<TutorialNavigation>();
-  types.Add<TutorialTouchPad>();
-  types.Add<Tutorial1>();
-  types.Add<Tutorial2>();
-  types.Add<Tutorial3>();
-  types.Add<Tutorial4>();
-  types.Add<Tutorial5>();
+  types.Add<TutorialNavigation, TutorialTouchPad, Tutorial1, Tutorial2, Tutorial3, Tutorial4, Tutorial5>();
 
   using N = TutorialNavigation;
   operations.Add("MinusPage", &N::MinusPage);

@@ -32,7 +32,9 @@ using json = nlohmann::json;
 constexpr float kFrameSeconds = 1.f / 30;
 constexpr int64_t kDefaultClockStart = 1767225600;
 constexpr const char* kDefaultDeviceId = "playtest-device";
+#if TOLVAR_SDL
 constexpr int kScreenshotWidth = 540, kScreenshotHeight = 960;
+#endif
 
 // The data folder of one run, gone with it.
 class TemporaryFolder {

@@ -1,6 +1,12 @@
 #include "backend/sqlite_store.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include "backend/grade_thresholds.h"
 
@@ -60,7 +66,73 @@ class SqliteStore::Statement {
   sqlite3_stmt* statement_ = nullptr;
 };
 
+// One connection with its prepared statements; used by one thread at a time.
+class SqliteStore::Connection {
+ public:
+  Connection(const std::filesystem::path& file, int flags) {
+    if (sqlite3_open_v2(file.c_str(), &db_, flags | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+      const std::string reason = db_ != nullptr ? sqlite3_errmsg(db_) : "out of memory";
+      sqlite3_close(db_);
+      throw StoreError(file.string() + ": cannot open database: " + reason);
+    }
+    sqlite3_busy_timeout(db_, 2000);
+  }
+  ~Connection() {
+    statements_.clear();
+    sqlite3_close(db_);
+  }
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+
+  sqlite3* db() const { return db_; }
+  void Execute(const char* sql) {
+    char* message = nullptr;
+    if (sqlite3_exec(db_, sql, nullptr, nullptr, &message) != SQLITE_OK) {
+      const std::string reason = message != nullptr ? message : sqlite3_errmsg(db_);
+      sqlite3_free(message);
+      throw StoreError("database: " + reason);
+    }
+  }
+  Statement& Prepared(const char* sql) {
+    auto& statement = statements_[sql];
+    if (!statement) statement = std::make_unique<Statement>(db_, sql);
+    return *statement;
+  }
+
+ private:
+  sqlite3* db_ = nullptr;
+  std::unordered_map<const char*, std::unique_ptr<Statement>> statements_;
+};
+
+// A read connection taken from the idle ones (or opened) and given back.
+class SqliteStore::Reader {
+ public:
+  explicit Reader(SqliteStore& store) : store_(store) {
+    {
+      std::lock_guard lock(store_.readersMutex_);
+      if (!store_.idleReaders_.empty()) {
+        connection_ = std::move(store_.idleReaders_.back());
+        store_.idleReaders_.pop_back();
+      }
+    }
+    if (!connection_) connection_ = std::make_unique<Connection>(store_.file_, SQLITE_OPEN_READONLY);
+  }
+  ~Reader() {
+    std::lock_guard lock(store_.readersMutex_);
+    store_.idleReaders_.push_back(std::move(connection_));
+  }
+  Reader(const Reader&) = delete;
+  Reader& operator=(const Reader&) = delete;
+  Connection* operator->() const { return connection_.get(); }
+
+ private:
+  SqliteStore& store_;
+  std::unique_ptr<Connection> connection_;
+};
+
 namespace {
+
+constexpr auto CHECKPOINT_INTERVAL = std::chrono::milliseconds(500);
 
 constexpr const char* SCHEMA = R"(
 CREATE TABLE IF NOT EXISTS items(
@@ -80,47 +152,56 @@ CREATE INDEX IF NOT EXISTS scores_by_rank ON scores(board, score, arrival);
 
 }  // namespace
 
-SqliteStore::SqliteStore(const std::filesystem::path& file, Durability durability) {
-  if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                      nullptr) != SQLITE_OK) {
-    const std::string reason = db_ != nullptr ? sqlite3_errmsg(db_) : "out of memory";
-    sqlite3_close(db_);
-    throw StoreError(file.string() + ": cannot open database: " + reason);
+SqliteStore::SqliteStore(const std::filesystem::path& file, Durability durability) : file_(file) {
+  // One program at a time: the rankings are mirrored in memory and trust no other writer.
+  const std::filesystem::path lockFile = file.string() + ".lock";
+  lockFd_ = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (lockFd_ < 0) throw StoreError(lockFile.string() + ": cannot open: " + std::strerror(errno));
+  if (::flock(lockFd_, LOCK_EX | LOCK_NB) != 0) {
+    ::close(lockFd_);
+    throw StoreError(file.string() + ": in use by another program");
   }
   try {
-    sqlite3_busy_timeout(db_, 2000);
-    Execute("PRAGMA locking_mode=EXCLUSIVE");
-    Execute("PRAGMA journal_mode=WAL");
-    Execute(durability == Durability::PowerLoss ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL");
-    Execute("PRAGMA foreign_keys=ON");
-    InTransaction([&] { Execute(SCHEMA); });
+    writer_ = std::make_unique<Connection>(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    writer_->Execute("PRAGMA journal_mode=WAL");
+    writer_->Execute(durability == Durability::PowerLoss ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL");
+    writer_->Execute("PRAGMA foreign_keys=ON");
+    // Checkpoints sync the disk: they run on a thread of their own, not inside a write.
+    sqlite3_wal_autocheckpoint(writer_->db(), 0);
+    InTransaction([&] { writer_->Execute(SCHEMA); });
     LoadRankings();
+    checkpointer_ = std::make_unique<Connection>(file, SQLITE_OPEN_READWRITE);
   } catch (const StoreError& error) {
-    statements_.clear();
-    sqlite3_close(db_);
+    checkpointer_.reset();
+    writer_.reset();
+    ::close(lockFd_);
     throw StoreError(file.string() + ": " + error.what());
   }
+  checkpoints_ = std::thread([this] { Checkpoints(); });
 }
 
 SqliteStore::~SqliteStore() {
-  statements_.clear();
-  sqlite3_close(db_);
+  {
+    std::lock_guard lock(checkpointMutex_);
+    closing_ = true;
+  }
+  checkpointWake_.notify_all();
+  checkpoints_.join();
+  checkpointer_.reset();
+  idleReaders_.clear();
+  writer_.reset();
+  ::close(lockFd_);
 }
 
-void SqliteStore::Execute(const char* sql) {
-  char* message = nullptr;
-  if (sqlite3_exec(db_, sql, nullptr, nullptr, &message) != SQLITE_OK) {
-    const std::string reason = message != nullptr ? message : sqlite3_errmsg(db_);
-    sqlite3_free(message);
-    throw StoreError("database: " + reason);
+void SqliteStore::Checkpoints() {
+  std::unique_lock lock(checkpointMutex_);
+  while (!checkpointWake_.wait_for(lock, CHECKPOINT_INTERVAL, [this] { return closing_; })) {
+    // Passive: copies what no reader still needs, never waits for or blocks a writer.
+    sqlite3_wal_checkpoint_v2(checkpointer_->db(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
   }
 }
 
-SqliteStore::Statement& SqliteStore::Prepared(const char* sql) {
-  auto& statement = statements_[sql];
-  if (!statement) statement = std::make_unique<Statement>(db_, sql);
-  return *statement;
-}
+SqliteStore::Statement& SqliteStore::Prepared(const char* sql) { return writer_->Prepared(sql); }
 
 template <class Write>
 void SqliteStore::InTransaction(Write write) {
@@ -129,7 +210,7 @@ void SqliteStore::InTransaction(Write write) {
     write();
     Prepared("COMMIT").Bind().Run();
   } catch (...) {
-    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_exec(writer_->db(), "ROLLBACK", nullptr, nullptr, nullptr);
     throw;
   }
 }
@@ -154,8 +235,8 @@ void SqliteStore::LoadRankings() {
 }
 
 std::optional<StoredItem> SqliteStore::GetItem(std::string_view uid, std::string_view ctg) {
-  std::lock_guard lock(mutex_);
-  Statement& select = Prepared("SELECT revision, attributes FROM items WHERE uid = ?1 AND ctg = ?2");
+  const Reader reader(*this);
+  Statement& select = reader->Prepared("SELECT revision, attributes FROM items WHERE uid = ?1 AND ctg = ?2");
   if (!select.Bind(uid, ctg).Step()) return std::nullopt;
   StoredItem item{std::string(uid), std::string(ctg), select.Text(1), select.Integer(0)};
   select.Bind();
@@ -165,7 +246,7 @@ std::optional<StoredItem> SqliteStore::GetItem(std::string_view uid, std::string
 std::optional<std::int64_t> SqliteStore::PutItem(std::string_view uid, std::string_view ctg,
                                                  std::string_view attributes,
                                                  std::optional<std::int64_t> expectedRevision) {
-  std::lock_guard lock(mutex_);
+  std::lock_guard lock(writeMutex_);
   std::optional<std::int64_t> written;
   InTransaction([&] {
     Statement& select = Prepared("SELECT revision FROM items WHERE uid = ?1 AND ctg = ?2");
@@ -181,15 +262,15 @@ std::optional<std::int64_t> SqliteStore::PutItem(std::string_view uid, std::stri
 }
 
 bool SqliteStore::IsLinked(std::string_view identity, std::string_view uid) {
-  std::lock_guard lock(mutex_);
-  Statement& select = Prepared("SELECT 1 FROM identity_links WHERE identity = ?1 AND uid = ?2");
+  const Reader reader(*this);
+  Statement& select = reader->Prepared("SELECT 1 FROM identity_links WHERE identity = ?1 AND uid = ?2");
   const bool linked = select.Bind(identity, uid).Step();
   select.Bind();
   return linked;
 }
 
 bool SqliteStore::ClaimAccount(std::string_view identity, std::string_view uid) {
-  std::lock_guard lock(mutex_);
+  std::lock_guard lock(writeMutex_);
   bool linked = false;
   InTransaction([&] {
     Statement& mine = Prepared("SELECT 1 FROM identity_links WHERE identity = ?1 AND uid = ?2");
@@ -207,15 +288,15 @@ bool SqliteStore::ClaimAccount(std::string_view identity, std::string_view uid) 
 }
 
 void SqliteStore::Link(std::string_view identity, std::string_view uid) {
-  std::lock_guard lock(mutex_);
+  std::lock_guard lock(writeMutex_);
   InTransaction([&] {
     Prepared("INSERT OR IGNORE INTO identity_links(identity, uid) VALUES (?1, ?2)").Bind(identity, uid).Run();
   });
 }
 
 std::optional<std::string> SqliteStore::AccountOfSignIn(std::string_view signInId) {
-  std::lock_guard lock(mutex_);
-  Statement& select = Prepared("SELECT uid FROM sign_ins WHERE sign_in_id = ?1");
+  const Reader reader(*this);
+  Statement& select = reader->Prepared("SELECT uid FROM sign_ins WHERE sign_in_id = ?1");
   if (!select.Bind(signInId).Step()) return std::nullopt;
   std::string uid = select.Text(0);
   select.Bind();
@@ -223,17 +304,17 @@ std::optional<std::string> SqliteStore::AccountOfSignIn(std::string_view signInI
 }
 
 bool SqliteStore::LinkSignIn(std::string_view signInId, std::string_view uid) {
-  std::lock_guard lock(mutex_);
+  std::lock_guard lock(writeMutex_);
   bool linked = false;
   InTransaction([&] {
     Prepared("INSERT OR IGNORE INTO sign_ins(sign_in_id, uid) VALUES (?1, ?2)").Bind(signInId, uid).Run();
-    linked = sqlite3_changes(db_) > 0;
+    linked = sqlite3_changes(writer_->db()) > 0;
   });
   return linked;
 }
 
 bool SqliteStore::ClaimNick(std::string_view nickKey, std::string_view uid) {
-  std::lock_guard lock(mutex_);
+  std::lock_guard lock(writeMutex_);
   bool claimed = false;
   InTransaction([&] {
     Prepared("INSERT OR IGNORE INTO nicknames(nick_key, uid) VALUES (?1, ?2)").Bind(nickKey, uid).Run();
@@ -245,7 +326,7 @@ bool SqliteStore::ClaimNick(std::string_view nickKey, std::string_view uid) {
 }
 
 void SqliteStore::ReleaseNick(std::string_view nickKey, std::string_view uid) {
-  std::lock_guard lock(mutex_);
+  std::lock_guard lock(writeMutex_);
   InTransaction(
       [&] { Prepared("DELETE FROM nicknames WHERE nick_key = ?1 AND uid = ?2").Bind(nickKey, uid).Run(); });
 }
@@ -257,7 +338,7 @@ std::uint32_t SqliteStore::PlayerIndex(std::string_view uid, std::string_view ni
 }
 
 bool SqliteStore::SubmitScore(std::string_view board, std::string_view uid, std::string_view nick, float score) {
-  std::lock_guard lock(mutex_);
+  std::lock_guard lock(writeMutex_);
   const auto known = playerByUid_.find(std::string(uid));
   const RankingIndex* ranking = Board(board);
   if (known != playerByUid_.end() && ranking != nullptr && !ranking->IsImprovement(known->second, score)) {
@@ -273,6 +354,8 @@ bool SqliteStore::SubmitScore(std::string_view board, std::string_view uid, std:
         .Run();
   });
   ++nextArrival_;
+  // Memory changes only under the write lock, so the check above still holds here.
+  std::unique_lock rankings(rankingsMutex_);
   const std::uint32_t player = PlayerIndex(uid, nick);
   players_[player].nick = nick;
   auto slot = boards_.find(board);
@@ -282,10 +365,11 @@ bool SqliteStore::SubmitScore(std::string_view board, std::string_view uid, std:
 }
 
 void SqliteStore::RenamePlayer(std::string_view uid, std::string_view nick) {
-  std::lock_guard lock(mutex_);
+  std::lock_guard lock(writeMutex_);
   const auto known = playerByUid_.find(std::string(uid));
   if (known == playerByUid_.end()) return;
   InTransaction([&] { Prepared("UPDATE players SET nick = ?2 WHERE uid = ?1").Bind(uid, nick).Run(); });
+  std::unique_lock rankings(rankingsMutex_);
   players_[known->second].nick = nick;
 }
 
@@ -295,7 +379,7 @@ const RankingIndex* SqliteStore::Board(std::string_view board) const {
 }
 
 std::vector<std::string> SqliteStore::BoardsOf(std::string_view uid) {
-  std::lock_guard lock(mutex_);
+  std::shared_lock lock(rankingsMutex_);
   std::vector<std::string> boards;
   const auto known = playerByUid_.find(std::string(uid));
   if (known == playerByUid_.end()) return boards;
@@ -306,13 +390,13 @@ std::vector<std::string> SqliteStore::BoardsOf(std::string_view uid) {
 }
 
 std::int64_t SqliteStore::PlayerCount(std::string_view board) {
-  std::lock_guard lock(mutex_);
+  std::shared_lock lock(rankingsMutex_);
   const RankingIndex* ranking = Board(board);
   return ranking == nullptr ? 0 : static_cast<std::int64_t>(ranking->Count());
 }
 
 std::vector<RankedEntry> SqliteStore::Top(std::string_view board, std::size_t count) {
-  std::lock_guard lock(mutex_);
+  std::shared_lock lock(rankingsMutex_);
   std::vector<RankedEntry> top;
   const RankingIndex* ranking = Board(board);
   if (ranking == nullptr) return top;
@@ -325,7 +409,7 @@ std::vector<RankedEntry> SqliteStore::Top(std::string_view board, std::size_t co
 }
 
 std::optional<Standing> SqliteStore::StandingOf(std::string_view board, std::string_view uid) {
-  std::lock_guard lock(mutex_);
+  std::shared_lock lock(rankingsMutex_);
   const RankingIndex* ranking = Board(board);
   const auto known = playerByUid_.find(std::string(uid));
   if (ranking == nullptr || known == playerByUid_.end()) return std::nullopt;
@@ -335,7 +419,7 @@ std::optional<Standing> SqliteStore::StandingOf(std::string_view board, std::str
 }
 
 std::optional<float> SqliteStore::ScoreAtRank(std::string_view board, std::int64_t rank) {
-  std::lock_guard lock(mutex_);
+  std::shared_lock lock(rankingsMutex_);
   const RankingIndex* ranking = Board(board);
   if (ranking == nullptr || rank < 0 || static_cast<std::size_t>(rank) >= ranking->Count()) return std::nullopt;
   return ranking->Ordered()[static_cast<std::size_t>(rank)].score;
@@ -343,7 +427,7 @@ std::optional<float> SqliteStore::ScoreAtRank(std::string_view board, std::int64
 
 std::vector<BoardSummary> SqliteStore::Summaries(const std::vector<std::string>& boards, std::string_view uid,
                                               std::size_t topCount) {
-  std::lock_guard lock(mutex_);
+  std::shared_lock lock(rankingsMutex_);
   const auto known = playerByUid_.find(std::string(uid));
   std::vector<BoardSummary> summaries(boards.size());
   for (std::size_t b = 0; b < boards.size(); ++b) {

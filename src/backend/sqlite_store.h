@@ -1,12 +1,16 @@
 #pragma once
 // The embedded store: one SQLite file in WAL mode, one transaction per write, prepared
-// statements only. The file is opened exclusively, so the rankings can be mirrored in
-// memory (loaded at open, updated after each commit) for fast ranks.
+// statements only. One program at a time opens the file (a lock file says so), so the
+// rankings can be mirrored in memory (loaded at open, updated after each commit) for fast
+// ranks. Thread-safe: reads run side by side, writes one at a time.
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <condition_variable>
 #include <mutex>
+#include <shared_mutex>
 #include <stdexcept>
+#include <thread>
 #include <unordered_map>
 
 #include "backend/ranking_index.h"
@@ -57,26 +61,40 @@ class SqliteStore : public Store {
 
  private:
   class Statement;
+  class Connection;
+  class Reader;
   struct Player {
     std::string uid;
     std::string nick;
   };
 
-  void Execute(const char* sql);
-  Statement& Prepared(const char* sql);
+  Statement& Prepared(const char* sql);  // on the write connection
   template <class Write>
   void InTransaction(Write write);
   void LoadRankings();
+  void Checkpoints();
   const RankingIndex* Board(std::string_view board) const;
   std::uint32_t PlayerIndex(std::string_view uid, std::string_view nick);
 
-  sqlite3* db_ = nullptr;
-  std::mutex mutex_;
-  std::unordered_map<const char*, std::unique_ptr<Statement>> statements_;
+  std::filesystem::path file_;
+  int lockFd_ = -1;
+  // Writes one at a time on one connection; reads side by side, each on an idle read
+  // connection (WAL lets them read while a write commits).
+  std::mutex writeMutex_;
+  std::unique_ptr<Connection> writer_;
+  std::mutex readersMutex_;
+  std::vector<std::unique_ptr<Connection>> idleReaders_;
+  // The mirrored rankings: read under a shared lock, changed under both locks.
+  std::shared_mutex rankingsMutex_;
   std::vector<Player> players_;
   std::unordered_map<std::string, std::uint32_t> playerByUid_;
   std::map<std::string, RankingIndex, std::less<>> boards_;
   std::uint64_t nextArrival_ = 1;
+  std::unique_ptr<Connection> checkpointer_;
+  std::mutex checkpointMutex_;
+  std::condition_variable checkpointWake_;
+  bool closing_ = false;
+  std::thread checkpoints_;
 };
 
 }  // namespace tolvar

@@ -111,12 +111,10 @@ class Tables {
   // plus one when every placement attaining it still needs a stopper.
   int WithStoppers(const int16_t* sums, int least, const State& s) const;
   int SumsSize() const { return stride_; }
-  const Puzzle& puzzle() const { return *p_; }
   // Not admissible: per placement, each letter's real slide distance with every other block
   // held in place (the relaxed distance plus a penalty where none), plus the non-word
   // blocks on the placement.
   int GuideHeuristic(const State& s) const;
-  int PlacementCount() const { return np_; }
   // The relaxed distance from cell `from` to cell `to` (255 when unreachable).
   int RelaxedDistance(int from, int to) const { return rd_[static_cast<size_t>(to * n_ + from)]; }
 

@@ -8,6 +8,11 @@ endif()
 # Project code is warning-free; third-party headers come in as system includes.
 function(tolvar_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
+  # GCC 12 reports overlaps and overflows inside libstdc++'s own string and vector code once
+  # it is inlined at -O2 (GCC bugs 105329, 105651): false alarms, not ours to silence per line.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12)
+    target_compile_options(${target} PRIVATE -Wno-restrict -Wno-stringop-overflow)
+  endif()
 endfunction()
 
 # tolvar_library(NAME DIRS dir... [DEPS dep...]): a static library of every .cpp in the folders.

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <shared_mutex>
 
 #include "backend/grade_thresholds.h"
 
@@ -427,18 +428,20 @@ std::optional<float> SqliteStore::ScoreAtRank(std::string_view board, std::int64
 
 std::vector<BoardSummary> SqliteStore::Summaries(const std::vector<std::string>& boards, std::string_view uid,
                                               std::size_t topCount) {
-  std::shared_lock lock(rankingsMutex_);
-  const auto known = playerByUid_.find(std::string(uid));
   std::vector<BoardSummary> summaries(boards.size());
+  const std::string player(uid);
   for (std::size_t b = 0; b < boards.size(); ++b) {
+    // A lock per board: a write waits for one board's read, not for a whole answer.
+    std::shared_lock lock(rankingsMutex_);
+    const auto known = playerByUid_.find(player);
     const RankingIndex* ranking = Board(boards[b]);
     if (ranking == nullptr) continue;
     BoardSummary& summary = summaries[b];
     const auto& ordered = ranking->Ordered();
     summary.count = static_cast<std::int64_t>(ordered.size());
     for (std::size_t i = 0; i < topCount && i < ordered.size(); ++i) {
-      const Player& player = players_[ordered[i].player];
-      summary.top.push_back({player.uid, player.nick, ordered[i].score});
+      const Player& entry = players_[ordered[i].player];
+      summary.top.push_back({entry.uid, entry.nick, ordered[i].score});
     }
     for (const std::int64_t rank : ThresholdRanks(summary.count)) {
       summary.thresholdScores.push_back(ordered[static_cast<std::size_t>(rank)].score);

@@ -8,13 +8,13 @@
 #include <memory>
 #include <condition_variable>
 #include <mutex>
-#include <shared_mutex>
 #include <stdexcept>
 #include <thread>
 #include <unordered_map>
 
 #include "backend/ranking_index.h"
 #include "backend/store.h"
+#include "backend/writer_first_mutex.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -85,7 +85,7 @@ class SqliteStore : public Store {
   std::mutex readersMutex_;
   std::vector<std::unique_ptr<Connection>> idleReaders_;
   // The mirrored rankings: read under a shared lock, changed under both locks.
-  std::shared_mutex rankingsMutex_;
+  WriterFirstMutex rankingsMutex_;
   std::vector<Player> players_;
   std::unordered_map<std::string, std::uint32_t> playerByUid_;
   std::map<std::string, RankingIndex, std::less<>> boards_;

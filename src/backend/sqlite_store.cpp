@@ -116,7 +116,11 @@ class SqliteStore::Reader {
         store_.idleReaders_.pop_back();
       }
     }
-    if (!connection_) connection_ = std::make_unique<Connection>(store_.file_, SQLITE_OPEN_READONLY);
+    if (!connection_) {
+      connection_ = std::make_unique<Connection>(store_.file_, SQLITE_OPEN_READONLY);
+      // Point reads; the operating system caches the file for all of them.
+      connection_->Execute("PRAGMA cache_size=-256");
+    }
   }
   ~Reader() {
     std::lock_guard lock(store_.readersMutex_);

@@ -311,7 +311,7 @@ int main(int argc, char** argv) {
   AllLevels::BuildCatalogue();
   if (cmd == "verify") {
     bool quick = false;
-    uint64_t budget = 8'000'000;
+    uint64_t budget = 16'000'000;  // level 80's bound of 19 takes 12 million states
     for (size_t i = 1; i < args.size(); ++i) {
       if (args[i] == "--quick") quick = true;
       else if (args[i] == "--budget") budget = static_cast<uint64_t>(IntArg(args, i, "--budget"));

@@ -86,7 +86,7 @@ const std::vector<StageOptimum>& StageOptima() {
       {77, true, 12, 12, "8L 6L 1U 2R 1D -47R 5D 8D 5L 4D 3D 2D"},
       {78, true, 11, 11, "1D 1L -74D -54L -41R 5U 6L 6D 5R 4D 4L"},
       {79, true, 12, 12, "8U 8L 4L 7L 5U 5L 4U 2D 3L 3U 2L 1L"},
-      {80, false, 27, 18, "-83R -64L 5U -23R 3U 2U 6L 6U 7L 7U 9D 9L 8L -61R 1L 1D -65D 4U 1U 4L 4D -26D 3D 3R 3U 3L 2L"},
+      {80, false, 27, 19, "-83R -64L 5U -23R 3U 2U 6L 6U 7L 7U 9D 9L 8L -61R 1L 1D -65D 4U 1U 4L 4D -26D 3D 3R 3U 3L 2L"},
       {81, true, 5, 5, "-24L 1D 1D -12L 1L"},
       {82, true, 5, 5, "-22U 5U 5L 4L 4U"},
       {83, true, 6, 6, "4L 3R 4U 1R -11R 1D"},

@@ -284,6 +284,7 @@ Tables::Tables(const Puzzle& p) : p_(&p), n_(p.rows * p.cols) {
 }
 
 int Tables::PlacementSums(const State& s, int16_t* sums) const {
+  if (stride_ == 0) return 255;  // the word fits nowhere on this board: no placement to reach
   const Puzzle& p = *p_;
   const size_t stride = static_cast<size_t>(stride_);
   for (int k = 0; k < stride_; ++k) sums[k] = k < np_ ? 0 : kPadSum;

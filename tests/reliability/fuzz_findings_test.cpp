@@ -9,6 +9,8 @@
 #include "app/game_app.h"
 #include "platform/durable_file.h"
 #include "records/entity_json.h"
+#include "solver/given_levels.h"
+#include "solver/solver.h"
 
 namespace tolvar {
 namespace {
@@ -54,6 +56,22 @@ TEST(FuzzFindings, SceneDocumentsStopTheStartWithOneLine) {
     EXPECT_EQ(error.find('\n'), std::string::npos) << error;
   }
   fs::remove_all(root);
+}
+
+// A word line and a board as rows joined by '/': the solver answers, solved or not.
+TEST(FuzzFindings, BoardsTheWordFitsNowhereOnAreSearchedWithoutFault) {
+  for (const fs::path& file : Findings("level_text")) {
+    SCOPED_TRACE(file.filename().string());
+    const std::string text = ReadFile(file).value_or("");
+    const size_t end = text.find('\n');
+    const std::string word = text.substr(0, end);
+    const std::string board = end == std::string::npos ? "" : text.substr(end + 1, text.find('\n', end + 1) - end - 1);
+    const auto puzzle = solver::MakePuzzle(solver::SplitRows(board), word);
+    if (!puzzle) continue;
+    solver::Limits limits;
+    limits.maxNodes = 2000;
+    EXPECT_FALSE(solver::Search(*puzzle, limits).solved);
+  }
 }
 
 }  // namespace

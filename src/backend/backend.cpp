@@ -288,6 +288,9 @@ Answer Backend::NameChange(const Caller& caller, std::string_view payload) {
     if (*problem == NickProblem::Length) return refuse(NICK_BAD_LENGTH, "A nickname has 4 to 12 characters.");
     return refuse(NICK_BAD_CHARACTER, "A nickname cannot contain control characters.");
   }
+  // A claim this call made for a change that did not stand is given back, or the name
+  // would stay taken by nobody.
+  bool claimed = false;
   for (int attempt = 0; attempt < NICK_CHANGE_ATTEMPTS; ++attempt) {
     Profile profile = RequireProfile(store_, uid);
     auto accepted = [&] {
@@ -295,9 +298,13 @@ Answer Backend::NameChange(const Caller& caller, std::string_view payload) {
     };
     // The same change again is a retry whose answer was lost: it gets the same answer.
     if (profile.info.isNkCg > 0 && profile.info.nick == nick) return accepted();
-    if (profile.info.isNkCg > 0) return refuse(NICK_ALREADY_CHANGED, "The nickname can be changed only once.");
     const std::string newKey = NickKey(nick);
+    if (profile.info.isNkCg > 0) {
+      if (claimed && newKey != NickKey(profile.info.nick)) store_.ReleaseNick(newKey, uid);
+      return refuse(NICK_ALREADY_CHANGED, "The nickname can be changed only once.");
+    }
     if (!store_.ClaimNick(newKey, uid)) return refuse(NICK_TAKEN, "That nickname is already taken.");
+    claimed = true;
     const std::string oldKey = NickKey(profile.info.nick);
     profile.info.nick = nick;
     profile.info.isNkCg = 1;

@@ -205,6 +205,39 @@ TEST_P(BackendContract, BackendsRacingForANewUidLinkItToExactlyOnePlayer) {
   }
 }
 
+// Two devices of one account change its nickname at once: one change stands, and the
+// name the other claimed is free again.
+TEST_P(BackendContract, RacingNicknameChangesLeaveTheLosersNameFree) {
+  const std::unique_ptr<BackendUnderTest> twin = backend_->Twin();
+  constexpr int ROUNDS = 8;
+  for (int round = 0; round < ROUNDS; ++round) {
+    const std::string uid = Numbered("N", round);
+    Join(ALICE, uid, Numbered("valid:fb-n", round));
+    // Bob's device signs in with the account: it is handed Alice's uid.
+    ASSERT_EQ(twin->Invoke(BOB, Func::GetUserRequest(Numbered("NB", round), Numbered("valid:fb-n", round))).errorType, "");
+    const std::string names[] = {Numbered("Left", round), Numbered("Right", round)};
+    std::latch start(2);
+    Answer bobs;
+    std::thread bob([&] {
+      start.arrive_and_wait();
+      bobs = twin->Invoke(BOB, Func::GetUserNameChangeRequest(uid, names[1]));
+    });
+    start.arrive_and_wait();
+    const Answer alices = Call(ALICE, Func::GetUserNameChangeRequest(uid, names[0]));
+    bob.join();
+    ASSERT_TRUE(alices.ok() && bobs.ok()) << alices.errorMessage << " / " << bobs.errorMessage;
+    const int aliceCode = json::parse(alices.body)["code"];
+    const int bobCode = json::parse(bobs.body)["code"];
+    ASSERT_EQ(std::min(aliceCode, bobCode), 0) << uid;
+    ASSERT_EQ(std::max(aliceCode, bobCode), 4) << uid;
+    const std::string& lost = names[aliceCode == 0 ? 1 : 0];
+    EXPECT_EQ(Join(ALICE, uid).nick, names[aliceCode == 0 ? 0 : 1]);
+    const Caller other{Numbered("device-other", round)};
+    Join(other, Numbered("O", round));
+    EXPECT_EQ(Ok(other, Func::GetUserNameChangeRequest(Numbered("O", round), lost))["code"], 0) << lost;
+  }
+}
+
 TEST_P(BackendContract, VerifiedSignInLinksTheAccountAcrossDevices) {
   const Entity::User alice = Join(ALICE, "A1", "valid:fb-7");
   Join(BOB, "B1");

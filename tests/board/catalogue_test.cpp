@@ -1,4 +1,4 @@
-// The built-in catalogue (Part 1.1) and its companion table of optima.
+// The built-in catalogue and its companion table of optima.
 #include <gtest/gtest.h>
 
 #include "board/all_levels.h"

@@ -14,7 +14,6 @@ namespace tolvar {
 namespace {
 
 constexpr std::uint64_t TIE_BITS = 22;
-constexpr std::uint64_t TIE_LIMIT = (1ULL << TIE_BITS) - 1;
 constexpr timeval TIMEOUT{2, 0};
 
 // Keeps the entry only when strictly better; ties at one exact time count their arrivals.

@@ -109,6 +109,18 @@ std::optional<Puzzle> MakePuzzle(const std::vector<std::string>& rows, const std
   p.cols = g.Columns();
   p.word = word;
   if (p.rows * p.cols > kMaxCells || word.empty()) return std::nullopt;
+  // The level format the search relies on: a rectangle ringed by walls, and at most one
+  // end of each teleport kind (slides never leave the board; a teleport has one partner).
+  int opens = 0, closes = 0;
+  for (const std::string& line : adjusted) {
+    if (static_cast<int>(line.size()) != p.cols) return std::nullopt;
+    opens += static_cast<int>(std::count(line.begin(), line.end(), '['));
+    closes += static_cast<int>(std::count(line.begin(), line.end(), ']'));
+  }
+  if (opens > 1 || closes > 1) return std::nullopt;
+  for (int r = 0; r < p.rows; ++r)
+    for (int c = 0; c < p.cols; ++c)
+      if ((r == 0 || c == 0 || r == p.rows - 1 || c == p.cols - 1) && g.Default(r, c) != 'x') return std::nullopt;
   const int n = p.rows * p.cols;
   p.wall.assign(static_cast<size_t>(n), 0);
   p.step.assign(static_cast<size_t>(n * 4), -1);

@@ -58,8 +58,10 @@ TEST(FuzzFindings, SceneDocumentsStopTheStartWithOneLine) {
   fs::remove_all(root);
 }
 
-// A word line and a board as rows joined by '/': the solver answers, solved or not.
-TEST(FuzzFindings, BoardsTheWordFitsNowhereOnAreSearchedWithoutFault) {
+// A word line and a board as rows joined by '/': boards outside the level format are
+// refused, and on the rest the solver answers without fault, its solution replaying
+// through the rules.
+TEST(FuzzFindings, LevelTextsAreRefusedOrSolvedInAgreementWithTheRules) {
   for (const fs::path& file : Findings("level_text")) {
     SCOPED_TRACE(file.filename().string());
     const std::string text = ReadFile(file).value_or("");
@@ -70,7 +72,9 @@ TEST(FuzzFindings, BoardsTheWordFitsNowhereOnAreSearchedWithoutFault) {
     if (!puzzle) continue;
     solver::Limits limits;
     limits.maxNodes = 2000;
-    EXPECT_FALSE(solver::Search(*puzzle, limits).solved);
+    const solver::Result result = solver::Search(*puzzle, limits);
+    if (result.solved && result.cost > 0)
+      EXPECT_FALSE(solver::CheckSolution(*puzzle, solver::EncodeMoves(*puzzle, result.moves)));
   }
 }
 

@@ -27,30 +27,34 @@ Piece Value(std::string_view text) { return {text, true}; }
 
 }  // namespace
 
-std::string Func::EscapeJson(std::string_view text) {
+void Func::AppendEscapedJson(std::string& out, std::string_view text) {
   static constexpr char HEX[] = "0123456789abcdef";
-  std::string escaped;
-  escaped.reserve(text.size());
   for (const char c : text) {
     const auto byte = static_cast<unsigned char>(c);
     switch (c) {
-      case '"': escaped += "\\\""; break;
-      case '\\': escaped += "\\\\"; break;
-      case '\b': escaped += "\\b"; break;
-      case '\f': escaped += "\\f"; break;
-      case '\n': escaped += "\\n"; break;
-      case '\r': escaped += "\\r"; break;
-      case '\t': escaped += "\\t"; break;
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\b': out += "\\b"; break;
+      case '\f': out += "\\f"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
       default:
         if (byte < 0x20) {
-          escaped += "\\u00";
-          escaped += HEX[byte >> 4];
-          escaped += HEX[byte & 0xF];
+          out += "\\u00";
+          out += HEX[byte >> 4];
+          out += HEX[byte & 0xF];
         } else {
-          escaped += c;
+          out += c;
         }
     }
   }
+}
+
+std::string Func::EscapeJson(std::string_view text) {
+  std::string escaped;
+  escaped.reserve(text.size());
+  AppendEscapedJson(escaped, text);
   return escaped;
 }
 

@@ -51,6 +51,7 @@ struct Func {
 
   // Standard JSON string escaping: quotation mark, backslash and controls below U+0020.
   static std::string EscapeJson(std::string_view text);
+  static void AppendEscapedJson(std::string& out, std::string_view text);
 };
 
 }  // namespace tolvar

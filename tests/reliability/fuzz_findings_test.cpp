@@ -73,8 +73,9 @@ TEST(FuzzFindings, LevelTextsAreRefusedOrSolvedInAgreementWithTheRules) {
     solver::Limits limits;
     limits.maxNodes = 2000;
     const solver::Result result = solver::Search(*puzzle, limits);
-    if (result.solved && result.cost > 0)
+    if (result.solved && result.cost > 0) {
       EXPECT_FALSE(solver::CheckSolution(*puzzle, solver::EncodeMoves(*puzzle, result.moves)));
+    }
   }
 }
 

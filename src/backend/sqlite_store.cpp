@@ -173,7 +173,9 @@ SqliteStore::SqliteStore(const std::filesystem::path& file, Durability durabilit
     writer_->Execute("PRAGMA foreign_keys=ON");
     // Checkpoints sync the disk: they run on a thread of their own, not inside a write.
     sqlite3_wal_autocheckpoint(writer_->db(), 0);
-    InTransaction([&] { writer_->Execute(SCHEMA); });
+    writer_->Execute("BEGIN IMMEDIATE");
+    writer_->Execute(SCHEMA);
+    writer_->Execute("COMMIT");
     LoadRankings();
     checkpointer_ = std::make_unique<Connection>(file, SQLITE_OPEN_READWRITE);
   } catch (const StoreError& error) {
@@ -183,9 +185,16 @@ SqliteStore::SqliteStore(const std::filesystem::path& file, Durability durabilit
     throw StoreError(file.string() + ": " + error.what());
   }
   checkpoints_ = std::thread([this] { Checkpoints(); });
+  committer_ = std::thread([this] { CommitBatches(); });
 }
 
 SqliteStore::~SqliteStore() {
+  {
+    std::lock_guard lock(queueMutex_);
+    stopping_ = true;
+  }
+  queueWake_.notify_one();
+  committer_.join();
   {
     std::lock_guard lock(checkpointMutex_);
     closing_ = true;
@@ -208,15 +217,65 @@ void SqliteStore::Checkpoints() {
 
 SqliteStore::Statement& SqliteStore::Prepared(const char* sql) { return writer_->Prepared(sql); }
 
-template <class Write>
-void SqliteStore::InTransaction(Write write) {
-  Prepared("BEGIN IMMEDIATE").Bind().Run();
+void SqliteStore::Commit(std::function<void()> write, std::function<void()> publish) {
+  PendingWrite pending{std::move(write), std::move(publish), nullptr};
+  {
+    std::lock_guard lock(queueMutex_);
+    queue_.push_back(&pending);
+  }
+  queueWake_.notify_one();
+  pending.done.acquire();
+  if (pending.error) std::rethrow_exception(pending.error);
+}
+
+void SqliteStore::CommitBatches() {
+  std::vector<PendingWrite*> batch;
+  for (;;) {
+    {
+      std::unique_lock lock(queueMutex_);
+      queueWake_.wait(lock, [this] { return !queue_.empty() || stopping_; });
+      if (queue_.empty()) return;
+      batch.swap(queue_);
+    }
+    RunBatch(batch);
+    // A released write's caller returns and frees it: nothing of it is touched after this.
+    for (PendingWrite* pending : batch) pending->done.release();
+    batch.clear();
+  }
+}
+
+void SqliteStore::RunBatch(const std::vector<PendingWrite*>& batch) {
+  const auto failAll = [&batch] {
+    for (PendingWrite* pending : batch) {
+      if (!pending->error) pending->error = std::current_exception();
+    }
+  };
   try {
-    write();
+    Prepared("BEGIN IMMEDIATE").Bind().Run();
+  } catch (...) {
+    failAll();
+    return;
+  }
+  try {
+    for (PendingWrite* pending : batch) {
+      Prepared("SAVEPOINT one_write").Bind().Run();
+      try {
+        pending->write();
+      } catch (...) {
+        pending->error = std::current_exception();
+        Prepared("ROLLBACK TO one_write").Bind().Run();
+      }
+      Prepared("RELEASE one_write").Bind().Run();
+    }
     Prepared("COMMIT").Bind().Run();
   } catch (...) {
     sqlite3_exec(writer_->db(), "ROLLBACK", nullptr, nullptr, nullptr);
-    throw;
+    failAll();
+    return;
+  }
+  std::unique_lock rankings(rankingsMutex_);
+  for (PendingWrite* pending : batch) {
+    if (!pending->error && pending->publish) pending->publish();
   }
 }
 
@@ -251,9 +310,8 @@ std::optional<StoredItem> SqliteStore::GetItem(std::string_view uid, std::string
 std::optional<std::int64_t> SqliteStore::PutItem(std::string_view uid, std::string_view ctg,
                                                  std::string_view attributes,
                                                  std::optional<std::int64_t> expectedRevision) {
-  std::lock_guard lock(writeMutex_);
   std::optional<std::int64_t> written;
-  InTransaction([&] {
+  Commit([&] {
     Statement& select = Prepared("SELECT revision FROM items WHERE uid = ?1 AND ctg = ?2");
     const std::int64_t current = select.Bind(uid, ctg).Step() ? select.Integer(0) : 0;
     select.Bind();
@@ -275,9 +333,8 @@ bool SqliteStore::IsLinked(std::string_view identity, std::string_view uid) {
 }
 
 bool SqliteStore::ClaimAccount(std::string_view identity, std::string_view uid) {
-  std::lock_guard lock(writeMutex_);
   bool linked = false;
-  InTransaction([&] {
+  Commit([&] {
     Statement& mine = Prepared("SELECT 1 FROM identity_links WHERE identity = ?1 AND uid = ?2");
     linked = mine.Bind(identity, uid).Step();
     mine.Bind();
@@ -293,8 +350,7 @@ bool SqliteStore::ClaimAccount(std::string_view identity, std::string_view uid) 
 }
 
 void SqliteStore::Link(std::string_view identity, std::string_view uid) {
-  std::lock_guard lock(writeMutex_);
-  InTransaction([&] {
+  Commit([&] {
     Prepared("INSERT OR IGNORE INTO identity_links(identity, uid) VALUES (?1, ?2)").Bind(identity, uid).Run();
   });
 }
@@ -309,9 +365,8 @@ std::optional<std::string> SqliteStore::AccountOfSignIn(std::string_view signInI
 }
 
 bool SqliteStore::LinkSignIn(std::string_view signInId, std::string_view uid) {
-  std::lock_guard lock(writeMutex_);
   bool linked = false;
-  InTransaction([&] {
+  Commit([&] {
     Prepared("INSERT OR IGNORE INTO sign_ins(sign_in_id, uid) VALUES (?1, ?2)").Bind(signInId, uid).Run();
     linked = sqlite3_changes(writer_->db()) > 0;
   });
@@ -319,9 +374,8 @@ bool SqliteStore::LinkSignIn(std::string_view signInId, std::string_view uid) {
 }
 
 bool SqliteStore::ClaimNick(std::string_view nickKey, std::string_view uid) {
-  std::lock_guard lock(writeMutex_);
   bool claimed = false;
-  InTransaction([&] {
+  Commit([&] {
     Prepared("INSERT OR IGNORE INTO nicknames(nick_key, uid) VALUES (?1, ?2)").Bind(nickKey, uid).Run();
     Statement& owner = Prepared("SELECT uid FROM nicknames WHERE nick_key = ?1");
     claimed = owner.Bind(nickKey).Step() && owner.Text(0) == uid;
@@ -331,9 +385,7 @@ bool SqliteStore::ClaimNick(std::string_view nickKey, std::string_view uid) {
 }
 
 void SqliteStore::ReleaseNick(std::string_view nickKey, std::string_view uid) {
-  std::lock_guard lock(writeMutex_);
-  InTransaction(
-      [&] { Prepared("DELETE FROM nicknames WHERE nick_key = ?1 AND uid = ?2").Bind(nickKey, uid).Run(); });
+  Commit([&] { Prepared("DELETE FROM nicknames WHERE nick_key = ?1 AND uid = ?2").Bind(nickKey, uid).Run(); });
 }
 
 std::uint32_t SqliteStore::PlayerIndex(std::string_view uid, std::string_view nick) {
@@ -343,39 +395,51 @@ std::uint32_t SqliteStore::PlayerIndex(std::string_view uid, std::string_view ni
 }
 
 bool SqliteStore::SubmitScore(std::string_view board, std::string_view uid, std::string_view nick, float score) {
-  std::lock_guard lock(writeMutex_);
-  const auto known = playerByUid_.find(std::string(uid));
-  const RankingIndex* ranking = Board(board);
-  if (known != playerByUid_.end() && ranking != nullptr && !ranking->IsImprovement(known->second, score)) {
-    return false;
+  {
+    // Memory only ever improves and trails the file by at most the batch being committed:
+    // a time it does not beat is no improvement in the file either.
+    std::shared_lock rankings(rankingsMutex_);
+    const auto known = playerByUid_.find(std::string(uid));
+    const RankingIndex* ranking = Board(board);
+    if (known != playerByUid_.end() && ranking != nullptr && !ranking->IsImprovement(known->second, score)) {
+      return false;
+    }
   }
-  const std::uint64_t arrival = nextArrival_;
-  InTransaction([&] {
-    Prepared("INSERT INTO players(uid, nick) VALUES (?1, ?2) ON CONFLICT(uid) DO UPDATE SET nick = excluded.nick")
-        .Bind(uid, nick)
-        .Run();
-    Prepared("INSERT OR REPLACE INTO scores(board, uid, score, arrival) VALUES (?1, ?2, ?3, ?4)")
-        .Bind(board, uid, score, arrival)
-        .Run();
-  });
-  ++nextArrival_;
-  // Memory changes only under the write lock, so the check above still holds here.
-  std::unique_lock rankings(rankingsMutex_);
-  const std::uint32_t player = PlayerIndex(uid, nick);
-  players_[player].nick = nick;
-  auto slot = boards_.find(board);
-  if (slot == boards_.end()) slot = boards_.emplace(std::string(board), RankingIndex()).first;
-  slot->second.Put({score, arrival, player});
-  return true;
+  bool changed = false;
+  std::uint64_t arrival = 0;
+  Commit(
+      [&] {
+        // The file decides: an earlier write of this batch may have improved it already.
+        Statement& current = Prepared("SELECT score FROM scores WHERE board = ?1 AND uid = ?2");
+        const bool better = !current.Bind(board, uid).Step() || static_cast<double>(score) < current.Real(0);
+        current.Bind();
+        if (!better) return;
+        arrival = nextArrival_++;
+        Prepared("INSERT INTO players(uid, nick) VALUES (?1, ?2) ON CONFLICT(uid) DO UPDATE SET nick = excluded.nick")
+            .Bind(uid, nick)
+            .Run();
+        Prepared("INSERT OR REPLACE INTO scores(board, uid, score, arrival) VALUES (?1, ?2, ?3, ?4)")
+            .Bind(board, uid, score, arrival)
+            .Run();
+        changed = true;
+      },
+      [&] {
+        if (!changed) return;
+        const std::uint32_t player = PlayerIndex(uid, nick);
+        players_[player].nick = nick;
+        auto slot = boards_.find(board);
+        if (slot == boards_.end()) slot = boards_.emplace(std::string(board), RankingIndex()).first;
+        slot->second.Put({score, arrival, player});
+      });
+  return changed;
 }
 
 void SqliteStore::RenamePlayer(std::string_view uid, std::string_view nick) {
-  std::lock_guard lock(writeMutex_);
-  const auto known = playerByUid_.find(std::string(uid));
-  if (known == playerByUid_.end()) return;
-  InTransaction([&] { Prepared("UPDATE players SET nick = ?2 WHERE uid = ?1").Bind(uid, nick).Run(); });
-  std::unique_lock rankings(rankingsMutex_);
-  players_[known->second].nick = nick;
+  Commit([&] { Prepared("UPDATE players SET nick = ?2 WHERE uid = ?1").Bind(uid, nick).Run(); },
+         [&] {
+           const auto known = playerByUid_.find(std::string(uid));
+           if (known != playerByUid_.end()) players_[known->second].nick = nick;
+         });
 }
 
 const RankingIndex* SqliteStore::Board(std::string_view board) const {

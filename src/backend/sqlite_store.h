@@ -1,13 +1,19 @@
 #pragma once
-// The embedded store: one SQLite file in WAL mode, one transaction per write, prepared
-// statements only. One program at a time opens the file (a lock file says so), so the
-// rankings can be mirrored in memory (loaded at open, updated after each commit) for fast
-// ranks. Thread-safe: reads run side by side, writes one at a time.
+// The embedded store: one SQLite file in WAL mode, prepared statements only. One program
+// at a time opens the file (a lock file says so), so the rankings can be mirrored in
+// memory (loaded at open, updated after each commit) for fast ranks. Thread-safe: reads
+// run side by side; writes wait in line for one committer thread, which runs every write
+// that arrived during the previous commit in the next transaction (each in a savepoint of
+// its own, so one failing write does not undo the others) and answers them once that
+// transaction committed. A busy server so pays one commit and one wake-up per batch
+// instead of one per write.
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
+#include <semaphore>
 #include <stdexcept>
 #include <thread>
 #include <unordered_map>
@@ -67,10 +73,19 @@ class SqliteStore : public Store {
     std::string uid;
     std::string nick;
   };
+  struct PendingWrite {
+    std::function<void()> write;    // inside the transaction, on the committer thread
+    std::function<void()> publish;  // after the commit, under the rankings lock; may be empty
+    std::exception_ptr error;
+    std::binary_semaphore done{0};
+  };
 
-  Statement& Prepared(const char* sql);  // on the write connection
-  template <class Write>
-  void InTransaction(Write write);
+  Statement& Prepared(const char* sql);  // on the write connection, committer thread only
+  // Runs `write` in the next transaction and returns once it committed; throws what the
+  // write or the commit threw.
+  void Commit(std::function<void()> write, std::function<void()> publish = {});
+  void CommitBatches();
+  void RunBatch(const std::vector<PendingWrite*>& batch);
   void LoadRankings();
   void Checkpoints();
   const RankingIndex* Board(std::string_view board) const;
@@ -78,13 +93,18 @@ class SqliteStore : public Store {
 
   std::filesystem::path file_;
   int lockFd_ = -1;
-  // Writes one at a time on one connection; reads side by side, each on an idle read
-  // connection (WAL lets them read while a write commits).
-  std::mutex writeMutex_;
+  // Writes on one connection, by the committer thread; reads side by side, each on an
+  // idle read connection (WAL lets them read while a write commits).
   std::unique_ptr<Connection> writer_;
+  std::mutex queueMutex_;
+  std::condition_variable queueWake_;
+  std::vector<PendingWrite*> queue_;
+  bool stopping_ = false;
+  std::thread committer_;
   std::mutex readersMutex_;
   std::vector<std::unique_ptr<Connection>> idleReaders_;
-  // The mirrored rankings: read under a shared lock, changed under both locks.
+  // The mirrored rankings: read under a shared lock, changed by the committer thread under
+  // the exclusive lock.
   WriterFirstMutex rankingsMutex_;
   std::vector<Player> players_;
   std::unordered_map<std::string, std::uint32_t> playerByUid_;

@@ -19,6 +19,9 @@ constexpr const char* USAGE = R"(usage: tolvar-load [flags]
   --pool REGION:GUID    its identity pool (default ap-northeast-2:tolvar-local)
   --players N           simulated players at once, 1 to 2000 (default 200)
   --seconds S           how long they play, at most 600 (default 10)
+  --rate R              calls per second offered by all players together, each on a
+                        fixed schedule; a late answer counts its wait (default 0: each
+                        player calls again at once)
   --mix full|records|leaderboard
                         full: start-up, clears (record, ranking report, save), nickname
                         changes, leaderboards; records: ranking reports only;
@@ -62,7 +65,7 @@ int main(int argc, char** argv) {
   using namespace tolvar;
   std::string error;
   const auto line = CommandLine::Parse(std::vector<std::string>(argv + 1, argv + argc),
-                                       {"--server", "--pool", "--players", "--seconds", "--mix", "--data-dir",
+                                       {"--server", "--pool", "--players", "--seconds", "--rate", "--mix", "--data-dir",
                                         "--seed-redis", "--seed-players"},
                                        {"--help"}, error);
   if (!line) return Fail(error);
@@ -83,8 +86,11 @@ int main(int argc, char** argv) {
     const std::string seconds = line->Value("--seconds", "10");
     options.seconds = std::stod(seconds, &used);
     if (used != seconds.size()) throw std::invalid_argument(seconds);
+    const std::string rate = line->Value("--rate", "0");
+    options.rate = std::stod(rate, &used);
+    if (used != rate.size()) throw std::invalid_argument(rate);
   } catch (const std::exception&) {
-    return Fail("--players and --seconds take numbers");
+    return Fail("--players, --seconds and --rate take numbers");
   }
   const std::string mix = line->Value("--mix", "full");
   if (mix == "full") {
@@ -118,12 +124,14 @@ int main(int argc, char** argv) {
               << static_cast<double>(report.calls) / report.seconds << " per second, " << report.errors << " errors\n";
     std::cout << std::left << std::setw(26) << "function" << std::right << std::setw(10) << "calls" << std::setw(10)
               << "per s" << std::setw(10) << "p50 ms" << std::setw(10) << "p99 ms" << std::setw(8) << "errors" << "\n";
-    for (const auto& [name, figures] : report.byFunction) {
+    const auto row = [&](const std::string& name, const FunctionFigures& figures) {
       std::cout << std::left << std::setw(26) << name << std::right << std::setw(10) << figures.calls << std::setw(10)
                 << static_cast<double>(figures.calls) / report.seconds << std::setprecision(2) << std::setw(10)
                 << figures.p50Ms << std::setw(10) << figures.p99Ms << std::setw(8) << figures.errors
                 << std::setprecision(1) << "\n";
-    }
+    };
+    for (const auto& [name, figures] : report.byFunction) row(name, figures);
+    row("all calls", report.allCalls);
     for (const std::string& sample : report.sampleErrors) std::cout << "error: " << sample << "\n";
     const LossReport loss = CheckAcknowledged(options.url, options.poolId, report.acknowledged);
     std::cout << "acknowledged: " << loss.recordsChecked << " records, " << loss.recordsLost << " missing; "

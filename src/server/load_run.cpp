@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <stdexcept>
 #include <thread>
@@ -93,12 +94,25 @@ class Player {
   PlayerAcknowledged acknowledged_;
 
  private:
+  std::chrono::duration<double> Interval() const {
+    return std::chrono::duration<double>(shared_.options.players / shared_.options.rate);
+  }
   int Roll(int below) { return std::uniform_int_distribution<int>(0, below - 1)(random_); }
   std::string RandomStage() { return "lb" + std::to_string(Roll(STAGES) + 1); }
   float RandomTime() { return static_cast<float>(Roll(12000) + 300) / 100.0f; }
 
   CloudAnswer Timed(const std::string& name, const std::function<CloudAnswer()>& call) {
-    const auto start = Clock::now();
+    auto start = Clock::now();
+    if (shared_.options.rate > 0) {
+      // Timed from when the call was due, so a server that falls behind cannot hide it.
+      if (!nextCall_) {
+        // Players spread over one interval, so the rate is steady rather than in bursts.
+        nextCall_ = start + std::chrono::duration_cast<Clock::duration>(Interval() * index_ / shared_.options.players);
+      }
+      std::this_thread::sleep_until(*nextCall_);
+      start = *nextCall_;
+      *nextCall_ += std::chrono::duration_cast<Clock::duration>(Interval());
+    }
     CloudAnswer answer = call();
     latencies_[name].push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
     shared_.calls.fetch_add(1, std::memory_order_relaxed);
@@ -163,6 +177,7 @@ class Player {
   BlockingCloud cloud_;
   Entity::Info info_;
   bool renamed_ = false;
+  std::optional<Clock::time_point> nextCall_;
   std::map<std::string, std::vector<double>> latencies_;
   std::map<std::string, std::int64_t> failures_;
 };
@@ -176,6 +191,7 @@ LoadReport RunLoad(const LoadOptions& options) {
   if (!(options.seconds > 0) || options.seconds > MAX_LOAD_SECONDS) {
     throw std::invalid_argument("seconds: expected more than 0 and at most " + std::to_string(int(MAX_LOAD_SECONDS)));
   }
+  if (!(options.rate >= 0)) throw std::invalid_argument("rate: expected 0 or more calls per second");
   if (!IsLoopback(options.url)) throw std::invalid_argument("server: " + options.url + " is not a loopback address");
   const auto endpoints = CloudEndpoints::ForServer(options.url, options.poolId);
   if (!endpoints) throw std::invalid_argument("pool: expected REGION:GUID, got " + options.poolId);
@@ -210,13 +226,16 @@ LoadReport RunLoad(const LoadOptions& options) {
   report.seconds = std::chrono::duration<double>(Clock::now() - start).count();
   report.calls = shared.calls.load();
   report.errors = shared.errors.load();
+  const auto figuresOf = [](std::vector<double>& samples, std::int64_t errors) {
+    return FunctionFigures{static_cast<std::int64_t>(samples.size()), errors, Percentile(samples, 0.50),
+                           Percentile(samples, 0.99)};
+  };
+  std::vector<double> all;
   for (auto& [name, samples] : shared.latencies) {
-    FunctionFigures& figures = report.byFunction[name];
-    figures.calls = static_cast<std::int64_t>(samples.size());
-    figures.errors = shared.failures[name];
-    figures.p50Ms = Percentile(samples, 0.50);
-    figures.p99Ms = Percentile(samples, 0.99);
+    all.insert(all.end(), samples.begin(), samples.end());
+    report.byFunction[name] = figuresOf(samples, shared.failures[name]);
   }
+  report.allCalls = figuresOf(all, report.errors);
   report.sampleErrors = shared.sampleErrors;
   for (auto& player : players) report.acknowledged.push_back(player->acknowledged_);
   return report;

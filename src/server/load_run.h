@@ -28,6 +28,10 @@ struct LoadOptions {
   int players = 200;
   double seconds = 10;
   LoadMix mix = LoadMix::Full;
+  // Calls per second offered by all players together, each player keeping its share on a
+  // fixed schedule (0: every player calls again as soon as it has its answer). A late
+  // answer makes the next call late, and that wait counts in its latency.
+  double rate = 0;
   std::filesystem::path folder;  // identity files, one per player
   std::string runName;           // part of every uid, so runs do not meet
   std::function<void(const std::string&)> progress;  // about once a second
@@ -52,6 +56,7 @@ struct LoadReport {
   std::int64_t calls = 0;
   std::int64_t errors = 0;
   std::map<std::string, FunctionFigures> byFunction;
+  FunctionFigures allCalls;
   std::vector<std::string> sampleErrors;  // the first few, for the operator
   std::vector<PlayerAcknowledged> acknowledged;
 };

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
-#include <set>
 #include <stdexcept>
 
 #include "backend/grade_thresholds.h"
@@ -26,25 +25,6 @@ if arrival > 4194303 then arrival = 4194303 end
 return redis.call('ZADD', KEYS[1], 'LT', 'CH', string.format('%.0f', bits * 4194304 + arrival), ARGV[2])
 )";
 
-// One board of a leaderboard answer: KEYS[1] the board; ARGV: the top's length, the players
-// a board needs for player thresholds, the asking uid, then the threshold shares. Ranks at
-// a share as ThresholdRanks does: floor(share * (count - 1)).
-constexpr const char* SUMMARY_SCRIPT = R"(
-local count = redis.call('ZCARD', KEYS[1])
-local top = redis.call('ZRANGE', KEYS[1], 0, tonumber(ARGV[1]) - 1, 'WITHSCORES')
-local at = {}
-if count >= tonumber(ARGV[2]) then
-  for i = 4, #ARGV do
-    local rank = math.floor(tonumber(ARGV[i]) * (count - 1))
-    at[#at + 1] = redis.call('ZRANGE', KEYS[1], rank, rank, 'WITHSCORES')[2]
-  end
-end
-local score = redis.call('ZSCORE', KEYS[1], ARGV[3])
-local rank = -1
-if score then rank = redis.call('ZRANK', KEYS[1], ARGV[3]) end
-return {count, top, at, score or '', rank}
-)";
-
 std::uint32_t BitsOf(float score) {
   std::uint32_t bits = 0;
   std::memcpy(&bits, &score, sizeof bits);
@@ -60,11 +40,6 @@ float ScoreOfComposite(std::string_view text) {
   return score;
 }
 
-std::string DoubleText(double value) {
-  char text[32];
-  return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
-}
-
 }  // namespace
 
 struct RedisRankings::Reply {
@@ -73,6 +48,7 @@ struct RedisRankings::Reply {
   std::string text;
   std::vector<Reply> elements;
   bool nil() const { return type == REDIS_REPLY_NIL; }
+  static Reply Of(const redisReply* raw);
 };
 
 std::optional<RedisAddress> RedisAddress::Parse(std::string_view text) {
@@ -113,15 +89,17 @@ redisContext* RedisRankings::Connect() {
   return context;
 }
 
+RedisRankings::Reply RedisRankings::Reply::Of(const redisReply* raw) {
+  Reply reply;
+  reply.type = raw->type;
+  reply.integer = raw->integer;
+  if (raw->str != nullptr) reply.text.assign(raw->str, raw->len);
+  reply.elements.reserve(raw->elements);
+  for (std::size_t i = 0; i < raw->elements; ++i) reply.elements.push_back(Of(raw->element[i]));
+  return reply;
+}
+
 std::vector<RedisRankings::Reply> RedisRankings::Run(const std::vector<Command>& commands) {
-  std::function<Reply(const redisReply*)> convert = [&](const redisReply* raw) {
-    Reply reply;
-    reply.type = raw->type;
-    reply.integer = raw->integer;
-    if (raw->str != nullptr) reply.text.assign(raw->str, raw->len);
-    for (std::size_t i = 0; i < raw->elements; ++i) reply.elements.push_back(convert(raw->element[i]));
-    return reply;
-  };
   for (int attempt = 0;; ++attempt) {
     redisContext* context = nullptr;
     {
@@ -142,6 +120,7 @@ std::vector<RedisRankings::Reply> RedisRankings::Run(const std::vector<Command>&
       redisAppendCommandArgv(context, static_cast<int>(argv.size()), argv.data(), lengths.data());
     }
     std::vector<Reply> replies;
+    replies.reserve(commands.size());
     bool broken = false;
     for (std::size_t i = 0; i < commands.size() && !broken; ++i) {
       void* raw = nullptr;
@@ -149,7 +128,7 @@ std::vector<RedisRankings::Reply> RedisRankings::Run(const std::vector<Command>&
         broken = true;
         break;
       }
-      replies.push_back(convert(static_cast<redisReply*>(raw)));
+      replies.push_back(Reply::Of(static_cast<redisReply*>(raw)));
       freeReplyObject(raw);
     }
     if (broken) {
@@ -242,54 +221,62 @@ std::optional<float> RedisRankings::ScoreAtRank(std::string_view board, std::int
   return ScoreOfComposite(range[0].elements[1].text);
 }
 
-std::vector<RedisRankings::Reply> RedisRankings::RunSummaryScripts(const std::vector<Command>& calls) {
-  for (int attempt = 0;; ++attempt) {
-    std::string sha;
-    {
-      std::lock_guard lock(scriptMutex_);
-      if (summarySha_.empty()) summarySha_ = Run({{"SCRIPT", "LOAD", SUMMARY_SCRIPT}})[0].text;
-      sha = summarySha_;
-    }
-    std::vector<Command> commands = calls;
-    for (Command& command : commands) command[1] = sha;
-    try {
-      return Run(commands);
-    } catch (const std::runtime_error& error) {
-      // A restarted Redis has forgotten the script: load it again, once.
-      if (attempt > 0 || std::string_view(error.what()).find("NOSCRIPT") == std::string_view::npos) throw;
-      std::lock_guard lock(scriptMutex_);
-      summarySha_.clear();
-    }
-  }
-}
-
 std::vector<BoardSummary> RedisRankings::Summaries(const std::vector<std::string>& boards, std::string_view uid,
                                                    std::size_t topCount) {
   std::vector<BoardSummary> summaries(boards.size());
   if (boards.empty() || topCount == 0) return summaries;
-  Command arguments{"EVALSHA", "", "1", "", std::to_string(topCount), std::to_string(PLAYERS_FOR_PLAYER_THRESHOLDS),
-                    std::string(uid)};
-  for (const double share : PLAYER_THRESHOLD_SHARES) arguments.push_back(DoubleText(share));
-  std::vector<Command> calls(boards.size(), arguments);
-  for (std::size_t b = 0; b < boards.size(); ++b) calls[b][3] = BoardKey(boards[b]);
-  const std::vector<Reply> replies = RunSummaryScripts(calls);
+  // Plain commands in two pipelines (a script per board costs several times their work):
+  // first what every board has, then the threshold scores, whose ranks follow from the
+  // count, and the top players' names.
+  constexpr std::size_t PER_BOARD = 4;
+  const std::string player(uid);
+  std::vector<Command> first;
+  first.reserve(boards.size() * PER_BOARD);
+  for (const std::string& board : boards) {
+    const std::string key = BoardKey(board);
+    first.push_back({"ZCARD", key});
+    first.push_back({"ZRANGE", key, "0", std::to_string(topCount - 1), "WITHSCORES"});
+    first.push_back({"ZSCORE", key, player});
+    first.push_back({"ZRANK", key, player});
+  }
+  const std::vector<Reply> firsts = Run(first);
 
+  std::vector<Command> second;
+  std::vector<std::size_t> thresholdsOf(boards.size());
   Command names{"HMGET", prefix_ + "names"};
   for (std::size_t b = 0; b < boards.size(); ++b) {
-    const std::vector<Reply>& parts = replies[b].elements;
-    if (parts.size() != 5) throw std::runtime_error("redis: unexpected summary of " + boards[b]);
+    const Reply* parts = &firsts[b * PER_BOARD];
     BoardSummary& summary = summaries[b];
     summary.count = parts[0].integer;
     summary.top = TopEntries(parts[1]);
-    for (const Reply& score : parts[2].elements) summary.thresholdScores.push_back(ScoreOfComposite(score.text));
-    if (parts[4].integer >= 0) summary.standing = Standing{parts[4].integer, ScoreOfComposite(parts[3].text)};
+    if (!parts[2].nil() && !parts[3].nil()) {
+      summary.standing = Standing{parts[3].integer, ScoreOfComposite(parts[2].text)};
+    }
+    for (const std::int64_t rank : ThresholdRanks(summary.count)) {
+      second.push_back({"ZRANGE", BoardKey(boards[b]), std::to_string(rank), std::to_string(rank), "WITHSCORES"});
+      ++thresholdsOf[b];
+    }
     for (const RankedEntry& entry : summary.top) names.push_back(entry.uid);
   }
-  if (names.size() == 2) return summaries;
-  const std::vector<Reply> nicks = Run({names});
+  const bool anyTop = names.size() > 2;
+  if (anyTop) second.push_back(std::move(names));
+  if (second.empty()) return summaries;
+  const std::vector<Reply> seconds = Run(second);
+
   std::size_t next = 0;
+  for (std::size_t b = 0; b < boards.size(); ++b) {
+    for (std::size_t i = 0; i < thresholdsOf[b]; ++i) {
+      // Rankings only grow, so a rank below the count read just before is still there.
+      const Reply& range = seconds[next++];
+      if (range.elements.size() != 2) throw std::runtime_error("redis: " + boards[b] + " lost players while read");
+      summaries[b].thresholdScores.push_back(ScoreOfComposite(range.elements[1].text));
+    }
+  }
+  if (!anyTop) return summaries;
+  const Reply& nicks = seconds.back();
+  std::size_t nick = 0;
   for (BoardSummary& summary : summaries) {
-    for (RankedEntry& entry : summary.top) entry.nick = nicks[0].elements[next++].text;
+    for (RankedEntry& entry : summary.top) entry.nick = nicks.elements[nick++].text;
   }
   return summaries;
 }

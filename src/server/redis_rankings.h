@@ -40,7 +40,8 @@ class RedisRankings : public RankingStore {
   std::vector<RankedEntry> Top(std::string_view board, std::size_t count) override;
   std::optional<Standing> StandingOf(std::string_view board, std::string_view uid) override;
   std::optional<float> ScoreAtRank(std::string_view board, std::int64_t rank) override;
-  // One script call per board, all in one pipeline, then the top players' names.
+  // Two round trips: every board's count, top, and the player's score and rank; then the
+  // scores at the threshold ranks and the top players' names.
   std::vector<BoardSummary> Summaries(const std::vector<std::string>& boards, std::string_view uid,
                                       std::size_t topCount) override;
 
@@ -52,12 +53,9 @@ class RedisRankings : public RankingStore {
   redisContext* Connect();
   std::string BoardKey(std::string_view board) const;
   std::vector<RankedEntry> TopEntries(const Reply& range);
-  std::vector<Reply> RunSummaryScripts(const std::vector<Command>& calls);
 
   RedisAddress address_;
   std::string prefix_;
-  std::mutex scriptMutex_;
-  std::string summarySha_;  // of the summary script, as Redis knows it
   // Idle connections; a call takes one (or opens one) and gives it back.
   std::mutex mutex_;
   std::vector<redisContext*> idle_;

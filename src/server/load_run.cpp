@@ -103,18 +103,20 @@ class Player {
 
   CloudAnswer Timed(const std::string& name, const std::function<CloudAnswer()>& call) {
     auto start = Clock::now();
-    if (shared_.options.rate > 0) {
+    if (nextCall_) {
       // Timed from when the call was due, so a server that falls behind cannot hide it.
-      if (!nextCall_) {
-        // Players spread over one interval, so the rate is steady rather than in bursts.
-        nextCall_ = start + std::chrono::duration_cast<Clock::duration>(Interval() * index_ / shared_.options.players);
-      }
       std::this_thread::sleep_until(*nextCall_);
       start = *nextCall_;
-      *nextCall_ += std::chrono::duration_cast<Clock::duration>(Interval());
     }
     CloudAnswer answer = call();
-    latencies_[name].push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    const auto end = Clock::now();
+    latencies_[name].push_back(std::chrono::duration<double, std::milli>(end - start).count());
+    if (shared_.options.rate > 0) {
+      // The schedule begins when the first call, which also fetched the player's identity,
+      // returned; players spread over one interval, so the rate is steady, not in bursts.
+      const auto interval = std::chrono::duration_cast<Clock::duration>(Interval());
+      nextCall_ = nextCall_ ? *nextCall_ + interval : end + interval * index_ / shared_.options.players;
+    }
     shared_.calls.fetch_add(1, std::memory_order_relaxed);
     if (!answer.ok) {
       ++failures_[name];

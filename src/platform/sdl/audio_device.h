@@ -1,8 +1,9 @@
 #pragma once
-// The mixer's output, when there is one. Without a device (no sound card, the dummy
-// driver) the game runs silent and nothing reports an error.
-#include <cstdint>
-#include <vector>
+// The speaker, when there is one: SDL's audio device fed from our mixer. Without a device
+// (no sound card, the dummy driver) the game runs silent and nothing reports an error.
+#include <SDL.h>
+
+#include "platform/sdl/mixer.h"
 
 namespace tolvar {
 
@@ -14,19 +15,22 @@ class AudioDevice {
   AudioDevice& operator=(const AudioDevice&) = delete;
 
   bool Open();  // false: silent
-  bool isOpen() const { return open_; }
-  int sampleRate() const { return rate_; }
-  // Mono samples in -1..1 as bytes in the device's own format, ready for a chunk.
-  std::vector<uint8_t> ToDeviceFormat(const std::vector<float>& mono) const;
+  bool isOpen() const { return device_ != 0; }
+  int sampleRate() const { return SAMPLE_RATE; }
+
+  // What the mixer does, under the device's lock; nothing while closed.
+  void PlayCue(Mixer::Samples samples);
+  void Loop(Mixer::Samples tune, float volume);
+  void SetLoopVolume(float volume);
 
  private:
-  bool open_ = false;
-  int rate_ = 22050;
-  uint16_t format_ = 0;
-  int channels_ = 1;
-};
+  static constexpr int SAMPLE_RATE = 22050;
+  static void Fill(void* self, Uint8* stream, int bytes);
+  template <class Change>
+  void Locked(Change change);
 
-// A WAV file image of 16-bit mono samples (music loads from memory through it).
-std::vector<uint8_t> WaveFile(const std::vector<float>& mono, int sampleRate);
+  SDL_AudioDeviceID device_ = 0;
+  Mixer mixer_;
+};
 
 }  // namespace tolvar

@@ -1,19 +1,16 @@
 #pragma once
-// Looping music through the mixer; each tune is synthesised the first time it is asked for.
+// Looping music through our mixer; each tune is synthesised the first time it is asked for.
 #include <map>
 #include <string>
-#include <vector>
 
 #include "platform/sdl/audio_device.h"
 #include "platform/services.h"
-
-typedef struct _Mix_Music Mix_Music;
 
 namespace tolvar {
 
 class SdlMusic : public MusicPlayer {
  public:
-  explicit SdlMusic(const AudioDevice& device) : device_(device) {}
+  explicit SdlMusic(AudioDevice& device) : device_(device) {}
   ~SdlMusic() override;
   SdlMusic(const SdlMusic&) = delete;
   SdlMusic& operator=(const SdlMusic&) = delete;
@@ -24,13 +21,9 @@ class SdlMusic : public MusicPlayer {
   void ApplyMute();
 
  private:
-  struct Tune {
-    std::vector<uint8_t> wave;  // the music streams from these bytes
-    Mix_Music* music = nullptr;
-  };
-  const AudioDevice& device_;
+  AudioDevice& device_;
   std::string track_;
-  std::map<std::string, Tune> tunes_;
+  std::map<std::string, Mixer::Samples> tunes_;
   bool appliedMute_ = false;
 };
 

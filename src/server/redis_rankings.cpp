@@ -40,6 +40,11 @@ float ScoreOfComposite(std::string_view text) {
   return score;
 }
 
+// The entry at one rank, with its score: read as Reply::RangeScore.
+std::vector<std::string> EntryAtRank(const std::string& key, std::int64_t rank) {
+  return {"ZRANGE", key, std::to_string(rank), std::to_string(rank), "WITHSCORES"};
+}
+
 }  // namespace
 
 struct RedisRankings::Reply {
@@ -49,6 +54,16 @@ struct RedisRankings::Reply {
   std::vector<Reply> elements;
   bool nil() const { return type == REDIS_REPLY_NIL; }
   static Reply Of(const redisReply* raw);
+  // The score of an EntryAtRank reply; nothing past the last rank.
+  std::optional<float> RangeScore() const {
+    if (elements.size() != 2) return std::nullopt;
+    return ScoreOfComposite(elements[1].text);
+  }
+  // A player's standing from the replies of ZSCORE and ZRANK; nothing without an entry.
+  static std::optional<Standing> StandingOf(const Reply& score, const Reply& rank) {
+    if (score.nil() || rank.nil()) return std::nullopt;
+    return Standing{rank.integer, ScoreOfComposite(score.text)};
+  }
 };
 
 std::optional<RedisAddress> RedisAddress::Parse(std::string_view text) {
@@ -209,16 +224,12 @@ std::vector<RankedEntry> RedisRankings::Top(std::string_view board, std::size_t 
 std::optional<Standing> RedisRankings::StandingOf(std::string_view board, std::string_view uid) {
   const std::vector<Reply> replies =
       Run({{"ZSCORE", BoardKey(board), std::string(uid)}, {"ZRANK", BoardKey(board), std::string(uid)}});
-  if (replies[0].nil() || replies[1].nil()) return std::nullopt;
-  return Standing{replies[1].integer, ScoreOfComposite(replies[0].text)};
+  return Reply::StandingOf(replies[0], replies[1]);
 }
 
 std::optional<float> RedisRankings::ScoreAtRank(std::string_view board, std::int64_t rank) {
   if (rank < 0) return std::nullopt;
-  const std::vector<Reply> range =
-      Run({{"ZRANGE", BoardKey(board), std::to_string(rank), std::to_string(rank), "WITHSCORES"}});
-  if (range[0].elements.size() != 2) return std::nullopt;
-  return ScoreOfComposite(range[0].elements[1].text);
+  return Run({EntryAtRank(BoardKey(board), rank)})[0].RangeScore();
 }
 
 std::vector<BoardSummary> RedisRankings::Summaries(const std::vector<std::string>& boards, std::string_view uid,
@@ -230,10 +241,11 @@ std::vector<BoardSummary> RedisRankings::Summaries(const std::vector<std::string
   // count, and the top players' names.
   constexpr std::size_t PER_BOARD = 4;
   const std::string player(uid);
+  std::vector<std::string> keys;
   std::vector<Command> first;
   first.reserve(boards.size() * PER_BOARD);
   for (const std::string& board : boards) {
-    const std::string key = BoardKey(board);
+    const std::string& key = keys.emplace_back(BoardKey(board));
     first.push_back({"ZCARD", key});
     first.push_back({"ZRANGE", key, "0", std::to_string(topCount - 1), "WITHSCORES"});
     first.push_back({"ZSCORE", key, player});
@@ -249,11 +261,9 @@ std::vector<BoardSummary> RedisRankings::Summaries(const std::vector<std::string
     BoardSummary& summary = summaries[b];
     summary.count = parts[0].integer;
     summary.top = TopEntries(parts[1]);
-    if (!parts[2].nil() && !parts[3].nil()) {
-      summary.standing = Standing{parts[3].integer, ScoreOfComposite(parts[2].text)};
-    }
+    summary.standing = Reply::StandingOf(parts[2], parts[3]);
     for (const std::int64_t rank : ThresholdRanks(summary.count)) {
-      second.push_back({"ZRANGE", BoardKey(boards[b]), std::to_string(rank), std::to_string(rank), "WITHSCORES"});
+      second.push_back(EntryAtRank(keys[b], rank));
       ++thresholdsOf[b];
     }
     for (const RankedEntry& entry : summary.top) names.push_back(entry.uid);
@@ -267,9 +277,9 @@ std::vector<BoardSummary> RedisRankings::Summaries(const std::vector<std::string
   for (std::size_t b = 0; b < boards.size(); ++b) {
     for (std::size_t i = 0; i < thresholdsOf[b]; ++i) {
       // Rankings only grow, so a rank below the count read just before is still there.
-      const Reply& range = seconds[next++];
-      if (range.elements.size() != 2) throw std::runtime_error("redis: " + boards[b] + " lost players while read");
-      summaries[b].thresholdScores.push_back(ScoreOfComposite(range.elements[1].text));
+      const std::optional<float> score = seconds[next++].RangeScore();
+      if (!score) throw std::runtime_error("redis: " + boards[b] + " lost players while read");
+      summaries[b].thresholdScores.push_back(*score);
     }
   }
   if (!anyTop) return summaries;

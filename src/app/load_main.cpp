@@ -4,6 +4,7 @@
 #include <iomanip>
 #include <iostream>
 #include <thread>
+#include <type_traits>
 
 #include "app/command_line.h"
 #include "server/crypto.h"
@@ -37,6 +38,21 @@ function and the errors; exits 1 when an acknowledged record or save is missing.
 int Fail(const std::string& line) {
   std::cerr << "tolvar-load: " << line << "\n";
   return 2;
+}
+
+// A flag's whole value as a number; std::invalid_argument when any of it is not.
+template <class Number>
+Number NumberFlag(const tolvar::CommandLine& line, const std::string& flag, const std::string& fallback) {
+  const std::string text = line.Value(flag, fallback);
+  std::size_t used = 0;
+  Number value{};
+  if constexpr (std::is_integral_v<Number>) {
+    value = std::stoi(text, &used);
+  } else {
+    value = std::stod(text, &used);
+  }
+  if (used != text.size()) throw std::invalid_argument(text);
+  return value;
 }
 
 // N players with times spread over 10 to 130 seconds on each of the 220 boards.
@@ -79,16 +95,9 @@ int main(int argc, char** argv) {
   options.url = line->Value("--server", "http://127.0.0.1:8787");
   options.poolId = line->Value("--pool", std::string(LOCAL_POOL_ID));
   try {
-    std::size_t used = 0;
-    const std::string players = line->Value("--players", "200");
-    options.players = std::stoi(players, &used);
-    if (used != players.size()) throw std::invalid_argument(players);
-    const std::string seconds = line->Value("--seconds", "10");
-    options.seconds = std::stod(seconds, &used);
-    if (used != seconds.size()) throw std::invalid_argument(seconds);
-    const std::string rate = line->Value("--rate", "0");
-    options.rate = std::stod(rate, &used);
-    if (used != rate.size()) throw std::invalid_argument(rate);
+    options.players = NumberFlag<int>(*line, "--players", "200");
+    options.seconds = NumberFlag<double>(*line, "--seconds", "10");
+    options.rate = NumberFlag<double>(*line, "--rate", "0");
   } catch (const std::exception&) {
     return Fail("--players, --seconds and --rate take numbers");
   }

@@ -91,6 +91,9 @@ std::string HiddenReason(const GameObject& object) {
   return outermost ? "hidden (" + outermost->Path() + " is inactive)" : "";
 }
 
+// `share` of the way across a rectangle, from its top left.
+Vec2 PointIn(const Rect& r, Vec2 share) { return {r.x + r.w * share.x, r.y + r.h * share.y}; }
+
 bool IsWithin(const GameObject* inner, const GameObject& outer) {
   for (; inner; inner = inner->parent())
     if (inner == &outer) return true;
@@ -124,6 +127,8 @@ GameOptions OptionsFor(const PlaytestScript& script, GameOptions options) {
 }
 
 class PlaytestRunner {
+  static constexpr Vec2 kCentre{0.5f, 0.5f};
+
  public:
   // Relative screenshot files land beside the script, wherever it is run from.
   PlaytestRunner(GameApp& app, fs::path scriptFolder)
@@ -180,12 +185,14 @@ class PlaytestRunner {
                         const std::function<bool(size_t)>& matches);
   Verdict Until(const ScriptCommand& c);
 
-  // Why a press at the button's centre would not click it; empty when it would.
-  std::string WhyNotClickable(GameObject& object, const Button& button) const;
-  // Where a press reaches this object, or why it cannot.
-  std::optional<Vec2> PressPoint(GameObject& object, std::string& why) const;
+  // Why a press at `share` of the button's rectangle (its centre by default) would not click
+  // it; empty when it would.
+  std::string WhyNotClickable(GameObject& object, const Button& button, Vec2 share = kCentre) const;
+  // Where a press reaches this object (an interface object at `share` of its rectangle), or
+  // why it cannot.
+  std::optional<Vec2> PressPoint(GameObject& object, std::string& why, Vec2 share = kCentre) const;
   bool Drag(GameObject& object, Vec2 direction, double units, std::string& why);
-  Verdict Tap(const Target& target);
+  Verdict Tap(const Target& target, Vec2 share);
   Verdict Type(const ScriptCommand& c);
   Verdict CallOn(const ScriptCommand& c);
   Verdict Screenshot(const std::string& file);
@@ -288,27 +295,27 @@ ObjectLookup PlaytestRunner::Resolve(const Target& t) {
   return {};
 }
 
-std::string PlaytestRunner::WhyNotClickable(GameObject& object, const Button& button) const {
+std::string PlaytestRunner::WhyNotClickable(GameObject& object, const Button& button, Vec2 share) const {
   if (const std::string hidden = HiddenReason(object); !hidden.empty()) return hidden;
   if (!scene_.IsDrawn(object)) return "not drawn (its canvas is off or it is fully transparent)";
   if (!button.interactable) return "not interactable";
   for (const GameObject* o = &object; o; o = o->parent())
     if (auto* group = o->Get<OpacityGroup>(); group && !group->interactable)
       return "not interactable (its group " + o->Path() + " blocks touches)";
-  const Vec2 centre = scene_.ScreenRectOf(object).Center();
-  const Scene::Hit hit = scene_.HitTest(centre);
+  const Vec2 point = PointIn(scene_.ScreenRectOf(object), share);
+  const Scene::Hit hit = scene_.HitTest(point);
   if (hit.button == &button) return {};
   if (hit.interfaceObject) return "covered by " + hit.interfaceObject->Path();
-  return "not under a press at its centre (" + NumberText(centre.x) + ", " + NumberText(centre.y) + ")";
+  return "not under a press at (" + NumberText(point.x) + ", " + NumberText(point.y) + ")";
 }
 
-std::optional<Vec2> PlaytestRunner::PressPoint(GameObject& object, std::string& why) const {
+std::optional<Vec2> PlaytestRunner::PressPoint(GameObject& object, std::string& why, Vec2 share) const {
   if (object.rect) {
     const Button* button = object.Get<Button>();
     if (!button) return (why = object.Path() + " has no button", std::nullopt);
-    why = WhyNotClickable(object, *button);
+    why = WhyNotClickable(object, *button, share);
     if (!why.empty()) return (why = object.Path() + " is " + why, std::nullopt);
-    return scene_.ScreenRectOf(object).Center();
+    return PointIn(scene_.ScreenRectOf(object), share);
   }
   if (const std::string hidden = HiddenReason(object); !hidden.empty())
     return (why = object.Path() + " is " + hidden, std::nullopt);
@@ -337,11 +344,11 @@ bool PlaytestRunner::Drag(GameObject& object, Vec2 direction, double units, std:
   return true;
 }
 
-Verdict PlaytestRunner::Tap(const Target& target) {
+Verdict PlaytestRunner::Tap(const Target& target, Vec2 share) {
   const ObjectLookup found = Resolve(target);
   if (!found.object) return Verdict::Not(found.error.empty() ? "missing: " + found.missing : found.error);
   std::string why;
-  const auto point = PressPoint(*found.object, why);
+  const auto point = PressPoint(*found.object, why, share);
   if (!point) return Verdict::Not(why);
   Frame(Pointer({{PointerPhase::Down, *point}}));
   Frame(Pointer({{PointerPhase::Up, *point}}));
@@ -548,7 +555,7 @@ Verdict PlaytestRunner::Perform(const ScriptCommand& c) {
     case Verb::Wait: RunFrames(FramesFor(c.seconds)); return Verdict::Hold();
     case Verb::Until: return Until(c);
     case Verb::ClockForward: app_.manualClock()->Advance(c.seconds); return Verdict::Hold();
-    case Verb::Tap: return Tap(*c.target);
+    case Verb::Tap: return Tap(*c.target, c.at.value_or(kCentre));
     case Verb::Drag: {
       const ObjectLookup found = Resolve(*c.target);
       if (!found.object) return Verdict::Not(found.error.empty() ? "missing: " + found.missing : found.error);

@@ -115,6 +115,12 @@ struct Parser {
     out = *v;
     return true;
   }
+  bool ShareAt(size_t i, const char* what, float& out) {
+    const auto v = args[i].quoted ? std::nullopt : Decimal(args[i].text);
+    if (!v || *v < 0 || *v > 1) return Fail(std::string(what) + " must be a share of the target's size from 0 to 1, not '" + args[i].text + "'");
+    out = static_cast<float>(*v);
+    return true;
+  }
   bool TargetAt(size_t i) {
     std::string why;
     c.target = ParseTarget(args[i].text, why);
@@ -189,8 +195,16 @@ struct Parser {
         return Count(1, 1, "a number of seconds") && SecondsAt(0, false, "the wait", c.seconds);
       case Verb::ClockForward:
         return SecondsAt(0, false, "the clock step", c.seconds);
-      case Verb::Tap:
-        return Count(1, 1, "a target") && TargetAt(0);
+      case Verb::Tap: {
+        if ((args.size() != 1 && args.size() != 4) || (args.size() == 4 && (args[1].quoted || args[1].text != "at")))
+          return Fail("expects a target [at X Y]");
+        if (!TargetAt(0)) return false;
+        if (args.size() == 1) return true;
+        Vec2 at;
+        if (!ShareAt(2, "X", at.x) || !ShareAt(3, "Y", at.y)) return false;
+        c.at = at;
+        return true;
+      }
       case Verb::Drag: {
         if (!Count(2, 3, "TARGET DIR [UNITS]") || !TargetAt(0)) return false;
         static const std::map<std::string, Vec2, std::less<>> directions = {

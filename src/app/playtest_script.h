@@ -75,6 +75,7 @@ struct ScriptCommand {
   std::vector<std::string> args;  // Call, CallOn
   long long integer = 0;          // ClockStart, Seed, Frames, CloudFail, levels
   double seconds = 0;             // Wait, ClockForward, Record; Until: its limit
+  std::optional<Vec2> at;         // Tap: where on the target, in shares of its size from the top left
   double units = 1;               // Drag
   Vec2 direction{};               // Drag: world units, y up
   std::vector<double> numbers;    // Thresholds

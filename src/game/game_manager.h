@@ -332,6 +332,7 @@ class GameManager : public BehaviourOf<GameManager> {
   void OnSettingUi();
   void OffSettingUi();
   void QuitGame();
+  void CloseExitPopup();  // the quit prompt's Cancel and a tap outside its frame
   void MoreGame();
   void ShellFields(FieldTable& t);
   static std::vector<ChildPath> SettingPaths();

@@ -69,7 +69,9 @@ const std::vector<Caption>& Captions() {
       {"pauseMenu", &G::pauseMenu, "bg/Title/title", &M::Pause},
       {"pauseMenu", &G::pauseMenu, "bg/Menu/Text (1)", &M::QuitGame},
       {"pauseMenu", &G::pauseMenu, "bg/Message", &M::PressPause},
+      {"exitPopupUi", &G::exitPopupUi, "Frame/Question", &M::QuitQuestion},
       {"exitPopupUi", &G::exitPopupUi, "Frame/BtnOk/Text", &M::Quit},
+      {"exitPopupUi", &G::exitPopupUi, "Frame/BtnCancel/Text", &M::Cancel},
       {"dailyRewardUi", &G::dailyRewardUi, "Container/Title/Text", &M::DailyReward},
       {"dailyRewardUi", &G::dailyRewardUi, "Container/Get/Text", &M::Claim},
   };

@@ -56,6 +56,8 @@ std::string MultiText::WarningMsg() const {
 std::string MultiText::LoseLife() const { return Pick("You will lose 1 life !", "Kamu akan kehilangan 1 nyawa!"); }
 std::string MultiText::AreYouSure() const { return Pick("Are you sure?", "Kamu yakin?"); }
 std::string MultiText::Quit() const { return Pick("Quit", "Keluar?"); }
+std::string MultiText::QuitQuestion() const { return Pick("Quit the game?", "Keluar dari game?"); }
+std::string MultiText::Cancel() const { return Pick("Cancel", "Batal"); }
 std::string MultiText::Setting() const { return Pick("Setting", "Pengaturan"); }
 std::string MultiText::On() const { return Pick("ON", "HIDUP"); }
 std::string MultiText::Off() const { return Pick("OFF", "MATI"); }

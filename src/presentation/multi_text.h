@@ -41,6 +41,8 @@ class MultiText : public BehaviourOf<MultiText> {
   std::string LoseLife() const;
   std::string AreYouSure() const;
   std::string Quit() const;
+  std::string QuitQuestion() const;  // the quit prompt's question
+  std::string Cancel() const;
   std::string Setting() const;
   std::string On() const;
   std::string Off() const;

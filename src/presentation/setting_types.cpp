@@ -14,6 +14,7 @@ void RegisterSettingsAndShell(BehaviourTypes& types, Operations& operations) {
   operations.Add("OnSettingUi", &G::OnSettingUi);
   operations.Add("OffSettingUi", &G::OffSettingUi);
   operations.Add("QuitGame", &G::QuitGame);
+  operations.Add("CloseExitPopup", &G::CloseExitPopup);
   operations.Add("MoreGame", &G::MoreGame);
   operations.Add("Switching", &ToggleController::Switching);
 }

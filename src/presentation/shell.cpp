@@ -1,5 +1,6 @@
 // The application shell: quitting, the maker's store page, and going to the background.
 #include "game/game_manager.h"
+#include "game/panels.h"
 #include "platform/scene.h"
 
 namespace tolvar {
@@ -11,6 +12,8 @@ constexpr const char* kMakerStorePage = "https://play.google.com/store/apps/deve
 void GameManager::QuitGame() {
   if (Device* device = scene().services().device) device->Quit();
 }
+
+void GameManager::CloseExitPopup() { SetShown(exitPopupUi, false); }
 
 void GameManager::MoreGame() {
   if (Device* device = scene().services().device) device->OpenLink(kMakerStorePage);

@@ -176,6 +176,7 @@ TEST(PlaytestScript, SplitsSetupFromRunningAndKeepsLineNumbers) {
       "ad never\n"
       "drag block:1 left 2\n"
       "drag block:2 up\n"
+      "tap exitPopupUi:Dim at 0.5 0.1\n"
       "until shown winPanel within 5\n"
       "until field GameManager.isReady true\n"
       "expect-event level_start Default_Start\n");
@@ -189,7 +190,7 @@ TEST(PlaytestScript, SplitsSetupFromRunningAndKeepsLineNumbers) {
   EXPECT_DOUBLE_EQ(s.setup[6].seconds, 12.5);
   EXPECT_EQ(s.setup[7].numbers, (std::vector<double>{12, 20}));
 
-  ASSERT_EQ(s.running.size(), 12u);
+  ASSERT_EQ(s.running.size(), 13u);
   EXPECT_EQ(s.running[0].line, 11);
   EXPECT_EQ(s.running[0].integer, 3);
   EXPECT_EQ(s.running[1].verb, Verb::ClockForward);
@@ -203,13 +204,14 @@ TEST(PlaytestScript, SplitsSetupFromRunningAndKeepsLineNumbers) {
   EXPECT_EQ(s.running[7].direction, (Vec2{-1, 0}));
   EXPECT_DOUBLE_EQ(s.running[7].units, 2);
   EXPECT_DOUBLE_EQ(s.running[8].units, 1);
-  ASSERT_EQ(s.running[9].until.size(), 1u);
-  EXPECT_EQ(s.running[9].until[0].verb, Verb::ExpectShown);
-  EXPECT_EQ(s.running[9].until[0].target->field, "winPanel");
-  EXPECT_DOUBLE_EQ(s.running[9].seconds, 5);
-  EXPECT_DOUBLE_EQ(s.running[10].seconds, 10);
-  EXPECT_EQ(s.running[10].until[0].className, "GameManager");
-  EXPECT_EQ(s.running[11].expected->text, "Default_Start");
+  EXPECT_EQ(s.running[9].at, (Vec2{0.5f, 0.1f}));
+  ASSERT_EQ(s.running[10].until.size(), 1u);
+  EXPECT_EQ(s.running[10].until[0].verb, Verb::ExpectShown);
+  EXPECT_EQ(s.running[10].until[0].target->field, "winPanel");
+  EXPECT_DOUBLE_EQ(s.running[10].seconds, 5);
+  EXPECT_DOUBLE_EQ(s.running[11].seconds, 10);
+  EXPECT_EQ(s.running[11].until[0].className, "GameManager");
+  EXPECT_EQ(s.running[12].expected->text, "Default_Start");
 }
 
 TEST(PlaytestScript, ReportsTheFirstMalformedLine) {
@@ -228,6 +230,9 @@ TEST(PlaytestScript, ReportsTheFirstMalformedLine) {
       {"frames x\n", 1, "whole number"},
       {"wait soon\n", 1, "seconds"},
       {"tap\n", 1, "expects a target"},
+      {"tap exitPopupUi:Dim near 0 0\n", 1, "[at X Y]"},
+      {"tap exitPopupUi:Dim at 0.5\n", 1, "[at X Y]"},
+      {"tap exitPopupUi:Dim at 1.5 0\n", 1, "from 0 to 1"},
       {"tap bogus-form:x\n", 1, "unknown target"},
       {"tap :x\n", 1, "unknown target"},
       {"expect-shown levelbutton:25\n", 1, "0 to 19"},

@@ -41,6 +41,8 @@ TEST_F(MultiTextTest, TextsComeOutExactlyInBothLanguages) {
   const Case cases[] = {
       {&MultiText::Second, "sec", "detik"},  // a unit of seconds, not minutes ("menit")
       {&MultiText::Quit, "Quit", "Keluar?"},
+      {&MultiText::QuitQuestion, "Quit the game?", "Keluar dari game?"},
+      {&MultiText::Cancel, "Cancel", "Batal"},
       {&MultiText::On, "ON", "HIDUP"},
       {&MultiText::Claim, "CLAIM", "AMBIL"},
       {&MultiText::LoseLife, "You will lose 1 life !", "Kamu akan kehilangan 1 nyawa!"},

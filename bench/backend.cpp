@@ -38,7 +38,7 @@ struct FullTable {
     store = std::make_unique<SqliteStore>(folder / "tolvar.db");
     BackendConfig config;
     config.optimalMoves.assign(STAGES, 8);
-    backend = std::make_unique<Backend>(*store, signIn, config);
+    backend = std::make_unique<Backend>(*store, *store, signIn, config);
     backend->Invoke(caller, FUNCTION_USER, Func::GetUserRequest("P0", "").payload);
     for (int stage = 1; stage <= STAGES; ++stage) {
       const std::string board = Numbered("lb", stage);

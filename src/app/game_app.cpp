@@ -83,7 +83,7 @@ bool GameApp::Open(std::string& error) {
   } catch (const std::exception& e) {
     return (error = e.what(), false);
   }
-  backend_ = std::make_unique<Backend>(*store_, *signInAuthority_, GameBackendConfig(options_.newestVersion, now));
+  backend_ = std::make_unique<Backend>(*store_, *store_, *signInAuthority_, GameBackendConfig(options_.newestVersion, now));
   caller_ = Caller{device_->UniqueIdentifier()};
   if (options_.backend == "embedded") {
     cloudTransport_ = std::make_unique<EmbeddedCloud>(*backend_, caller_, post);

@@ -52,7 +52,7 @@ class GameApp {
   Scene& scene() { return *scene_; }
   Services& services() { return services_; }
   Backend& backend() { return *backend_; }
-  Store& store() { return *store_; }
+  SqliteStore& store() { return *store_; }
   const Caller& caller() const { return caller_; }
   ManualClock* manualClock() { return manualClock_.get(); }
   ScriptedCloud& cloud() { return *scriptedCloud_; }
@@ -84,7 +84,7 @@ class GameApp {
   SystemClock systemClock_;
   SeededRandom random_;
   std::unique_ptr<HeadlessDevice> device_;
-  std::unique_ptr<Store> store_;
+  std::unique_ptr<SqliteStore> store_;
   std::unique_ptr<SignInAuthority> signInAuthority_;  // the backend links only what it verifies
   std::unique_ptr<Backend> backend_;
   Caller caller_;

@@ -216,7 +216,7 @@ std::string PlaytestRunner::PresetSetting(const std::string& key, const ScriptAr
 
 std::string PlaytestRunner::PresetUserField(const std::string& field, const ScriptArg& value) {
   const std::string uid = PlayerUid();
-  Store& store = app_.store();
+  SqliteStore& store = app_.store();
   auto stored = store.GetItem(uid, PROFILE_CTG);
   if (!stored) {
     // The backend makes the profile, as the game's first start-up would, and links it to this device.
@@ -248,7 +248,7 @@ std::string PlaytestRunner::PresetRecord(long long level, const std::string& nic
   if (level > BackendConfig{}.stageCount) return "there is no stage " + std::to_string(level);
   const std::string board = "lb" + std::to_string(level);
   const std::string uid = "rival-" + NickKey(nick);
-  Store& store = app_.store();
+  SqliteStore& store = app_.store();
   if (!store.ClaimNick(NickKey(nick), uid)) return "the nickname " + Quoted(nick) + " belongs to another player";
   json attributes = ToJsonValue(Entity::Record{uid, board, nick, static_cast<float>(seconds)});
   attributes.erase("uid"), attributes.erase("ctg");

@@ -92,7 +92,7 @@ int main(int argc, char** argv) {
         OpenServerStores(line->Value("--store", "sqlite:tolvar-server.db"), line->Value("--ranking", "sqlite"),
                          pool.region());
     NoSignIn verifier;
-    Backend backend(*stores.store, verifier, config);
+    Backend backend(*stores.table, *stores.rankings, verifier, config);
     CloudServer server(backend, pool, options);
     if (!server.Bind(error)) return Fail(error);
     std::thread stopper([&] {

@@ -119,30 +119,30 @@ struct Profile {
   std::int64_t revision = 0;
 };
 
-std::optional<Profile> LoadProfile(Store& store, std::string_view uid) {
+std::optional<Profile> LoadProfile(TableStore& store, std::string_view uid) {
   const auto stored = store.GetItem(uid, PROFILE_CTG);
   if (!stored) return std::nullopt;
   return Profile{FromJsonValue<Entity::Info>(WholeItem(*stored)), stored->revision};
 }
 
-Profile RequireProfile(Store& store, std::string_view uid) {
+Profile RequireProfile(TableStore& store, std::string_view uid) {
   auto profile = LoadProfile(store, uid);
   if (!profile) throw Refusal{ERROR_NOT_FOUND, "uid: no profile yet; tolvar-user creates it"};
   return *profile;
 }
 
-bool SaveProfile(Store& store, const Entity::Info& info, std::optional<std::int64_t> expectedRevision) {
+bool SaveProfile(TableStore& store, const Entity::Info& info, std::optional<std::int64_t> expectedRevision) {
   return store.PutItem(info.uid, PROFILE_CTG, Attributes(ToJsonValue(info)), expectedRevision).has_value();
 }
 
-void RequireLinked(Store& store, const Caller& caller, std::string_view uid) {
+void RequireLinked(TableStore& store, const Caller& caller, std::string_view uid) {
   if (!store.IsLinked(caller.identity, uid)) {
     throw Refusal{ERROR_ACCESS_DENIED, "uid: this account belongs to another player"};
   }
 }
 
 // "Player" and digits picked from the uid, so a retried creation picks the same name.
-std::string ClaimGeneratedNick(Store& store, std::string_view uid) {
+std::string ClaimGeneratedNick(TableStore& store, std::string_view uid) {
   std::size_t seed = std::hash<std::string_view>()(uid);
   for (std::size_t attempt = 0;; ++attempt, seed = seed * 6364136223846793005ULL + 1442695040888963407ULL) {
     const std::size_t digits = attempt < 50 ? 10000 : 100000000;
@@ -151,7 +151,7 @@ std::string ClaimGeneratedNick(Store& store, std::string_view uid) {
   }
 }
 
-Entity::Info NewProfile(Store& store, std::string_view uid, std::int64_t now) {
+Entity::Info NewProfile(TableStore& store, std::string_view uid, std::int64_t now) {
   Entity::Info info;
   info.uid = std::string(uid);
   info.ctg = std::string(PROFILE_CTG);
@@ -197,8 +197,8 @@ T ReadItem(const json& item) {
 
 }  // namespace
 
-Backend::Backend(Store& store, const SignInVerifier& verifier, BackendConfig config)
-    : store_(store), verifier_(verifier), config_(std::move(config)) {
+Backend::Backend(TableStore& table, RankingStore& rankings, const SignInVerifier& verifier, BackendConfig config)
+    : table_(table), rankings_(rankings), verifier_(verifier), config_(std::move(config)) {
   if (!config_.now) {
     config_.now = [] {
       return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
@@ -208,10 +208,10 @@ Backend::Backend(Store& store, const SignInVerifier& verifier, BackendConfig con
   for (int stage = 1; stage <= config_.stageCount; ++stage) boardNames_.push_back(BoardName(stage));
   const Entity::ServiceInfo info{std::string(ADMIN_UID), std::string(SERVICE_INFO_CTG), config_.newestVersion};
   const std::string attributes = Attributes(ToJsonValue(info));
-  const auto stored = store_.GetItem(ADMIN_UID, SERVICE_INFO_CTG);
-  if (!stored || stored->attributes != attributes) store_.PutItem(ADMIN_UID, SERVICE_INFO_CTG, attributes, std::nullopt);
+  const auto stored = table_.GetItem(ADMIN_UID, SERVICE_INFO_CTG);
+  if (!stored || stored->attributes != attributes) table_.PutItem(ADMIN_UID, SERVICE_INFO_CTG, attributes, std::nullopt);
   for (int stage = 1; stage <= config_.stageCount; ++stage) {
-    const auto item = store_.GetItem(ADMIN_UID, FixedThresholdsCtg(stage));
+    const auto item = table_.GetItem(ADMIN_UID, FixedThresholdsCtg(stage));
     if (!item) continue;
     const json parsed = json::parse(item->attributes, nullptr, false);
     if (parsed.is_object() && parsed.contains("std") && parsed["std"].is_array() && !parsed["std"].empty())
@@ -223,11 +223,11 @@ void Backend::SetThresholds(int stage, const std::vector<float>& thresholds) {
   std::unique_lock lock(thresholdsMutex_);
   if (thresholds.empty()) {
     fixedThresholds_.erase(stage);
-    store_.PutItem(ADMIN_UID, FixedThresholdsCtg(stage), json{{"std", json::array()}}.dump(), std::nullopt);
+    table_.PutItem(ADMIN_UID, FixedThresholdsCtg(stage), json{{"std", json::array()}}.dump(), std::nullopt);
     return;
   }
   fixedThresholds_[stage] = thresholds;
-  store_.PutItem(ADMIN_UID, FixedThresholdsCtg(stage), json{{"std", thresholds}}.dump(), std::nullopt);
+  table_.PutItem(ADMIN_UID, FixedThresholdsCtg(stage), json{{"std", thresholds}}.dump(), std::nullopt);
 }
 
 Answer Backend::Invoke(const Caller& caller, std::string_view functionName, std::string_view payloadJson) {
@@ -257,22 +257,22 @@ Answer Backend::User(const Caller& caller, std::string_view payload) {
     const auto verified = verifier_.Verify(token);
     if (!verified) throw Refusal{ERROR_SIGN_IN_REFUSED, "facebookId: the sign-in could not be verified"};
     signInId = std::string(FACEBOOK_PREFIX) + *verified;
-    if (auto linked = store_.AccountOfSignIn(*signInId)) account = std::move(*linked);
+    if (auto linked = table_.AccountOfSignIn(*signInId)) account = std::move(*linked);
   }
   // A verified sign-in may hand the caller an account it does not own yet; a bare uid may not.
   const bool handedBySignIn = account != uid;
   if (handedBySignIn) {
-    store_.Link(caller.identity, account);
-  } else if (!store_.ClaimAccount(caller.identity, uid)) {
+    table_.Link(caller.identity, account);
+  } else if (!table_.ClaimAccount(caller.identity, uid)) {
     throw Refusal{ERROR_ACCESS_DENIED, "uid: this account belongs to another player"};
   }
-  auto profile = LoadProfile(store_, account);
+  auto profile = LoadProfile(table_, account);
   if (!profile) {
-    const Entity::Info created = NewProfile(store_, account, config_.now());
-    SaveProfile(store_, created, 0);
-    profile = RequireProfile(store_, account);
+    const Entity::Info created = NewProfile(table_, account, config_.now());
+    SaveProfile(table_, created, 0);
+    profile = RequireProfile(table_, account);
   }
-  if (signInId && !handedBySignIn) store_.LinkSignIn(*signInId, account);
+  if (signInId && !handedBySignIn) table_.LinkSignIn(*signInId, account);
   return Answer::Success(ToJson(ToUser(profile->info)));
 }
 
@@ -280,7 +280,7 @@ Answer Backend::NameChange(const Caller& caller, std::string_view payload) {
   const json request = ParsePayload(payload);
   const std::string uid = Uid(request, "uid");
   const std::string nick = Text(request, "nick", MAX_TEXT_BYTES);
-  RequireLinked(store_, caller, uid);
+  RequireLinked(table_, caller, uid);
   auto refuse = [](NickChangeCode code, std::string msg) {
     return Answer::Success(ToJson(Entity::Result{code, std::move(msg), {}}));
   };
@@ -292,25 +292,25 @@ Answer Backend::NameChange(const Caller& caller, std::string_view payload) {
   // would stay taken by nobody.
   bool claimed = false;
   for (int attempt = 0; attempt < NICK_CHANGE_ATTEMPTS; ++attempt) {
-    Profile profile = RequireProfile(store_, uid);
+    Profile profile = RequireProfile(table_, uid);
     auto accepted = [&] {
-      return Answer::Success(ToJson(Entity::Result{NICK_ACCEPTED, "Your nickname is now " + nick + ".", store_.BoardsOf(uid)}));
+      return Answer::Success(ToJson(Entity::Result{NICK_ACCEPTED, "Your nickname is now " + nick + ".", rankings_.BoardsOf(uid)}));
     };
     // The same change again is a retry whose answer was lost: it gets the same answer.
     if (profile.info.isNkCg > 0 && profile.info.nick == nick) return accepted();
     const std::string newKey = NickKey(nick);
     if (profile.info.isNkCg > 0) {
-      if (claimed && newKey != NickKey(profile.info.nick)) store_.ReleaseNick(newKey, uid);
+      if (claimed && newKey != NickKey(profile.info.nick)) table_.ReleaseNick(newKey, uid);
       return refuse(NICK_ALREADY_CHANGED, "The nickname can be changed only once.");
     }
-    if (!store_.ClaimNick(newKey, uid)) return refuse(NICK_TAKEN, "That nickname is already taken.");
+    if (!table_.ClaimNick(newKey, uid)) return refuse(NICK_TAKEN, "That nickname is already taken.");
     claimed = true;
     const std::string oldKey = NickKey(profile.info.nick);
     profile.info.nick = nick;
     profile.info.isNkCg = 1;
-    if (!SaveProfile(store_, profile.info, profile.revision)) continue;  // saved meanwhile: read again
-    if (oldKey != newKey) store_.ReleaseNick(oldKey, uid);
-    store_.RenamePlayer(uid, nick);
+    if (!SaveProfile(table_, profile.info, profile.revision)) continue;  // saved meanwhile: read again
+    if (oldKey != newKey) table_.ReleaseNick(oldKey, uid);
+    rankings_.RenamePlayer(uid, nick);
     return accepted();
   }
   throw Refusal{ERROR_STORE, "profile: changed by other calls too often; try again"};
@@ -322,12 +322,12 @@ Answer Backend::LeaderBoard(const Caller& caller, std::string_view payload) {
   // Both a uid and a nickname may hold ":", so the uid is the first prefix the caller owns.
   std::optional<std::string> uid;
   for (std::size_t colon = myKey.find(':'); colon != std::string::npos && !uid; colon = myKey.find(':', colon + 1)) {
-    if (store_.IsLinked(caller.identity, std::string_view(myKey).substr(0, colon))) uid = myKey.substr(0, colon);
+    if (table_.IsLinked(caller.identity, std::string_view(myKey).substr(0, colon))) uid = myKey.substr(0, colon);
   }
   if (myKey.find(':') == std::string::npos) throw Refusal{ERROR_INVALID_REQUEST, "myKey: expected uid:nickname"};
   if (!uid) throw Refusal{ERROR_ACCESS_DENIED, "myKey: this account belongs to another player"};
 
-  const std::vector<BoardSummary> summaries = store_.Summaries(boardNames_, *uid, TOP_COUNT);
+  const std::vector<BoardSummary> summaries = rankings_.Summaries(boardNames_, *uid, TOP_COUNT);
   std::shared_lock fixedLock(thresholdsMutex_);
   // Written as text, keys in the order the records' JSON keeps them: 220 boards built as
   // a document first cost several times the reads.
@@ -373,14 +373,14 @@ Answer Backend::ScoreToCache(const Caller& caller, std::string_view payload) {
   const json request = ParsePayload(payload);
   const std::string action = Text(request, "action", MAX_ID_BYTES);
   const std::string uid = Uid(request, "uid");
-  RequireLinked(store_, caller, uid);
-  const Profile profile = RequireProfile(store_, uid);
+  RequireLinked(table_, caller, uid);
+  const Profile profile = RequireProfile(table_, uid);
   if (action == "record") {
     const std::string board = RequireBoard(Text(request, "ctg", MAX_ID_BYTES), config_.stageCount);
     Text(request, "nick", MAX_TEXT_BYTES);  // the ranking shows the profile's own nickname
     const auto score = ParseScore(Text(request, "scr", MAX_ID_BYTES));
     if (!score) throw Refusal{ERROR_INVALID_REQUEST, "scr: not a time in seconds"};
-    const bool updated = store_.SubmitScore(board, uid, profile.info.nick, *score);
+    const bool updated = rankings_.SubmitScore(board, uid, profile.info.nick, *score);
     return Answer::Success(json{{"updated", updated}}.dump());
   }
   if (action == "nameChange") {
@@ -394,7 +394,7 @@ Answer Backend::ScoreToCache(const Caller& caller, std::string_view payload) {
       RequireBoard(std::string_view(ctgList).substr(start, comma - start), config_.stageCount);
       start = comma + 1;
     }
-    store_.RenamePlayer(uid, profile.info.nick);
+    rankings_.RenamePlayer(uid, profile.info.nick);
     return Answer::Success(json{{"renamed", true}}.dump());
   }
   throw Refusal{ERROR_INVALID_REQUEST, "action: expected \"record\" or \"nameChange\""};
@@ -403,8 +403,8 @@ Answer Backend::ScoreToCache(const Caller& caller, std::string_view payload) {
 Answer Backend::GetItem(const Caller& caller, std::string_view uid, std::string_view ctg) {
   try {
     const bool isServiceInfo = uid == ADMIN_UID && ctg == SERVICE_INFO_CTG;
-    if (!isServiceInfo) RequireLinked(store_, caller, uid);
-    const auto stored = store_.GetItem(uid, ctg);
+    if (!isServiceInfo) RequireLinked(table_, caller, uid);
+    const auto stored = table_.GetItem(uid, ctg);
     return Answer::Success(stored ? WholeItem(*stored).dump() : std::string());
   } catch (const Refusal& refusal) {
     return Answer::Error(refusal.type, refusal.message);
@@ -419,24 +419,24 @@ Answer Backend::PutItem(const Caller& caller, std::string_view itemJson) {
     const std::string uid = Uid(item, "uid");
     const std::string ctg = Text(item, "ctg", MAX_ID_BYTES);
     if (uid == ADMIN_UID) throw Refusal{ERROR_ACCESS_DENIED, "uid: the service's items are not written by players"};
-    RequireLinked(store_, caller, uid);
+    RequireLinked(table_, caller, uid);
     if (ctg == PROFILE_CTG) {
       Entity::Info info = ReadItem<Entity::Info>(item);
       if (!IsGradeList(info.grd)) throw Refusal{ERROR_INVALID_REQUEST, "grd: expected grades 0 to 3 joined by \",\""};
       for (int attempt = 0; attempt < NICK_CHANGE_ATTEMPTS; ++attempt) {
         // The nickname and its change flag are the name-change function's to set.
-        const Profile stored = RequireProfile(store_, uid);
+        const Profile stored = RequireProfile(table_, uid);
         info.nick = stored.info.nick;
         info.isNkCg = std::max(info.isNkCg, stored.info.isNkCg);
-        if (SaveProfile(store_, info, stored.revision)) return Answer::Success("{}");
+        if (SaveProfile(table_, info, stored.revision)) return Answer::Success("{}");
       }
       throw Refusal{ERROR_STORE, "profile: changed by other calls too often; try again"};
     }
     if (StageOfBoard(ctg, config_.stageCount)) {
       Entity::Record record = ReadItem<Entity::Record>(item);
       if (!std::isfinite(record.scr) || record.scr < 0) throw Refusal{ERROR_INVALID_REQUEST, "scr: not a time in seconds"};
-      record.nick = RequireProfile(store_, uid).info.nick;
-      store_.PutItem(uid, ctg, Attributes(ToJsonValue(record)), std::nullopt);
+      record.nick = RequireProfile(table_, uid).info.nick;
+      table_.PutItem(uid, ctg, Attributes(ToJsonValue(record)), std::nullopt);
       return Answer::Success("{}");
     }
     throw Refusal{ERROR_INVALID_REQUEST, "ctg: not an item kind of the table (\"info\" or lb1 to lb" +

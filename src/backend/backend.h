@@ -58,8 +58,8 @@ inline constexpr std::size_t MAX_PAYLOAD_BYTES = 16 * 1024;
 
 class Backend {
  public:
-  // The store and verifier must outlive the backend.
-  Backend(Store& store, const SignInVerifier& verifier, BackendConfig config);
+  // The stores and verifier must outlive the backend; one object may be both stores.
+  Backend(TableStore& table, RankingStore& rankings, const SignInVerifier& verifier, BackendConfig config);
 
   Answer Invoke(const Caller& caller, std::string_view functionName, std::string_view payloadJson);
 
@@ -79,7 +79,8 @@ class Backend {
   Answer LeaderBoard(const Caller& caller, std::string_view payload);
   Answer ScoreToCache(const Caller& caller, std::string_view payload);
 
-  Store& store_;
+  TableStore& table_;
+  RankingStore& rankings_;
   const SignInVerifier& verifier_;
   BackendConfig config_;
   std::vector<std::string> boardNames_;  // lb1 to lb<stageCount>

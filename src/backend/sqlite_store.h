@@ -32,7 +32,7 @@ class StoreError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-class SqliteStore : public Store {
+class SqliteStore : public TableStore, public RankingStore {
  public:
   enum class Durability {
     ProcessCrash,  // a commit survives the program crashing (the OS writes it out later)

@@ -1,8 +1,8 @@
 #pragma once
-// What the cloud functions keep, independent of where: table items by uid/ctg, the links
-// that say which identities may write which accounts, unique nicknames, and one ranking
-// per board (best time per player). SQLite now; DynamoDB and Redis later behind the same
-// interface. Every write is atomic on its own: a crash keeps it whole or not at all.
+// What the cloud functions keep, independent of where, in two parts that may live apart:
+// the table (items by uid/ctg, links, sign-ins, unique nicknames) and the rankings (best
+// time per player on each board). Every write is atomic on its own: a crash keeps it
+// whole or not at all.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -39,9 +39,11 @@ struct BoardSummary {
   std::optional<Standing> standing;    // the asking player's
 };
 
-class Store {
+// The table part: items, the links that say which identities may write which accounts,
+// sign-ins and nicknames (SQLite or DynamoDB).
+class TableStore {
  public:
-  virtual ~Store() = default;
+  virtual ~TableStore() = default;
 
   virtual std::optional<StoredItem> GetItem(std::string_view uid, std::string_view ctg) = 0;
   // Writes the item when its stored revision equals `expectedRevision` (0: the item must
@@ -67,8 +69,14 @@ class Store {
   // Nicknames by a case-folded key. Claiming succeeds when the key is free or already the uid's.
   virtual bool ClaimNick(std::string_view nickKey, std::string_view uid) = 0;
   virtual void ReleaseNick(std::string_view nickKey, std::string_view uid) = 0;
+};
 
-  // Rankings, best (lowest) time first; equal times rank by who reached them first.
+// The rankings part: one ranking per board (SQLite or Redis). Best (lowest) time first;
+// equal times rank by who reached them first.
+class RankingStore {
+ public:
+  virtual ~RankingStore() = default;
+
   // Keeps the player's entry only when `score` is strictly better; true when it changed.
   virtual bool SubmitScore(std::string_view board, std::string_view uid, std::string_view nick, float score) = 0;
   // The name the player's entries show on every board.

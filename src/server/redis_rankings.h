@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "server/composed_store.h"
+#include "backend/store.h"
 
 struct redisContext;
 struct redisReply;

@@ -22,11 +22,9 @@ std::vector<std::string> LeaderBoardBoards(int stageCount) {
 ServerStores OpenServerStores(const std::string& storeSpec, const std::string& rankingSpec, const std::string& region,
                               const std::string& namePrefix) {
   ServerStores stores;
-  TableStore* table = nullptr;
   if (storeSpec.rfind("sqlite:", 0) == 0 && storeSpec.size() > 7) {
     stores.sqlite = std::make_unique<SqliteStore>(storeSpec.substr(7));
-    stores.sqliteTable = std::make_unique<TableOfStore>(*stores.sqlite);
-    table = stores.sqliteTable.get();
+    stores.table = stores.sqlite.get();
   } else if (storeSpec.rfind("dynamodb:", 0) == 0) {
     const auto endpoint = Endpoint::Parse(storeSpec.substr(9));
     if (!endpoint) throw std::runtime_error("--store " + storeSpec + ": expected dynamodb:http(s)://HOST[:PORT]");
@@ -40,22 +38,21 @@ ServerStores OpenServerStores(const std::string& storeSpec, const std::string& r
     config.table = namePrefix + config.table;
     config.metaTable = namePrefix + config.metaTable;
     stores.dynamo = std::make_unique<DynamoTable>(std::move(config));
-    table = stores.dynamo.get();
+    stores.table = stores.dynamo.get();
   } else {
     throw std::runtime_error("--store " + storeSpec + ": expected sqlite:PATH or dynamodb:URL");
   }
 
   if (rankingSpec == "sqlite") {
     if (!stores.sqlite) throw std::runtime_error("--ranking sqlite: needs --store sqlite:PATH (use redis:URL with DynamoDB)");
-    stores.store = stores.sqlite.get();
+    stores.rankings = stores.sqlite.get();
     return stores;
   }
   if (rankingSpec.rfind("redis:", 0) != 0) throw std::runtime_error("--ranking " + rankingSpec + ": expected sqlite or redis:URL");
   const auto address = RedisAddress::Parse(rankingSpec.substr(6));
   if (!address) throw std::runtime_error("--ranking " + rankingSpec + ": expected redis:HOST:PORT");
   stores.redis = std::make_unique<RedisRankings>(*address, namePrefix);
-  stores.composed = std::make_unique<ComposedStore>(*table, *stores.redis);
-  stores.store = stores.composed.get();
+  stores.rankings = stores.redis.get();
   return stores;
 }
 

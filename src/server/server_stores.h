@@ -6,19 +6,18 @@
 
 #include "backend/backend.h"
 #include "backend/sqlite_store.h"
-#include "server/composed_store.h"
 #include "server/dynamo_table.h"
 #include "server/redis_rankings.h"
 
 namespace tolvar {
 
+// The stores that are open and the two parts the backend uses (owned by those above).
 struct ServerStores {
   std::unique_ptr<SqliteStore> sqlite;
-  std::unique_ptr<TableOfStore> sqliteTable;
   std::unique_ptr<DynamoTable> dynamo;
   std::unique_ptr<RedisRankings> redis;
-  std::unique_ptr<ComposedStore> composed;
-  Store* store = nullptr;
+  TableStore* table = nullptr;
+  RankingStore* rankings = nullptr;
 };
 
 // The board names of one leaderboard answer: lb1 to lb`stageCount`.

@@ -61,10 +61,17 @@ struct BackendWay {
 
 inline std::string BackendWayName(const ::testing::TestParamInfo<BackendWay>& info) { return info.param.name; }
 
-// The backend called in-process over a store that `open` makes (again on Reopen).
+// A table and rankings, kept open by `owner`.
+struct OpenedStores {
+  std::shared_ptr<void> owner;
+  TableStore* table = nullptr;
+  RankingStore* rankings = nullptr;
+};
+
+// The backend called in-process over stores that `open` makes (again on Reopen).
 class DirectBackend : public BackendUnderTest {
  public:
-  using OpenStore = std::function<std::shared_ptr<Store>(const BackendSetup&)>;
+  using OpenStore = std::function<OpenedStores(const BackendSetup&)>;
   DirectBackend(OpenStore open, BackendSetup setup) : open_(std::move(open)), setup_(std::move(setup)) { Reopen(); }
 
   Answer Invoke(const Caller& caller, const InvokeRequest& request) override {
@@ -77,20 +84,20 @@ class DirectBackend : public BackendUnderTest {
   void SetThresholds(int stage, const std::vector<float>& thresholds) override { backend_->SetThresholds(stage, thresholds); }
   void Reopen() override {
     backend_.reset();
-    store_.reset();
-    store_ = open_(setup_);
-    backend_ = std::make_unique<Backend>(*store_, *setup_.signIn, setup_.config);
+    stores_ = {};
+    stores_ = open_(setup_);
+    backend_ = std::make_unique<Backend>(*stores_.table, *stores_.rankings, *setup_.signIn, setup_.config);
   }
-  std::unique_ptr<BackendUnderTest> Twin() override { return std::make_unique<DirectBackend>(*this, store_); }
+  std::unique_ptr<BackendUnderTest> Twin() override { return std::make_unique<DirectBackend>(*this, stores_); }
 
-  DirectBackend(const DirectBackend& other, std::shared_ptr<Store> store)
-      : open_(other.open_), setup_(other.setup_), store_(std::move(store)),
-        backend_(std::make_unique<Backend>(*store_, *setup_.signIn, setup_.config)) {}
+  DirectBackend(const DirectBackend& other, OpenedStores stores)
+      : open_(other.open_), setup_(other.setup_), stores_(std::move(stores)),
+        backend_(std::make_unique<Backend>(*stores_.table, *stores_.rankings, *setup_.signIn, setup_.config)) {}
 
  private:
   OpenStore open_;
   BackendSetup setup_;
-  std::shared_ptr<Store> store_;
+  OpenedStores stores_;
   std::unique_ptr<Backend> backend_;
 };
 

@@ -9,7 +9,10 @@ const BackendWay WAYS[] = {
     {"Sqlite", nullptr,
      [](const BackendSetup& setup) {
        return std::make_unique<DirectBackend>(
-           [](const BackendSetup& s) { return std::make_shared<SqliteStore>(s.folder / "tolvar.db"); }, setup);
+           [](const BackendSetup& s) {
+             auto store = std::make_shared<SqliteStore>(s.folder / "tolvar.db");
+             return OpenedStores{store, store.get(), store.get()};
+           }, setup);
      }},
 };
 

@@ -19,7 +19,7 @@ namespace {
 const Caller kCallers[] = {{"device-alice"}, {"device-bob"}};
 
 struct World {
-  World() : store(ScratchFolder() / "tolvar.db"), backend(store, verifier, Config()) {
+  World() : store(ScratchFolder() / "tolvar.db"), backend(store, store, verifier, Config()) {
     // Both callers own a profile, so payloads naming them reach past the access checks.
     for (const char* uid : {"u-alice", "u-bob"}) {
       const Caller& caller = kCallers[uid[2] == 'b'];

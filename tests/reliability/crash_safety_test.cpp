@@ -74,7 +74,7 @@ std::string ProfileItem(int coins) {
     FileSettingsStore settings(folder, [](const std::string&) { ::_exit(4); });
     SqliteStore store(folder / "tolvar.db");
     NoSignIn verifier;
-    Backend backend(store, verifier, Config());
+    Backend backend(store, store, verifier, Config());
     if (!backend.Invoke(kDevice, FUNCTION_USER, Func::GetUserRequest(kUid, "").payload).ok()) ::_exit(5);
     for (int step = 0; step < kStepsPerRound; ++step) {
       const int value = round * kStepsPerRound + step;
@@ -174,7 +174,7 @@ TEST(CrashSafety, EveryAcknowledgedWriteSurvivesAKill) {
     ASSERT_TRUE(reports.empty()) << reports.front();
     SqliteStore store(folder / "tolvar.db");
     NoSignIn verifier;
-    Backend backend(store, verifier, Config());
+    Backend backend(store, store, verifier, Config());
     if (all.setting) {
       const int counter = settings.GetInt("counter", -1);
       EXPECT_GE(counter, *all.setting);

@@ -9,9 +9,9 @@
 namespace tolvar {
 namespace {
 
-std::shared_ptr<Store> OpenKind(const StoreKind& kind, const BackendSetup& setup) {
+OpenedStores OpenKind(const StoreKind& kind, const BackendSetup& setup) {
   auto stores = std::make_shared<ServerStores>(kind.Open(setup.folder, setup.prefix));
-  return std::shared_ptr<Store>(stores, stores->store);
+  return {stores, stores->table, stores->rankings};
 }
 
 // The backend's error types for the table's names of them.
@@ -44,7 +44,7 @@ class HttpBackend : public BackendUnderTest {
   }
   // The operator's tool writes them beside the server, which reads them when it starts.
   void SetThresholds(int stage, const std::vector<float>& thresholds) override {
-    Backend(*service_->stores->store, *setup_.signIn, setup_.config).SetThresholds(stage, thresholds);
+    Backend(*service_->stores->table, *service_->stores->rankings, *setup_.signIn, setup_.config).SetThresholds(stage, thresholds);
     Restart();
   }
   void Reopen() override {
@@ -68,7 +68,7 @@ class HttpBackend : public BackendUnderTest {
   void Restart() {
     clients_.clear();  // their idle connections would hold the stopping server up
     service_->server.reset();
-    service_->server = std::make_unique<RunningServer>(*service_->stores->store, setup_.config, setup_.signIn,
+    service_->server = std::make_unique<RunningServer>(*service_->stores->table, *service_->stores->rankings, setup_.config, setup_.signIn,
                                                        service_->secret);
   }
   BlockingCloud& Client(const Caller& caller) {

@@ -13,7 +13,7 @@ namespace {
 TEST(LoadRun, APacedRunOffersItsRateAndCountsEveryCall) {
   TestFolder folder;
   SqliteStore store(folder.path() / "tolvar.db");
-  RunningServer server(store);
+  RunningServer server(store, store);
   LoadOptions options;
   options.url = server.url();
   options.poolId = std::string(TEST_POOL);

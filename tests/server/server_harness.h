@@ -81,14 +81,14 @@ inline std::string FreshPrefix() { return std::string("t").append(Hex(RandomByte
 
 inline constexpr std::string_view TEST_POOL = "ap-northeast-2:tolvar-test";
 
-// A server on a free loopback port over `store`, answering for TEST_POOL.
+// A server on a free loopback port over the stores, answering for TEST_POOL.
 class RunningServer {
  public:
   // `signIn`: the verifier of sign-ins (none by default); `secret`: the identity pool's,
   // the same one for a restarted server that its players' identities stay valid on.
-  explicit RunningServer(Store& store, BackendConfig config = {}, const SignInVerifier* signIn = nullptr,
-                         std::string secret = Hex(RandomBytes(32)))
-      : backend_(store, signIn != nullptr ? *signIn : noSignIn_, std::move(config)),
+  RunningServer(TableStore& table, RankingStore& rankings, BackendConfig config = {},
+                const SignInVerifier* signIn = nullptr, std::string secret = Hex(RandomBytes(32)))
+      : backend_(table, rankings, signIn != nullptr ? *signIn : noSignIn_, std::move(config)),
         pool_(std::string(TEST_POOL), std::move(secret), [this] { return clock.load(); }) {
     CloudServerOptions options;
     options.port = 0;

@@ -15,7 +15,7 @@ using nlohmann::json;
 
 class SignedCallsTest : public ::testing::Test {
  protected:
-  SignedCallsTest() : store_(folder_.path() / "tolvar.db"), server_(store_) {}
+  SignedCallsTest() : store_(folder_.path() / "tolvar.db"), server_(store_, store_) {}
 
   std::unique_ptr<BlockingCloud> Player(const std::string& name) {
     return std::make_unique<BlockingCloud>(*CloudEndpoints::ForServer(server_.url(), TEST_POOL),

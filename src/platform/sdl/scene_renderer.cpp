@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 #include "platform/sdl/raster.h"
@@ -142,7 +143,9 @@ void SceneRenderer::DrawWorld(const Scene& scene) {
       case WorldKind::Text: {
         const auto& t = *o.Get<TextMesh>();
         const int px = std::clamp(int(std::lround(t.characterSize * std::abs(scale.y) * pixelsPerUnit)), 0, 400);
-        if (const TextTexture* text = texts_.Get(t.text, px, true, 0, TextAlign::Center, {t.color}))
+        // A board text has no box: it is set at its size.
+        constexpr int kUnbounded = std::numeric_limits<int>::max();
+        if (const TextTexture* text = texts_.Get(t.text, px, true, kUnbounded, kUnbounded, TextAlign::Center, {t.color}))
           DrawText(*text, centre.x - text->width / 2.f, centre.y - text->height / 2.f, 1, {1, 1, 1, 1});
         break;
       }
@@ -204,11 +207,9 @@ void SceneRenderer::DrawImage(const Scene& scene, const GameObject& o, const Ima
 
 void SceneRenderer::DrawLabel(const GameObject& o, const TextLabel& label, const SDL_FRect& rect,
                               float alpha, float scale) {
-  const int px = std::min(int(std::lround(label.fontSize * canvasToPixels_)), 400);
-  if (px < 1 || scale <= 0) return;
-  // Rendered at the unscaled size and stretched, so a scale animation makes no new textures.
-  const float unscaledWidth = rect.w / scale;
-  const int wrap = unscaledWidth >= float(px) ? int(unscaledWidth) : 0;
+  const LabelBox box = LabelBoxOf(label, {rect.x, rect.y, rect.w, rect.h}, scale, canvasToPixels_);
+  if (box.pixelSize == 0) return;
+  const int px = box.pixelSize;
   TextStyle style;
   style.color = label.color;
   if (label.shadow) {
@@ -222,7 +223,7 @@ void SceneRenderer::DrawLabel(const GameObject& o, const TextLabel& label, const
     style.outline = std::max(1, int(std::lround(float(px) * 0.06f)));
     style.outlineColor = label.outlineColor;
   }
-  const TextTexture* text = texts_.Get(label.text, px, label.bold, wrap, label.align, style);
+  const TextTexture* text = texts_.Get(label.text, px, label.bold, int(box.width), int(box.height), label.align, style);
   if (!text) return;
   // Placed by the glyphs' box; the outline and shadow reach outside it.
   const float w = float(text->width - 2 * text->margin - style.shadow) * scale;

@@ -57,6 +57,31 @@ TTF_Font* FontSet::Get(int pixelSize, bool bold) {
   return it->second;
 }
 
+FontSet::Measure::~Measure() {
+  for (TTF_Font* face : faces_)
+    if (face) TTF_CloseFont(face);
+}
+
+TTF_Font* FontSet::Measure::Sized(int pixelSize, bool bold) {
+  TTF_Font*& face = faces_[bold];
+  if (!face) face = TTF_OpenFont((bold ? fonts_.boldPath_ : fonts_.regularPath_).c_str(), pixelSize);
+  else if (sizes_[bold] != pixelSize && TTF_SetFontSize(face, pixelSize) != 0) return nullptr;
+  sizes_[bold] = pixelSize;
+  return face;
+}
+
+float FontSet::Measure::Width(std::string_view line, int pixelSize, bool bold) {
+  TTF_Font* face = Sized(pixelSize, bold);
+  int width = 0, height = 0;
+  if (!face || TTF_SizeUTF8(face, std::string(line).c_str(), &width, &height) != 0) return 0;
+  return float(width);
+}
+
+float FontSet::Measure::LineHeight(int pixelSize, bool bold) {
+  TTF_Font* face = Sized(pixelSize, bold);
+  return face ? float(TTF_FontLineSkip(face)) : float(pixelSize);
+}
+
 TextCache::~TextCache() {
   for (auto& [key, entry] : entries_)
     if (entry.texture) SDL_DestroyTexture(entry.texture);
@@ -111,13 +136,13 @@ SDL_Surface* Compose(const SDL_Surface& glyphs, const TextStyle& style) {
 
 }  // namespace
 
-const TextTexture* TextCache::Get(const std::string& text, int pixelSize, bool bold, int wrapWidth, TextAlign align,
-                                  const TextStyle& style) {
+const TextTexture* TextCache::Get(const std::string& text, int pixelSize, bool bold, int boxWidth, int boxHeight,
+                                  TextAlign align, const TextStyle& style) {
   if (text.empty() || pixelSize <= 0) return nullptr;
   std::string look = style.color.ToHtml();
   if (style.outline > 0) look.append(" ").append(style.outlineColor.ToHtml()).append(std::to_string(style.outline));
   if (style.shadow > 0) look.append(" ").append(style.shadowColor.ToHtml()).append(std::to_string(style.shadow));
-  Key key{text, pixelSize, bold, wrapWidth, align, std::move(look)};
+  Key key{text, pixelSize, bold, boxWidth, boxHeight, align, std::move(look)};
   if (auto it = entries_.find(key); it != entries_.end()) {
     it->second.lastUsedFrame = frame_;
     return it->second.texture ? &it->second : nullptr;
@@ -125,12 +150,16 @@ const TextTexture* TextCache::Get(const std::string& text, int pixelSize, bool b
   TextTexture entry;
   entry.lastUsedFrame = frame_;
   entry.margin = style.outline;
-  if (TTF_Font* font = fonts_.Get(pixelSize, bold)) {
+  const FittedText fitted = FitText(text, pixelSize, bold, float(boxWidth), float(boxHeight), fonts_.measure());
+  std::string lines;
+  for (const std::string& line : fitted.lines) lines.append(lines.empty() ? "" : "\n").append(line);
+  if (TTF_Font* font = fonts_.Get(fitted.pixelSize, bold)) {
     TTF_SetFontWrappedAlign(font, align == TextAlign::Left    ? TTF_WRAPPED_ALIGN_LEFT
                                   : align == TextAlign::Right ? TTF_WRAPPED_ALIGN_RIGHT
                                                               : TTF_WRAPPED_ALIGN_CENTER);
     const SDL_Color white{255, 255, 255, 255};
-    SDL_Surface* glyphs = TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), white, Uint32(std::max(0, wrapWidth)));
+    // A wrap length of 0 breaks at the fitted lines' breaks only.
+    SDL_Surface* glyphs = TTF_RenderUTF8_Blended_Wrapped(font, lines.c_str(), white, 0);
     SDL_Surface* surface = glyphs ? Compose(*glyphs, style) : nullptr;
     if (surface) {
       entry.texture = SDL_CreateTextureFromSurface(renderer_, surface);

@@ -11,6 +11,7 @@
 
 #include "platform/color.h"
 #include "platform/components.h"
+#include "platform/text_fit.h"
 
 typedef struct _TTF_Font TTF_Font;
 
@@ -27,10 +28,27 @@ class FontSet {
   // regular one ("-Bold" before the extension); the regular face stands in when there is none.
   bool Open(const std::string& path, std::string& error);
   TTF_Font* Get(int pixelSize, bool bold);  // opened on first use; null when it cannot be
+  // One face each that changes its size: measuring a text at many sizes opens no fonts.
+  TextMeasure& measure() { return measure_; }
 
  private:
+  class Measure : public TextMeasure {
+   public:
+    explicit Measure(FontSet& fonts) : fonts_(fonts) {}
+    ~Measure() override;
+    float Width(std::string_view line, int pixelSize, bool bold) override;
+    float LineHeight(int pixelSize, bool bold) override;
+
+   private:
+    TTF_Font* Sized(int pixelSize, bool bold);
+    FontSet& fonts_;
+    TTF_Font* faces_[2] = {nullptr, nullptr};  // regular, bold
+    int sizes_[2] = {0, 0};
+  };
+
   std::string regularPath_, boldPath_;
   std::map<std::pair<int, bool>, TTF_Font*> fonts_;
+  Measure measure_{*this};
 };
 
 struct TextStyle {
@@ -55,14 +73,14 @@ class TextCache {
   TextCache(const TextCache&) = delete;
   TextCache& operator=(const TextCache&) = delete;
 
-  // `wrapWidth` 0 breaks only at newlines. Null for empty text.
-  const TextTexture* Get(const std::string& text, int pixelSize, bool bold, int wrapWidth, TextAlign align,
-                         const TextStyle& style);
+  // The text set in a box of that many pixels by the text-fit rule. Null for empty text.
+  const TextTexture* Get(const std::string& text, int pixelSize, bool bold, int boxWidth, int boxHeight,
+                         TextAlign align, const TextStyle& style);
   // Forgets the texts not drawn for a while (a clock label makes a new one every second).
   void EndFrame();
 
  private:
-  using Key = std::tuple<std::string, int, bool, int, TextAlign, std::string>;
+  using Key = std::tuple<std::string, int, bool, int, int, TextAlign, std::string>;
   SDL_Renderer* renderer_;
   FontSet& fonts_;
   std::map<Key, TextTexture> entries_;

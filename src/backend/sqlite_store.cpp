@@ -157,7 +157,7 @@ CREATE INDEX IF NOT EXISTS scores_by_rank ON scores(board, score, arrival);
 
 }  // namespace
 
-SqliteStore::SqliteStore(const std::filesystem::path& file, Durability durability) : file_(file) {
+SqliteStore::SqliteStore(const std::filesystem::path& file, SqliteOptions options) : file_(file), options_(options) {
   // One program at a time: the rankings are mirrored in memory and trust no other writer.
   const std::filesystem::path lockFile = file.string() + ".lock";
   lockFd_ = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
@@ -169,15 +169,25 @@ SqliteStore::SqliteStore(const std::filesystem::path& file, Durability durabilit
   try {
     writer_ = std::make_unique<Connection>(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     writer_->Execute("PRAGMA journal_mode=WAL");
-    writer_->Execute(durability == Durability::PowerLoss ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL");
+    writer_->Execute(options_.durability == SqliteOptions::Durability::PowerLoss ? "PRAGMA synchronous=FULL"
+                                                                                  : "PRAGMA synchronous=NORMAL");
     writer_->Execute("PRAGMA foreign_keys=ON");
     // Checkpoints sync the disk: they run on a thread of their own, not inside a write.
     sqlite3_wal_autocheckpoint(writer_->db(), 0);
+    const std::string sizeLimit = "PRAGMA journal_size_limit=" + std::to_string(options_.walLimitBytes);
+    writer_->Execute(sizeLimit.c_str());
+    sqlite3_wal_hook(writer_->db(), &SqliteStore::AfterCommit, this);
+    Statement& pageSize = Prepared("PRAGMA page_size");
+    if (pageSize.Bind().Step()) pageBytes_ = static_cast<std::uint64_t>(pageSize.Integer(0));
+    pageSize.Run();
     writer_->Execute("BEGIN IMMEDIATE");
     writer_->Execute(SCHEMA);
     writer_->Execute("COMMIT");
     LoadRankings();
     checkpointer_ = std::make_unique<Connection>(file, SQLITE_OPEN_READWRITE);
+    checkpointer_->Execute(sizeLimit.c_str());
+    // A connection that never read has not opened the log, and its checkpoints do nothing.
+    checkpointer_->Execute("SELECT count(*) FROM sqlite_master");
   } catch (const StoreError& error) {
     checkpointer_.reset();
     writer_.reset();
@@ -207,12 +217,26 @@ SqliteStore::~SqliteStore() {
   ::close(lockFd_);
 }
 
+int SqliteStore::AfterCommit(void* self, sqlite3*, const char*, int logPages) {
+  auto& store = *static_cast<SqliteStore*>(self);
+  if (static_cast<std::uint64_t>(logPages) * store.pageBytes_ > store.options_.walLimitBytes) store.logOverLimit_ = true;
+  return SQLITE_OK;
+}
+
 void SqliteStore::Checkpoints() {
   std::unique_lock lock(checkpointMutex_);
   while (!checkpointWake_.wait_for(lock, CHECKPOINT_INTERVAL, [this] { return closing_; })) {
     // Passive: copies what no reader still needs, never waits for or blocks a writer.
     sqlite3_wal_checkpoint_v2(checkpointer_->db(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
   }
+}
+
+void SqliteStore::RestartLog() {
+  // Readers that keep the log in use at every moment would stop it from ever starting
+  // over. Between two batches no write is open, so this waits only for the reads under
+  // way; the next commit then writes the log from its start and cuts its file back.
+  logOverLimit_ = false;
+  sqlite3_wal_checkpoint_v2(writer_->db(), nullptr, SQLITE_CHECKPOINT_RESTART, nullptr, nullptr);
 }
 
 SqliteStore::Statement& SqliteStore::Prepared(const char* sql) { return writer_->Prepared(sql); }
@@ -241,6 +265,7 @@ void SqliteStore::CommitBatches() {
     // A released write's caller returns and frees it: nothing of it is touched after this.
     for (PendingWrite* pending : batch) pending->done.release();
     batch.clear();
+    if (logOverLimit_) RestartLog();
   }
 }
 

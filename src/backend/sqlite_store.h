@@ -32,15 +32,21 @@ class StoreError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-class SqliteStore : public TableStore, public RankingStore {
- public:
+struct SqliteOptions {
   enum class Durability {
     ProcessCrash,  // a commit survives the program crashing (the OS writes it out later)
     PowerLoss,     // every commit is synced to the disk before it is acknowledged
   };
+  Durability durability = Durability::ProcessCrash;
+  // The write-ahead log's bound: past it a checkpoint waits for the readers, so that the
+  // log starts over and its file is cut back to this size.
+  std::uint64_t walLimitBytes = 64 << 20;
+};
 
+class SqliteStore : public TableStore, public RankingStore {
+ public:
   // Creates the file and its tables when missing. Throws StoreError with the reason.
-  explicit SqliteStore(const std::filesystem::path& file, Durability durability = Durability::ProcessCrash);
+  explicit SqliteStore(const std::filesystem::path& file, SqliteOptions options = {});
   ~SqliteStore() override;
   SqliteStore(const SqliteStore&) = delete;
   SqliteStore& operator=(const SqliteStore&) = delete;
@@ -88,10 +94,16 @@ class SqliteStore : public TableStore, public RankingStore {
   void RunBatch(const std::vector<PendingWrite*>& batch);
   void LoadRankings();
   void Checkpoints();
+  // The log hook: after each commit, with the pages the log holds; committer thread.
+  static int AfterCommit(void* self, sqlite3* db, const char* name, int logPages);
+  void RestartLog();  // committer thread, between batches
   const RankingIndex* Board(std::string_view board) const;
   std::uint32_t PlayerIndex(std::string_view uid, std::string_view nick);
 
   std::filesystem::path file_;
+  SqliteOptions options_;
+  std::uint64_t pageBytes_ = 4096;
+  bool logOverLimit_ = false;  // committer thread
   int lockFd_ = -1;
   // Writes on one connection, by the committer thread; reads side by side, each on an
   // idle read connection (WAL lets them read while a write commits).

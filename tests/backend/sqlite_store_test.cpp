@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <thread>
 #include <vector>
@@ -85,6 +86,81 @@ TEST(SqliteStore, AFailingWriteInASharedTransactionFailsAlone) {
   EXPECT_EQ(refused, expectedRefusals);
   EXPECT_EQ(query("SELECT count(*) FROM scores"), THREADS * REPORTS - expectedRefusals);
   EXPECT_EQ(query("SELECT count(*) FROM players WHERE uid LIKE 'bad%'"), 0);
+  std::filesystem::remove_all(folder);
+}
+
+
+// How many items of `uid` a copy of the database file alone holds (no log beside it), or
+// -1 when the copy, taken while the store writes, cannot be read.
+std::int64_t ItemsInFileAlone(const std::filesystem::path& file, const std::string& uid) {
+  const auto copy = file.parent_path() / "copy.db";
+  std::filesystem::remove(copy.string() + "-wal");
+  std::filesystem::copy_file(file, copy, std::filesystem::copy_options::overwrite_existing);
+  sqlite3* db = nullptr;
+  std::int64_t count = -1;
+  if (sqlite3_open_v2(("file:" + copy.string() + "?immutable=1").c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI,
+                      nullptr) == SQLITE_OK) {
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT count(*) FROM items WHERE uid = ?1", -1, &statement, nullptr) == SQLITE_OK) {
+      sqlite3_bind_text(statement, 1, uid.c_str(), -1, SQLITE_STATIC);
+      if (sqlite3_step(statement) == SQLITE_ROW) count = sqlite3_column_int64(statement, 0);
+    }
+    sqlite3_finalize(statement);
+  }
+  sqlite3_close(db);
+  return count;
+}
+
+// Commits go to the write-ahead log first; checkpoints must move them into the file while
+// the store runs, or the log grows without end and a copy of the file lacks them.
+TEST(SqliteStore, CheckpointsMoveCommittedWritesIntoTheDatabaseFile) {
+  const auto folder = std::filesystem::temp_directory_path() / ("tolvar-checkpoint-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  {
+    SqliteStore store(folder / "tolvar.db");
+    for (int i = 0; i < 100; ++i) store.PutItem("A" + std::to_string(i % 10), "lb" + std::to_string(i), "{}", 0);
+    std::int64_t inFile = 0;
+    for (int wait = 0; wait < 100 && inFile != 10; ++wait) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      inFile = ItemsInFileAlone(folder / "tolvar.db", "A3");
+    }
+    EXPECT_EQ(inFile, 10);
+  }
+  std::filesystem::remove_all(folder);
+}
+
+// Under writes that never pause, with readers always at work, the log is restarted and
+// cut back whenever it outgrows its limit.
+TEST(SqliteStore, TheLogStaysWithinItsLimitUnderEndlessWrites) {
+  const auto folder = std::filesystem::temp_directory_path() / ("tolvar-wal-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  const auto log = folder / "tolvar.db-wal";
+  constexpr std::uint64_t LIMIT = 1 << 20;
+  {
+    SqliteStore store(folder / "tolvar.db", {.walLimitBytes = LIMIT});
+    std::atomic<bool> writing{true};
+    std::atomic<std::uintmax_t> largest{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+      threads.emplace_back([&, t] {
+        while (writing) store.GetItem("W" + std::to_string(t), "info");
+      });
+    }
+    threads.emplace_back([&] {
+      while (writing) {
+        std::error_code missing;
+        largest = std::max<std::uintmax_t>(largest, std::filesystem::file_size(log, missing));
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      }
+    });
+    // About 8 MiB of log frames: eight times the limit.
+    const std::string attributes = R"({"text":")" + std::string(2000, 'x') + R"("})";
+    for (int i = 0; i < 2000; ++i) store.PutItem("W" + std::to_string(i % 4), "info", attributes, std::nullopt);
+    writing = false;
+    for (auto& thread : threads) thread.join();
+    // The limit may be passed by one batch of writes before the log starts over.
+    EXPECT_LT(largest.load(), 2 * LIMIT);
+  }
   std::filesystem::remove_all(folder);
 }
 

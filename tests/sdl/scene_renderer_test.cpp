@@ -6,7 +6,7 @@
 #include "platform/headless_services.h"
 #include "platform/scene.h"
 #include "platform/sdl/desktop.h"
-#include "platform/sdl/picture_art.h"
+#include "platform/draw/picture_art.h"
 #include "platform/sdl/scene_renderer.h"
 #include "sdl_test_support.h"
 

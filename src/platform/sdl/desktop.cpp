@@ -9,7 +9,7 @@
 #include <SDL_ttf.h>
 
 #include "platform/sdl/audio_device.h"
-#include "platform/sdl/letterbox.h"
+#include "platform/draw/letterbox.h"
 #include "platform/sdl/scene_renderer.h"
 #include "platform/sdl/sdl_input.h"
 #include "platform/sdl/sdl_music.h"

@@ -3,15 +3,58 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/sdl/picture_art.h"
+#include <SDL_ttf.h>
+
+#include "platform/draw/picture_art.h"
+#include "platform/sdl/text_cache.h"
 
 namespace tolvar {
 
 namespace {
 
+// ARGB8888, the format every copy below is made in.
+SDL_Surface* ToSurface(const PixelImage& image) {
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, image.width(), image.height(), 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!s) return nullptr;
+  const std::vector<uint8_t> rgba = image.Rgba();
+  for (int y = 0; y < image.height(); ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + size_t(y) * s->pitch);
+    for (int x = 0; x < image.width(); ++x) {
+      const uint8_t* p = rgba.data() + (size_t(y) * image.width() + x) * 4;
+      row[x] = uint32_t(p[3]) << 24 | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+    }
+  }
+  return s;
+}
+
+// The digits as SDL_ttf sets them, centred by the ink of their first glyph.
+std::optional<InkedText> Ink(FontSet& fonts, const std::string& text, int pixelSize) {
+  TTF_Font* font = fonts.Get(pixelSize, true);
+  if (!font || text.empty()) return std::nullopt;
+  SDL_Surface* glyphs = TTF_RenderUTF8_Blended(font, text.c_str(), SDL_Color{255, 255, 255, 255});
+  if (!glyphs) return std::nullopt;
+  SDL_Surface* argb = SDL_ConvertSurfaceFormat(glyphs, SDL_PIXELFORMAT_ARGB8888, 0);
+  SDL_FreeSurface(glyphs);
+  if (!argb) return std::nullopt;
+  InkedText ink;
+  ink.mask.width = argb->w;
+  ink.mask.height = argb->h;
+  ink.mask.coverage.resize(size_t(argb->w) * argb->h);
+  for (int y = 0; y < argb->h; ++y)
+    for (int x = 0; x < argb->w; ++x)
+      ink.mask.coverage[size_t(y) * argb->w + x] =
+          uint8_t(*reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(argb->pixels) + size_t(y) * argb->pitch +
+                                                     size_t(x) * 4) >> 24);
+  SDL_FreeSurface(argb);
+  int minx = 0, maxx = 0, miny = 0, maxy = 0, advance = 0;
+  TTF_GlyphMetrics(font, Uint16(text[0]), &minx, &maxx, &miny, &maxy, &advance);
+  ink.inkMiddle = float(TTF_FontAscent(font)) - float(maxy + miny) / 2;
+  return ink;
+}
+
 PictureTexture Upload(SDL_Renderer* renderer, const PictureArt& art, SDL_BlendMode blend = SDL_BLENDMODE_BLEND) {
   PictureTexture out;
-  SDL_Surface* surface = art.image.ToSurface();
+  SDL_Surface* surface = ToSurface(art.image);
   if (!surface) return out;
   out.texture = SDL_CreateTextureFromSurface(renderer, surface);
   out.surface = surface;
@@ -138,7 +181,8 @@ void PictureCache::EndFrame() {
 const PictureTexture* PictureCache::Get(const std::string& name) {
   if (auto it = pictures_.find(name); it != pictures_.end()) return &it->second;
   if (unknown_.count(name)) return nullptr;
-  std::optional<PictureArt> art = PaintPicture(name, digitFont_);
+  std::optional<PictureArt> art =
+      PaintPicture(name, [this](const std::string& text, int pixelSize) { return Ink(fonts_, text, pixelSize); });
   if (!art) {
     unknown_.insert(name);
     return nullptr;
@@ -156,12 +200,7 @@ const PictureTexture& PictureCache::ShapeTexture(Shape shape) {
 const PictureTexture& PictureCache::Spark() {
   constexpr std::string_view kName = "shape spark";
   if (auto it = pictures_.find(kName); it != pictures_.end()) return it->second;
-  PixelImage img(32, 32);
-  img.Fill(Circle(16, 16, 16), [](float x, float y) {
-    const float r = std::hypot(x - 16, y - 16) / 16;
-    return Color{1, 1, 1, std::pow(std::max(0.f, 1 - r), 1.6f)};
-  });
-  return pictures_.emplace(std::string(kName), Upload(renderer_, {std::move(img), 0}, SDL_BLENDMODE_ADD)).first->second;
+  return pictures_.emplace(std::string(kName), Upload(renderer_, PaintSpark(), SDL_BLENDMODE_ADD)).first->second;
 }
 
 }  // namespace tolvar

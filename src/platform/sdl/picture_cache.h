@@ -9,8 +9,6 @@
 
 #include "platform/components.h"
 
-typedef struct _TTF_Font TTF_Font;
-
 namespace tolvar {
 
 struct PictureTexture {
@@ -20,9 +18,12 @@ struct PictureTexture {
   SDL_Surface* surface = nullptr;  // the painted pixels, kept for resized copies
 };
 
+class FontSet;
+
 class PictureCache {
  public:
-  PictureCache(SDL_Renderer* renderer, TTF_Font* digitFont) : renderer_(renderer), digitFont_(digitFont) {}
+  // `fonts` write the numbers on the digit blocks.
+  PictureCache(SDL_Renderer* renderer, FontSet& fonts) : renderer_(renderer), fonts_(fonts) {}
   ~PictureCache();
   PictureCache(const PictureCache&) = delete;
   PictureCache& operator=(const PictureCache&) = delete;
@@ -43,7 +44,7 @@ class PictureCache {
 
  private:
   SDL_Renderer* renderer_;
-  TTF_Font* digitFont_;
+  FontSet& fonts_;
   std::map<std::string, PictureTexture, std::less<>> pictures_;
   std::set<std::string, std::less<>> unknown_;
   struct SizedEntry {

@@ -5,7 +5,7 @@
 #include <limits>
 #include <numbers>
 
-#include "platform/sdl/raster.h"
+#include "platform/draw/raster.h"
 
 namespace tolvar {
 
@@ -68,7 +68,7 @@ bool CoversTheView(const Scene& scene, const GameObject& canvas) {
 }  // namespace
 
 SceneRenderer::SceneRenderer(SDL_Renderer* renderer, FontSet& fonts)
-    : renderer_(renderer), pictures_(renderer, fonts.Get(88, true)), texts_(renderer, fonts) {
+    : renderer_(renderer), pictures_(renderer, fonts), texts_(renderer, fonts) {
   SDL_RendererInfo info;
   scalesSlowly_ = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
 }

@@ -7,7 +7,7 @@
 #include <SDL.h>
 
 #include "platform/input.h"
-#include "platform/sdl/letterbox.h"
+#include "platform/draw/letterbox.h"
 
 namespace tolvar {
 

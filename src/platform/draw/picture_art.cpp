@@ -1,12 +1,9 @@
-#include "platform/sdl/picture_art.h"
+#include "platform/draw/picture_art.h"
 
 #include <cmath>
 #include <functional>
 #include <map>
 #include <numbers>
-
-#include <SDL.h>
-#include <SDL_ttf.h>
 
 namespace tolvar {
 
@@ -55,26 +52,22 @@ PixelImage Block(Color base) {
   return img;
 }
 
-void StampCentred(PixelImage& img, TTF_Font* font, const char* text, float cx, float cy, Color color) {
-  if (!font) return;
-  SDL_Surface* glyphs = TTF_RenderUTF8_Blended(font, text, SDL_Color{255, 255, 255, 255});
-  if (!glyphs) return;
-  // Centre the ink, not the line box: digits sit on the baseline, well above the descent.
-  int minx = 0, maxx = 0, miny = 0, maxy = 0, advance = 0;
-  TTF_GlyphMetrics(font, Uint16(text[0]), &minx, &maxx, &miny, &maxy, &advance);
-  const float inkMiddle = float(TTF_FontAscent(font)) - float(maxy + miny) / 2;
-  img.Stamp(*glyphs, int(std::lround(cx - glyphs->w / 2.f)), int(std::lround(cy - inkMiddle)), color);
-  SDL_FreeSurface(glyphs);
+constexpr int kDigitPixelSize = 88;
+
+void StampCentred(PixelImage& img, const InkedText& ink, float cx, float cy, Color color) {
+  img.Stamp(ink.mask, int(std::lround(cx - float(ink.mask.width) / 2)), int(std::lround(cy - ink.inkMiddle)), color);
 }
 
-PixelImage DigitBlock(int digit, TTF_Font* font) {
+PixelImage DigitBlock(int digit, const InkWriter& writeDigit) {
   static const char* kColours[] = {"#E84A4A", "#F28C28", "#E8B020", "#4FB043", "#22AC9C",
                                    "#3D8FE0", "#5C6BD6", "#9B59D0", "#E0559B"};
   const Color base = Hex(kColours[digit - 1]);
   PixelImage img = Block(base);
-  const char text[2] = {char('0' + digit), 0};
-  StampCentred(img, font, text, 64, 62, WithAlpha(Shade(base, 0.45f), 0.8f));
-  StampCentred(img, font, text, 64, 57, kWhite);
+  const auto ink = writeDigit ? writeDigit(std::string(1, char('0' + digit)), kDigitPixelSize) : std::nullopt;
+  if (ink) {
+    StampCentred(img, *ink, 64, 62, WithAlpha(Shade(base, 0.45f), 0.8f));
+    StampCentred(img, *ink, 64, 57, kWhite);
+  }
   return img;
 }
 
@@ -210,7 +203,7 @@ PixelImage Chevron(bool right) {
   });
 }
 
-using Painter = std::function<PictureArt(TTF_Font*)>;
+using Painter = std::function<PictureArt(const InkWriter&)>;
 
 PictureArt Plain(PixelImage img) { return {std::move(img), 0}; }
 
@@ -219,38 +212,38 @@ const std::vector<std::pair<std::string, Painter>>& Catalogue() {
     std::vector<std::pair<std::string, Painter>> list;
     auto add = [&](std::string name, Painter p) { list.emplace_back(std::move(name), std::move(p)); };
     for (int d = 1; d <= 9; ++d)
-      add("Letters/block_" + std::to_string(d) + "_128x128", [d](TTF_Font* f) { return Plain(DigitBlock(d, f)); });
+      add("Letters/block_" + std::to_string(d) + "_128x128", [d](const InkWriter& w) { return Plain(DigitBlock(d, w)); });
     for (auto [word, colour] : {std::pair{"yellow", "#F5C531"}, {"red", "#E84A4A"}, {"green", "#4FB043"},
                                 {"blue", "#3D8FE0"}, {"orange", "#F28C28"}})
-      add(std::string("Letters/block_") + word, [c = Hex(colour)](TTF_Font*) { return Plain(Block(c)); });
-    add("Letters/block_trick", [](TTF_Font*) { return Plain(TrickBlock()); });
+      add(std::string("Letters/block_") + word, [c = Hex(colour)](const InkWriter&) { return Plain(Block(c)); });
+    add("Letters/block_trick", [](const InkWriter&) { return Plain(TrickBlock()); });
     for (int t = 0; t < 5; ++t)
       for (bool bright : {true, false})
         for (int e = 0; e < 10; ++e)
           add("Tiles/theme" + std::to_string(t + 1) + (bright ? "_bright_" : "_dark_") + std::to_string(e),
-              [tone = Hex(bright ? kThemes[t].bright : kThemes[t].dark), e](TTF_Font*) { return Plain(Tile(tone, e)); });
+              [tone = Hex(bright ? kThemes[t].bright : kThemes[t].dark), e](const InkWriter&) { return Plain(Tile(tone, e)); });
 
-    add("UI/panel", [](TTF_Font*) { return Panel(); });
-    add("UI/button", [](TTF_Font*) { return ButtonArt(Hex("#3D8FE0")); });
-    add("UI/button_green", [](TTF_Font*) { return ButtonArt(Hex("#4CB848")); });
-    add("UI/button_red", [](TTF_Font*) { return ButtonArt(Hex("#E0483D")); });
-    add("UI/star", [](TTF_Font*) {
+    add("UI/panel", [](const InkWriter&) { return Panel(); });
+    add("UI/button", [](const InkWriter&) { return ButtonArt(Hex("#3D8FE0")); });
+    add("UI/button_green", [](const InkWriter&) { return ButtonArt(Hex("#4CB848")); });
+    add("UI/button_red", [](const InkWriter&) { return ButtonArt(Hex("#E0483D")); });
+    add("UI/star", [](const InkWriter&) {
       return Plain(Icon([](PixelImage& img) {
         Toon(img, Grow(Star(64, 68, 54, 25, 5), 4), Hex("#FFC83D"));
         Gloss(img, 56, 50, 10, 6, 0.45f);
       }));
     });
-    add("UI/star_empty", [](TTF_Font*) {
+    add("UI/star_empty", [](const InkWriter&) {
       return Plain(Icon([](PixelImage& img) { Toon(img, Grow(Star(64, 68, 54, 25, 5), 4), Hex("#C3C9D2")); }));
     });
-    add("UI/heart", [](TTF_Font*) {
+    add("UI/heart", [](const InkWriter&) {
       return Plain(Icon([](PixelImage& img) {
         Distance heart = Union(Union(Circle(42, 48, 28), Circle(86, 48, 28)), Grow(Polygon({18, 60, 110, 60, 64, 112}), 3));
         Toon(img, heart, Hex("#F0506E"));
         Gloss(img, 40, 38, 10, 7, 0.45f);
       }));
     });
-    add("UI/coin", [](TTF_Font*) {
+    add("UI/coin", [](const InkWriter&) {
       return Plain(Icon([](PixelImage& img) {
         const Color gold = Hex("#FFC83D");
         Toon(img, Circle(64, 64, 56), gold);
@@ -259,26 +252,26 @@ const std::vector<std::pair<std::string, Painter>>& Catalogue() {
         Gloss(img, 44, 36, 10, 7, 0.5f);
       }));
     });
-    add("UI/lock", [](TTF_Font*) {
+    add("UI/lock", [](const InkWriter&) {
       return Plain(Icon([](PixelImage& img) {
         Toon(img, Intersect(Ring(64, 52, 28, 12), RoundedBox(64, 34, 60, 32, 0)), Hex("#9AA3B0"));
         Toon(img, RoundedBox(64, 86, 44, 34, 10), Hex("#F2B93B"));
         img.Fill(Union(Circle(64, 80, 9), Polygon({58, 82, 70, 82, 67, 102, 61, 102})), Hex("#5A4010"));
       }));
     });
-    add("UI/chest", [](TTF_Font*) { return Plain(Chest(false)); });
-    add("UI/chest_open", [](TTF_Font*) { return Plain(Chest(true)); });
-    add("UI/medal_gold", [](TTF_Font*) { return Plain(Medal(Hex("#FFC83D"))); });
-    add("UI/medal_silver", [](TTF_Font*) { return Plain(Medal(Hex("#C8D0DA"))); });
-    add("UI/medal_bronze", [](TTF_Font*) { return Plain(Medal(Hex("#D98A4A"))); });
-    add("UI/hammer", [](TTF_Font*) {
+    add("UI/chest", [](const InkWriter&) { return Plain(Chest(false)); });
+    add("UI/chest_open", [](const InkWriter&) { return Plain(Chest(true)); });
+    add("UI/medal_gold", [](const InkWriter&) { return Plain(Medal(Hex("#FFC83D"))); });
+    add("UI/medal_silver", [](const InkWriter&) { return Plain(Medal(Hex("#C8D0DA"))); });
+    add("UI/medal_bronze", [](const InkWriter&) { return Plain(Medal(Hex("#D98A4A"))); });
+    add("UI/hammer", [](const InkWriter&) {
       return Plain(Icon([](PixelImage& img) {
         // The head's far corner stays inside the picture.
         Toon(img, Capsule(30, 114, 71, 54, 8), Hex("#B36A2E"));
         Toon(img, Grow(RotatedBox(77, 45, 38, 15, std::atan2(42.f, 62.f)), 3), Hex("#8C99AD"));
       }));
     });
-    add("UI/clock", [](TTF_Font*) {
+    add("UI/clock", [](const InkWriter&) {
       return Plain(Icon([](PixelImage& img) {
         img.Fill(RoundedBox(64, 8, 12, 7, 3), Hex("#2C6FB8"));
         Toon(img, Circle(64, 68, 54), Hex("#3D8FE0"));
@@ -292,19 +285,19 @@ const std::vector<std::pair<std::string, Painter>>& Catalogue() {
         img.Fill(Circle(64, 68, 6), Hex("#E84A4A"));
       }));
     });
-    add("UI/swap", [](TTF_Font*) {
+    add("UI/swap", [](const InkWriter&) {
       return Plain(Icon([](PixelImage& img) {
         Toon(img, Arrow(16, 42, 112, 42, 9, 32, 22), Hex("#22AC9C"));
         Toon(img, Arrow(112, 88, 16, 88, 9, 32, 22), Hex("#22AC9C"));
       }));
     });
-    add("UI/mix", [](TTF_Font*) {
+    add("UI/mix", [](const InkWriter&) {
       return Plain(Icon([](PixelImage& img) {
         Toon(img, Arrow(14, 100, 112, 30, 8, 30, 20), Hex("#9B59D0"));
         Toon(img, Arrow(14, 30, 112, 100, 8, 30, 20), Hex("#9B59D0"));
       }));
     });
-    add("UI/teleport", [](TTF_Font*) {
+    add("UI/teleport", [](const InkWriter&) {
       return Plain(Icon([](PixelImage& img) {
         img.Fill(Circle(64, 64, 60), WithAlpha(Hex("#7A5CE0"), 0.35f));
         img.Fill(Ring(64, 64, 48, 12), Hex("#7A5CE0"));
@@ -312,33 +305,33 @@ const std::vector<std::pair<std::string, Painter>>& Catalogue() {
         img.Fill(Circle(64, 64, 14), Hex("#D9F4FF"));
       }));
     });
-    add("UI/hand", [](TTF_Font*) { return Plain(Hand()); });
-    add("UI/gauge", [](TTF_Font*) {
+    add("UI/hand", [](const InkWriter&) { return Plain(Hand()); });
+    add("UI/gauge", [](const InkWriter&) {
       PixelImage img(kSize, 64);
       img.Fill(RoundedBox(64, 32, 63, 31, 31), kWhite);
       return PictureArt{std::move(img), 31};
     });
-    add("UI/dot", [](TTF_Font*) {
+    add("UI/dot", [](const InkWriter&) {
       PixelImage img(64, 64);
       img.Fill(Circle(32, 32, 31), kWhite);
       return Plain(std::move(img));
     });
-    add("UI/arrow_left", [](TTF_Font*) { return Plain(Chevron(false)); });
-    add("UI/arrow_right", [](TTF_Font*) { return Plain(Chevron(true)); });
-    add("UI/close", [](TTF_Font*) {
+    add("UI/arrow_left", [](const InkWriter&) { return Plain(Chevron(false)); });
+    add("UI/arrow_right", [](const InkWriter&) { return Plain(Chevron(true)); });
+    add("UI/close", [](const InkWriter&) {
       return Plain(RoundBadge(Hex("#E84A4A"), [](PixelImage& img) {
         img.Fill(Capsule(44, 42, 84, 82, 9), kWhite);
         img.Fill(Capsule(84, 42, 44, 82, 9), kWhite);
       }));
     });
-    add("UI/pause", [](TTF_Font*) {
+    add("UI/pause", [](const InkWriter&) {
       return Plain(RoundBadge(Hex("#3D8FE0"), [](PixelImage& img) {
         img.Fill(RoundedBox(50, 62, 9, 26, 4), kWhite);
         img.Fill(RoundedBox(78, 62, 9, 26, 4), kWhite);
       }));
     });
-    add("UI/settings", [](TTF_Font*) { return Plain(Gear()); });
-    add("UI/gift", [](TTF_Font*) {
+    add("UI/settings", [](const InkWriter&) { return Plain(Gear()); });
+    add("UI/gift", [](const InkWriter&) {
       return Plain(Icon([](PixelImage& img) {
         const Color ribbon = Hex("#F5C531");
         img.Fill(Ring(48, 28, 13, 8), Shade(ribbon, 0.7f));
@@ -348,7 +341,7 @@ const std::vector<std::pair<std::string, Painter>>& Catalogue() {
         img.Fill(RoundedBox(64, 80, 9, 44, 2), ribbon);
       }));
     });
-    add("UI/play", [](TTF_Font*) {
+    add("UI/play", [](const InkWriter&) {
       return Plain(RoundBadge(Hex("#4CB848"), [](PixelImage& img) {
         img.Fill(Grow(Polygon({50, 38, 50, 86, 90, 62}), 4), kWhite);
       }));
@@ -369,7 +362,7 @@ const std::vector<std::string>& PictureNames() {
   return names;
 }
 
-std::optional<PictureArt> PaintPicture(const std::string& name, TTF_Font* digitFont) {
+std::optional<PictureArt> PaintPicture(const std::string& name, const InkWriter& writeDigit) {
   static const std::map<std::string, const Painter*> byName = [] {
     std::map<std::string, const Painter*> m;
     for (auto& [n, painter] : Catalogue()) m[n] = &painter;
@@ -377,7 +370,7 @@ std::optional<PictureArt> PaintPicture(const std::string& name, TTF_Font* digitF
   }();
   auto it = byName.find(name);
   if (it == byName.end()) return std::nullopt;
-  return (*it->second)(digitFont);
+  return (*it->second)(writeDigit);
 }
 
 PictureArt PaintShape(Shape shape) {
@@ -396,6 +389,15 @@ PictureArt PaintShape(Shape shape) {
   }
   PixelImage img(4, 4);
   img.Fill([](float, float) { return -1.f; }, kWhite);
+  return {std::move(img), 0};
+}
+
+PictureArt PaintSpark() {
+  PixelImage img(32, 32);
+  img.Fill(Circle(16, 16, 16), [](float x, float y) {
+    const float r = std::hypot(x - 16, y - 16) / 16;
+    return Color{1, 1, 1, std::pow(std::max(0.f, 1 - r), 1.6f)};
+  });
   return {std::move(img), 0};
 }
 

@@ -7,12 +7,17 @@
 
 #include "platform/color.h"
 
-struct SDL_Surface;
-
 namespace tolvar {
 
 using Distance = std::function<float(float x, float y)>;
 using Paint = std::function<Color(float x, float y)>;
+
+// How much of each pixel a shape covers (0 none, 255 all), rows top down: the glyphs of a
+// text as a platform's fonts draw them, for instance.
+struct CoverageMask {
+  int width = 0, height = 0;
+  std::vector<uint8_t> coverage;
+};
 
 class PixelImage {
  public:
@@ -23,11 +28,10 @@ class PixelImage {
 
   void Fill(const Distance& shape, const Paint& paint);
   void Fill(const Distance& shape, Color color);
-  // Draws a coverage mask (the alpha of an ARGB8888 surface, text for instance) tinted
-  // with `color`, its top left at (x, y).
-  void Stamp(const SDL_Surface& mask, int x, int y, Color color);
-  // An ARGB8888 surface of the picture; the caller frees it.
-  SDL_Surface* ToSurface() const;
+  // Draws the mask tinted with `color`, its top left at (x, y).
+  void Stamp(const CoverageMask& mask, int x, int y, Color color);
+  // Bytes R, G, B, A per pixel (straight alpha), rows top down.
+  std::vector<uint8_t> Rgba() const;
 
  private:
   void Blend(int x, int y, Color c, float coverage);

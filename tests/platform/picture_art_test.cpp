@@ -1,4 +1,4 @@
-#include "platform/sdl/picture_art.h"
+#include "platform/draw/picture_art.h"
 
 #include <set>
 

@@ -1,10 +1,8 @@
-#include "platform/sdl/raster.h"
+#include "platform/draw/raster.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
-
-#include <SDL.h>
 
 namespace tolvar {
 
@@ -45,29 +43,21 @@ void PixelImage::Fill(const Distance& shape, Color color) {
   Fill(shape, [color](float, float) { return color; });
 }
 
-void PixelImage::Stamp(const SDL_Surface& mask, int x0, int y0, Color color) {
-  const auto* bytes = static_cast<const uint8_t*>(mask.pixels);
-  for (int y = 0; y < mask.h; ++y)
-    for (int x = 0; x < mask.w; ++x) {
+void PixelImage::Stamp(const CoverageMask& mask, int x0, int y0, Color color) {
+  for (int y = 0; y < mask.height; ++y)
+    for (int x = 0; x < mask.width; ++x) {
       const int tx = x0 + x, ty = y0 + y;
       if (tx < 0 || ty < 0 || tx >= width_ || ty >= height_) continue;
-      const uint32_t p = *reinterpret_cast<const uint32_t*>(bytes + size_t(y) * mask.pitch + size_t(x) * 4);
-      Blend(tx, ty, color, float(p >> 24) / 255.f);
+      Blend(tx, ty, color, float(mask.coverage[size_t(y) * mask.width + x]) / 255.f);
     }
 }
 
-SDL_Surface* PixelImage::ToSurface() const {
-  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, width_, height_, 32, SDL_PIXELFORMAT_ARGB8888);
-  if (!s) return nullptr;
-  auto byte = [](float v) { return uint32_t(std::lround(std::clamp(v, 0.f, 1.f) * 255)); };
-  for (int y = 0; y < height_; ++y) {
-    auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + size_t(y) * s->pitch);
-    for (int x = 0; x < width_; ++x) {
-      const Color& c = pixels_[size_t(y) * width_ + x];
-      row[x] = byte(c.a) << 24 | byte(c.r) << 16 | byte(c.g) << 8 | byte(c.b);
-    }
-  }
-  return s;
+std::vector<uint8_t> PixelImage::Rgba() const {
+  std::vector<uint8_t> bytes;
+  bytes.reserve(pixels_.size() * 4);
+  auto byte = [](float v) { return uint8_t(std::lround(std::clamp(v, 0.f, 1.f) * 255)); };
+  for (const Color& c : pixels_) bytes.insert(bytes.end(), {byte(c.r), byte(c.g), byte(c.b), byte(c.a)});
+  return bytes;
 }
 
 Distance RoundedBox(float cx, float cy, float halfW, float halfH, float radius) {

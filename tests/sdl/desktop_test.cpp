@@ -68,7 +68,7 @@ TEST_F(DesktopTest, RunsFramesWithLetterboxedInputAndSavesTheScreenshot) {
   EXPECT_EQ(scene_.screenSize, (Vec2{540, 960}));
   EXPECT_FLOAT_EQ(scene_.camera.aspect, 540.f / 960.f);
 
-  Picture shot(options_.screenshotPath);
+  PngPicture shot(options_.screenshotPath);
   ASSERT_TRUE(shot.loaded());
   EXPECT_EQ(shot.width(), 540);
   EXPECT_EQ(shot.height(), 960);

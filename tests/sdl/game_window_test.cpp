@@ -73,16 +73,16 @@ class GameWindowTest : public ::testing::Test {
     Call("Ranking.StartGamePlay false");
     ASSERT_TRUE(RunUntil([] { return GameManager::_instance->isStart; }, 8));
   }
-  std::unique_ptr<Picture> Draw(const std::string& name) {
+  std::unique_ptr<PngPicture> Draw(const std::string& name) {
     const std::string path = (dataDir_ / (name + ".png")).string();
     std::string error;
     EXPECT_TRUE(Desktop::RenderToPng(scene(), 540, 960, path, error)) << error;
-    auto picture = std::make_unique<Picture>(path);
+    auto picture = std::make_unique<PngPicture>(path);
     EXPECT_TRUE(picture->loaded()) << path;
     return picture;
   }
   // Share of the pixels inside `r` whose colour differs between two drawings.
-  static float ChangedShare(const Picture& a, const Picture& b, const Rect& r) {
+  static float ChangedShare(const PngPicture& a, const PngPicture& b, const Rect& r) {
     int changed = 0, total = 0;
     for (int y = int(r.y) + 2; y < int(r.y + r.h) - 2; ++y)
       for (int x = int(r.x) + 2; x < int(r.x + r.w) - 2; ++x, ++total)

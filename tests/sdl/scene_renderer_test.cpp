@@ -26,12 +26,12 @@ class SceneRendererTest : public ::testing::Test {
   void Load(const char* text) { scene_.Load(nlohmann::json::parse(text), "test scene"); }
 
   // Draws and reads the picture back.
-  std::unique_ptr<Picture> Draw(int width = 540, int height = 960) {
+  std::unique_ptr<PngPicture> Draw(int width = 540, int height = 960) {
     const std::string path = ::testing::TempDir() + "/tolvar_render_" +
                              ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".png";
     std::string error;
     EXPECT_TRUE(Desktop::RenderToPng(scene_, width, height, path, error)) << error;
-    auto picture = std::make_unique<Picture>(path);
+    auto picture = std::make_unique<PngPicture>(path);
     EXPECT_TRUE(picture->loaded()) << path;
     return picture;
   }
@@ -128,7 +128,7 @@ TEST_F(SceneRendererTest, NothingUnderAnOpaqueFullViewBackdropIsDrawn) {
     std::string error;
     const std::string path = ::testing::TempDir() + "/tolvar_render_cover.png";
     ASSERT_TRUE(Desktop::RenderToPng(scene, 540, 960, path, error)) << error;
-    Picture picture(path);
+    PngPicture picture(path);
     EXPECT_TRUE(Near(picture.At(270, 480), {1, 1, 1, 1})) << "the covering canvas draws over its backdrop";
     EXPECT_EQ(log_.lines.size(), backdrop == std::string("#102030") ? 0u : 2u);
   }

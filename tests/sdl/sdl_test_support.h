@@ -18,19 +18,19 @@ inline void UseHeadlessSdl() {
 }
 
 // A PNG read back as ARGB8888, for checking pixels.
-class Picture {
+class PngPicture {
  public:
-  explicit Picture(const std::string& path) {
+  explicit PngPicture(const std::string& path) {
     if (SDL_Surface* loaded = IMG_Load(path.c_str())) {
       surface_ = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
       SDL_FreeSurface(loaded);
     }
   }
-  ~Picture() {
+  ~PngPicture() {
     if (surface_) SDL_FreeSurface(surface_);
   }
-  Picture(const Picture&) = delete;
-  Picture& operator=(const Picture&) = delete;
+  PngPicture(const PngPicture&) = delete;
+  PngPicture& operator=(const PngPicture&) = delete;
   bool loaded() const { return surface_ != nullptr; }
   int width() const { return surface_->w; }
   int height() const { return surface_->h; }

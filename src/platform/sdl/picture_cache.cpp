@@ -156,7 +156,9 @@ const PictureTexture* PictureCache::Sized(const PictureTexture& picture, int wid
   SDL_GetTextureBlendMode(picture.texture, &blend);
   SizedEntry entry;
   entry.lastUsedFrame = frame_;
-  entry.picture = {SDL_CreateTextureFromSurface(renderer_, out), width, height, 0, nullptr};
+  entry.picture.width = width;
+  entry.picture.height = height;
+  entry.picture.texture = SDL_CreateTextureFromSurface(renderer_, out);
   SDL_FreeSurface(out);
   if (!entry.picture.texture) return nullptr;
   SDL_SetTextureBlendMode(entry.picture.texture, blend);

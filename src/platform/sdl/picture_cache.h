@@ -8,13 +8,12 @@
 #include <SDL.h>
 
 #include "platform/components.h"
+#include "platform/draw/draw_target.h"
 
 namespace tolvar {
 
-struct PictureTexture {
+struct PictureTexture : Picture {
   SDL_Texture* texture = nullptr;
-  int width = 0, height = 0;
-  int border = 0;  // nine-slice border in source pixels, 0 for none
   SDL_Surface* surface = nullptr;  // the painted pixels, kept for resized copies
 };
 

@@ -11,6 +11,7 @@
 
 #include "platform/color.h"
 #include "platform/components.h"
+#include "platform/draw/draw_target.h"
 #include "platform/text_fit.h"
 
 typedef struct _TTF_Font TTF_Font;
@@ -51,18 +52,8 @@ class FontSet {
   Measure measure_{*this};
 };
 
-struct TextStyle {
-  Color color{};
-  int outline = 0;  // pixels around the glyphs, 0 for none
-  Color outlineColor{0, 0, 0, 1};
-  int shadow = 0;  // pixels down and to the right, 0 for none
-  Color shadowColor{0, 0, 0, 0.5f};
-};
-
-struct TextTexture {
+struct TextTexture : TextBox {
   SDL_Texture* texture = nullptr;
-  int width = 0, height = 0;
-  int margin = 0;  // the outline's width: the glyphs start this far in from the left and top
   long lastUsedFrame = 0;
 };
 

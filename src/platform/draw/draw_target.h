@@ -1,0 +1,88 @@
+#pragma once
+// What a renderer must do for the scene drawer (scene_drawer.h): draw pictures, texts and
+// glows into a view of screen pixels (origin top left, y down), under one clip rectangle.
+// The desktop does it through SDL, the page through its canvas.
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "platform/color.h"
+#include "platform/components.h"
+#include "platform/math.h"
+
+namespace tolvar {
+
+// A picture as the renderer keeps it.
+struct Picture {
+  int width = 0, height = 0;
+  int border = 0;  // nine-slice border in source pixels, 0 for none
+};
+
+struct TextStyle {
+  Color color{};
+  int outline = 0;  // pixels around the glyphs, 0 for none
+  Color outlineColor{0, 0, 0, 1};
+  int shadow = 0;  // pixels down and to the right, 0 for none
+  Color shadowColor{0, 0, 0, 0.5f};
+};
+
+// A text set by the renderer, outline and shadow included.
+struct TextBox {
+  int width = 0, height = 0;
+  int margin = 0;  // the outline's width: the glyphs start this far in from the left and top
+};
+
+// A rectangle in whole pixels.
+struct PixelRect {
+  int x = 0, y = 0, w = 0, h = 0;
+};
+
+// The whole pixels a rectangle covers, each edge rounded on its own.
+inline PixelRect Snap(const Rect& r) {
+  const int x0 = int(std::lround(r.x)), y0 = int(std::lround(r.y));
+  return {x0, y0, int(std::lround(r.x + r.w)) - x0, int(std::lround(r.y + r.h)) - y0};
+}
+
+// One point of a radially filled picture: where it is drawn, and which point of the
+// picture (0..1 across and down) shows there.
+struct FanPoint {
+  Vec2 position;
+  Vec2 source;
+};
+
+class DrawTarget {
+ public:
+  virtual ~DrawTarget() = default;
+
+  // Fills the whole view with `background`; no clip.
+  virtual void BeginFrame(Color background) = 0;
+  // The frame is drawn: caches may forget what it did not use.
+  virtual void EndFrame() = 0;
+
+  virtual const Picture* FindPicture(const std::string& name) = 0;  // null for a name no picture has
+  virtual const Picture& ShapePicture(Shape shape) = 0;             // white, to be tinted
+
+  // `picture` stretched over `rect`, multiplied by `tint` and faded by `fade` (the enclosing
+  // groups' opacity, which may change every frame), turned `rotation` degrees
+  // counter-clockwise about the centre. A sliced picture keeps its border `borderPixels`
+  // wide (at most half the rectangle); 0 stretches it whole. `owner` tells one drawn thing
+  // from another.
+  virtual void DrawPicture(const void* owner, const Picture& picture, const Rect& rect, Color tint, float fade,
+                           float rotation, float borderPixels) = 0;
+  // The part of `picture` inside a fan of triangles around points[0], tinted.
+  virtual void DrawFan(const Picture& picture, const std::vector<FanPoint>& points, Color tint) = 0;
+  // A soft round glow over `rect`, added to what is below.
+  virtual void DrawGlow(const Rect& rect, Color color) = 0;
+
+  // The text set in a box of that many pixels by the text-fit rule (text_fit.h). Null for
+  // empty text or when it cannot be set.
+  virtual const TextBox* SetText(const std::string& text, int pixelSize, bool bold, int boxWidth, int boxHeight,
+                                 TextAlign align, const TextStyle& style) = 0;
+  // A box from SetText of this frame, its top left at (x, y), scaled, faded by `alpha`.
+  virtual void DrawText(const TextBox& text, float x, float y, float scale, float alpha) = 0;
+
+  // Null: no clip.
+  virtual void SetClip(const PixelRect* clip) = 0;
+};
+
+}  // namespace tolvar

@@ -1,0 +1,55 @@
+#pragma once
+// Draws a scene as it stands onto a draw target: the board objects through the camera,
+// then every canvas in its sort order. It reads the object tree only and changes nothing
+// in it; every renderer draws through it, so the desktop and the page show the same.
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/draw/draw_target.h"
+#include "platform/scene.h"
+
+namespace tolvar {
+
+class SceneDrawer {
+ public:
+  // The view is `scene.screenSize` pixels.
+  void Draw(Scene& scene, DrawTarget& target);
+
+ private:
+  void CollectWorld(const GameObject& object);
+  void DrawWorld(const Scene& scene);
+  void DrawInterface(const Scene& scene, const GameObject& object, float alpha, float scale, float rotation);
+  void DrawImage(const Scene& scene, const GameObject& object, const Image& image, const Rect& rect, float alpha,
+                 float rotation);
+  void DrawLabel(const GameObject& object, const TextLabel& label, const Rect& rect, float alpha, float scale);
+  void DrawParticles(const ParticleEffect& effect, Vec2 centre, float pixelsPerUnit, float alpha);
+  // `color` tints the picture; `fade` (the enclosing groups' opacity) may change every frame.
+  void DrawPicture(const void* owner, const Picture& picture, const Rect& rect, Color color, float fade,
+                   float rotation, float borderPixels, FillMethod fill, float amount);
+  void DrawRadial(const Picture& picture, const Rect& rect, Color tint, float amount);
+  void PushClip(const Rect& rect);
+  void PopClip();
+  // An empty clip hides everything (a renderer may take an empty one as none).
+  bool ClippedAway() const { return !clips_.empty() && (clips_.back().w <= 0 || clips_.back().h <= 0); }
+  const Picture& PictureOrShape(const Scene& scene, const std::string& name, Shape shape);
+
+  DrawTarget* target_ = nullptr;
+  std::vector<PixelRect> clips_;
+  std::set<std::string> warned_;
+  float canvasToPixels_ = 0.5f;  // screen pixels per canvas unit
+  // Reused every frame so a steady frame allocates nothing here.
+  enum class WorldKind { Picture, Text, Particles };
+  struct WorldItem {
+    int order;
+    int sequence;
+    WorldKind kind;
+    const GameObject* object;
+  };
+  std::vector<WorldItem> world_;
+  std::vector<const GameObject*> canvases_;
+  std::vector<FanPoint> fan_;
+  std::vector<float> angles_;
+};
+
+}  // namespace tolvar

@@ -8,8 +8,9 @@ cmake_minimum_required(VERSION 3.25)
 # Each folder and the layers right beneath it.
 set(layers
   "platform:"
-  "platform/sdl: platform"
-  "platform/web: platform"
+  "platform/draw: platform"
+  "platform/sdl: platform/draw"
+  "platform/web: platform/draw"
   "records:"
   "game: platform records"
   "presentation: game"

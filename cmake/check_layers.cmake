@@ -9,8 +9,9 @@ cmake_minimum_required(VERSION 3.25)
 set(layers
   "platform:"
   "platform/draw: platform"
-  "platform/sdl: platform/draw"
-  "platform/web: platform/draw"
+  "platform/audio: platform"
+  "platform/sdl: platform/draw platform/audio"
+  "platform/web: platform/draw platform/audio"
   "records:"
   "game: platform records"
   "presentation: game"

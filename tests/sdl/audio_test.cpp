@@ -8,10 +8,10 @@
 #include <gtest/gtest.h>
 
 #include "platform/sdl/audio_device.h"
-#include "platform/sdl/mixer.h"
-#include "platform/sdl/sdl_music.h"
-#include "platform/sdl/sdl_sound.h"
-#include "platform/sdl/synth.h"
+#include "platform/audio/mixer.h"
+#include "platform/audio/mixed_music.h"
+#include "platform/audio/mixed_sound.h"
+#include "platform/audio/synth.h"
 
 namespace tolvar {
 namespace {
@@ -45,8 +45,8 @@ TEST(SynthTest, TheThreeTracksLoopForSeveralSecondsAndOthersAreSilent) {
 // Without a device the players still answer the game: nothing sounds, nothing fails.
 TEST(SilentAudioTest, PlayersWorkWithoutADevice) {
   AudioDevice closed;
-  SdlSound sound(closed);
-  SdlMusic music(closed);
+  MixedSound sound(closed);
+  MixedMusic music(closed);
   sound.PlayOneShot("PlayButton");
   music.Play("main");
   EXPECT_EQ(music.track(), "main");
@@ -114,7 +114,7 @@ TEST(AudioDeviceTest, ACuePlayedReachesTheDevice) {
   {
     AudioDevice device;
     ASSERT_TRUE(device.Open()) << SDL_GetError();
-    SdlSound sound(device);
+    MixedSound sound(device);
     sound.PlayOneShot("PlayClear");
     SDL_Delay(400);
   }

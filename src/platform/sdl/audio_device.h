@@ -3,11 +3,11 @@
 // (no sound card, the dummy driver) the game runs silent and nothing reports an error.
 #include <SDL.h>
 
-#include "platform/sdl/mixer.h"
+#include "platform/audio/audio_output.h"
 
 namespace tolvar {
 
-class AudioDevice {
+class AudioDevice : public AudioOutput {
  public:
   AudioDevice() = default;
   ~AudioDevice();
@@ -15,13 +15,13 @@ class AudioDevice {
   AudioDevice& operator=(const AudioDevice&) = delete;
 
   bool Open();  // false: silent
-  bool isOpen() const { return device_ != 0; }
-  int sampleRate() const { return SAMPLE_RATE; }
+  bool isOpen() const override { return device_ != 0; }
+  int sampleRate() const override { return SAMPLE_RATE; }
 
   // What the mixer does, under the device's lock; nothing while closed.
-  void PlayCue(Mixer::Samples samples);
-  void Loop(Mixer::Samples tune, float volume);
-  void SetLoopVolume(float volume);
+  void PlayCue(Mixer::Samples samples) override;
+  void Loop(Mixer::Samples tune, float volume) override;
+  void SetLoopVolume(float volume) override;
 
  private:
   static constexpr int SAMPLE_RATE = 22050;

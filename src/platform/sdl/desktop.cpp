@@ -12,16 +12,16 @@
 #include "platform/draw/letterbox.h"
 #include "platform/sdl/scene_renderer.h"
 #include "platform/sdl/sdl_input.h"
-#include "platform/sdl/sdl_music.h"
-#include "platform/sdl/sdl_sound.h"
+#include "platform/audio/mixed_music.h"
+#include "platform/audio/mixed_sound.h"
 
 namespace tolvar {
 
 struct Desktop::Parts {
   // Members go in reverse order: players before the device, textures before the renderer.
   AudioDevice audio;
-  SdlSound sound{audio};
-  SdlMusic music{audio};
+  MixedSound sound{audio};
+  MixedMusic music{audio};
   bool sdlStarted = false, ttfStarted = false;
   SDL_Window* window = nullptr;
   SDL_Renderer* renderer = nullptr;

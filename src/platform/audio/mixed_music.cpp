@@ -1,6 +1,6 @@
-#include "platform/sdl/sdl_music.h"
+#include "platform/audio/mixed_music.h"
 
-#include "platform/sdl/synth.h"
+#include "platform/audio/synth.h"
 
 namespace tolvar {
 
@@ -8,9 +8,9 @@ namespace {
 constexpr float VOLUME = 0.6f;  // under the cues
 }
 
-SdlMusic::~SdlMusic() { device_.Loop(nullptr, 0); }
+MixedMusic::~MixedMusic() { device_.Loop(nullptr, 0); }
 
-void SdlMusic::Play(const std::string& track) {
+void MixedMusic::Play(const std::string& track) {
   if (track == track_) return;  // the tune already loops
   track_ = track;
   if (!device_.isOpen()) return;
@@ -20,7 +20,7 @@ void SdlMusic::Play(const std::string& track) {
   device_.Loop(it->second, mute ? 0 : VOLUME);  // a track without a tune stops the music
 }
 
-void SdlMusic::ApplyMute() {
+void MixedMusic::ApplyMute() {
   if (!device_.isOpen() || mute == appliedMute_) return;
   appliedMute_ = mute;
   device_.SetLoopVolume(mute ? 0 : VOLUME);

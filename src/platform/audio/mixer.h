@@ -1,7 +1,6 @@
 #pragma once
 // What the speaker plays: one-shot cues over one looping tune, summed as 16-bit mono
-// samples. It knows no device: the audio device fills its buffers from it on its own
-// thread, under its own lock.
+// samples. It knows no device: an audio output fills its buffers from it.
 #include <cstddef>
 #include <cstdint>
 #include <memory>

@@ -3,17 +3,17 @@
 #include <map>
 #include <string>
 
-#include "platform/sdl/audio_device.h"
+#include "platform/audio/audio_output.h"
 #include "platform/services.h"
 
 namespace tolvar {
 
-class SdlMusic : public MusicPlayer {
+class MixedMusic : public MusicPlayer {
  public:
-  explicit SdlMusic(AudioDevice& device) : device_(device) {}
-  ~SdlMusic() override;
-  SdlMusic(const SdlMusic&) = delete;
-  SdlMusic& operator=(const SdlMusic&) = delete;
+  explicit MixedMusic(AudioOutput& device) : device_(device) {}
+  ~MixedMusic() override;
+  MixedMusic(const MixedMusic&) = delete;
+  MixedMusic& operator=(const MixedMusic&) = delete;
 
   void Play(const std::string& track) override;
   const std::string& track() const override { return track_; }
@@ -21,7 +21,7 @@ class SdlMusic : public MusicPlayer {
   void ApplyMute();
 
  private:
-  AudioDevice& device_;
+  AudioOutput& device_;
   std::string track_;
   std::map<std::string, Mixer::Samples> tunes_;
   bool appliedMute_ = false;

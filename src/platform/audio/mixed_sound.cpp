@@ -1,10 +1,10 @@
-#include "platform/sdl/sdl_sound.h"
+#include "platform/audio/mixed_sound.h"
 
-#include "platform/sdl/synth.h"
+#include "platform/audio/synth.h"
 
 namespace tolvar {
 
-void SdlSound::PlayOneShot(const std::string& cue) {
+void MixedSound::PlayOneShot(const std::string& cue) {
   if (mute || !device_.isOpen()) return;
   const std::string key = IsKnownCue(cue) ? cue : "";
   auto [it, added] = cues_.try_emplace(key);

@@ -3,18 +3,18 @@
 #include <map>
 #include <string>
 
-#include "platform/sdl/audio_device.h"
+#include "platform/audio/audio_output.h"
 #include "platform/services.h"
 
 namespace tolvar {
 
-class SdlSound : public SoundPlayer {
+class MixedSound : public SoundPlayer {
  public:
-  explicit SdlSound(AudioDevice& device) : device_(device) {}
+  explicit MixedSound(AudioOutput& device) : device_(device) {}
   void PlayOneShot(const std::string& cue) override;
 
  private:
-  AudioDevice& device_;
+  AudioOutput& device_;
   std::map<std::string, Mixer::Samples> cues_;  // unknown cue names share the entry ""
 };
 

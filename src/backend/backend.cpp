@@ -423,6 +423,7 @@ Answer Backend::PutItem(const Caller& caller, std::string_view itemJson) {
     if (ctg == PROFILE_CTG) {
       Entity::Info info = ReadItem<Entity::Info>(item);
       if (!IsGradeList(info.grd)) throw Refusal{ERROR_INVALID_REQUEST, "grd: expected grades 0 to 3 joined by \",\""};
+      if (info.life < 0) throw Refusal{ERROR_INVALID_REQUEST, "life: a count of lives, never below 0"};
       for (int attempt = 0; attempt < NICK_CHANGE_ATTEMPTS; ++attempt) {
         // The nickname and its change flag are the name-change function's to set.
         const Profile stored = RequireProfile(table_, uid);

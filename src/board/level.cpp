@@ -235,7 +235,9 @@ Tile* Level::SearchTeleport(const std::string& w) {
 }
 
 void Level::CheckSolved() {
-  if (isWon || !IsSolved()) return;
+  // A board sliding out after a restart may still finish a slide: only the live board wins.
+  const bool live = AllLevels::_instance && AllLevels::_instance->currentLevel == this;
+  if (isWon || !live || !IsSolved()) return;
   isWon = true;
   if (winHandler) winHandler(*this);
   else gm->WinLevel();
@@ -251,7 +253,7 @@ Task Level::BoardSlideAnim() {
   }
   gameObject().localPosition = Vec3{};
   // A pause opened during the slide-in holds; closing it makes the stage ready.
-  if (!gm->IsStageCovered()) gm->isReady = true;
+  gm->ResumePlay();
 }
 
 Task Level::DestroyBoardAnim() {

@@ -249,7 +249,7 @@ void PowerUp::ResumeGame() {
     if (auto* canvas = shop->Get<Canvas>()) canvas->enabled = false;
     shop->SetActive(false);
   }
-  gm.isReady = true;
+  gm.ResumePlay();
 }
 
 // The id of this button's own kind, whichever kind is asked about: a shop page sells only

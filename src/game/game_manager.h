@@ -6,6 +6,7 @@
 //
 // Each subject keeps its own section below; add fields and operations to your section only.
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -69,6 +70,10 @@ class GameManager : public BehaviourOf<GameManager> {
   bool isBonusTimeEnd = true;
   int clearRewardCoin = 0;
   static constexpr int GAME_EXTENTION_REQUIRE_COIN_AMOUNT = 100;
+  // How the attempt under way has ended. An attempt has one ending: once it is settled no
+  // other applies, and nothing makes the stage ready again short of a new attempt.
+  enum class StageEnding { None, TimeOut, Clear, Failure, Leave };
+  StageEnding stageEnding = StageEnding::None;
 
   // ---- Stage play: screen objects and panels ----
   GameObject* timeGauge = nullptr;
@@ -122,6 +127,11 @@ class GameManager : public BehaviourOf<GameManager> {
   // A panel that pauses the play stands over it: the pause menu, the leave warning, the
   // settings or the booster shop. Whatever makes the stage ready again leaves it paused.
   bool IsStageCovered() const;
+  // A panel over the stage has closed: play goes on, unless another panel still covers it
+  // or the attempt has ended.
+  void ResumePlay();
+  // Started, ready, not ended: the only time drags and power-ups act.
+  bool IsStageRunning() const;
   void Resume();
   void SetTimeGauge(float amount, float speed);
   void SetTimeGaugeColor(int index);
@@ -151,6 +161,7 @@ class GameManager : public BehaviourOf<GameManager> {
   void FailedLevel();
   void RestartStage(bool isWithAd);
   void BackToMenu(bool isCancel);
+  bool IsReturningToMenu() const { return isReturningToMenu_; }
   void ShowLostLifeUi(bool isShow);
 
   // The scene objects the stage play looks up, for the scene check.
@@ -163,6 +174,12 @@ class GameManager : public BehaviourOf<GameManager> {
   void StopStartSignal();
   void RunStars(GameObject* popup);
   void LoseLife();
+  // The clear popups' exits: locked from the clear until its own profile save succeeds,
+  // and again once the way back to the menu has begun.
+  void SetClearExitsClickable(bool clickable);
+  // From BackToMenu until the reload lands: the way back is under way, and no other exit of
+  // the ended attempt applies meanwhile.
+  bool isReturningToMenu_ = false;
 
  public:
 
@@ -228,6 +245,8 @@ class GameManager : public BehaviourOf<GameManager> {
 
   void OpenNetworkErrorPopup(const std::string& errorType);
   void OpenLostDataPopup(const std::string& errorType);
+  // From a clear until its own profile save succeeds (or the player gives the result up).
+  bool IsClearSaving() const { return clearInSaving_.has_value(); }
   // The scene objects the online operations look up, for the scene check.
   static std::vector<ChildPath> OnlinePaths();
 
@@ -235,7 +254,20 @@ class GameManager : public BehaviourOf<GameManager> {
   // One profile save travels at a time, so an older snapshot never lands after a newer one.
   bool isSavingUserInfo_ = false;
   bool isUserInfoSaveWaiting_ = false;
-  void OnUserInfoSaved(bool ok);
+  void OnUserInfoSaved(bool ok, bool carriedClear);
+  // The clear the saving chain carries, as it stood when the stage was solved: the chain's
+  // answers may land when another board is live, or none.
+  struct ClearInSaving {
+    int levelNum = 0;
+    int grade = 0;
+    bool firstResult = false;
+    int rewardCoin = 0;
+  };
+  std::optional<ClearInSaving> clearInSaving_;
+  // A clear is applied to the record in memory and not yet saved; the save that carries it
+  // is the clear's own.
+  bool isClearUnsaved_ = false;
+  void SaveClearAndProfile(int levelNum, int grade);
 
  public:
 

@@ -109,6 +109,7 @@ void GameManager::OpenLostDataPopup(const std::string& errorType) {
     SetLabel(caption, "GoToMain");
     Add(confirm, [this] {
       // Giving up: the rest of the saving chain is not sent again.
+      clearInSaving_.reset();
       SetShown(lostDataUi, false);
       if (!CallIfRegistered(scene(), kClassName, "BackToMenu", "false")) LoadStageDataReload();
     });

@@ -64,11 +64,12 @@ void GameManager::SaveGameResult() {
   const bool solvedInBonus = isBonusTime && !isBonusTimeEnd;
   const float time = solvedInBonus || gameTime < 0 ? 0.f : gameTime;
   const bool firstResult = nowStage.my.rank.empty();
+  const ClearInSaving& clear = clearInSaving_.emplace(ClearInSaving{GetCurrentLevelNum(), nowGrade, firstResult, clearRewardCoin});
   if (!firstResult && !(time < nowStage.my.score)) {
-    SaveUserInfo(GetCurrentLevelNum());
+    SaveClearAndProfile(clear.levelNum, clear.grade);
     return;
   }
-  myRecord = Entity::Record{user.uid, BoardName(GetCurrentLevelNum()), user.nick, time};
+  myRecord = Entity::Record{user.uid, BoardName(clear.levelNum), user.nick, time};
   SaveMyRecordToDB();
 }
 
@@ -92,11 +93,13 @@ void GameManager::SaveMyRecordToCache() {
       OpenNetworkErrorPopup(NETWORK_ERROR_TYPE_SAVE_MY_RECORD_TO_CACHE);
       return;
     }
+    if (!clearInSaving_) return;  // the operation called on its own: no clear to apply
     // The reward of a first result is paid only once the result stands on the board: a chain
     // given up before this point leaves the board without it, so the next clear is a first
     // result again and pays then.
-    if (nowStage.my.rank.empty()) user.coin += clearRewardCoin;
-    SaveUserInfo(GetCurrentLevelNum());
+    const ClearInSaving& clear = *clearInSaving_;
+    if (clear.firstResult) user.coin += clear.rewardCoin;
+    SaveClearAndProfile(clear.levelNum, clear.grade);
   });
 }
 

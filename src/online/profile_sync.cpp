@@ -34,10 +34,11 @@ std::vector<int> GameManager::StrToList(std::string_view intListStr) { return Fu
 
 std::string GameManager::ListToStr(const std::vector<int>& intList) { return Func::ListToStr(intList); }
 
-void GameManager::SaveUserInfo(int levelNum) {
+void GameManager::SaveUserInfo(int levelNum) { SaveClearAndProfile(levelNum, nowGrade); }
+
+void GameManager::SaveClearAndProfile(int levelNum, int grade) {
   if (user.pgs < levelNum) user.pgs = levelNum;
   if (levelNum > 0) {
-    const int grade = nowGrade;
     std::vector<int> grades = StrToList(user.grd);
     if (static_cast<int>(grades.size()) < levelNum) {
       grades.push_back(grade);
@@ -47,6 +48,7 @@ void GameManager::SaveUserInfo(int levelNum) {
       best = grade;
     }
     user.grd = ListToStr(grades);
+    isClearUnsaved_ = true;
   }
   SetUserInfoUi();
   SaveUserInfoTask();
@@ -60,13 +62,14 @@ void GameManager::SaveUserInfoTask() {
     return;
   }
   isSavingUserInfo_ = true;
-  scene().services().cloud->PutItem(ToJson(Entity::UserToInfo(user)), [this](const CloudAnswer& answer) {
+  const bool carriesClear = isClearUnsaved_;
+  scene().services().cloud->PutItem(ToJson(Entity::UserToInfo(user)), [this, carriesClear](const CloudAnswer& answer) {
     if (!answer.ok) WriteLog(scene(), LogLevel::Error, "profile save failed: " + answer.error);
-    OnUserInfoSaved(answer.ok);
+    OnUserInfoSaved(answer.ok, carriesClear);
   });
 }
 
-void GameManager::OnUserInfoSaved(bool ok) {
+void GameManager::OnUserInfoSaved(bool ok, bool carriedClear) {
   isSavingUserInfo_ = false;
   const bool newerWaiting = isUserInfoSaveWaiting_;
   isUserInfoSaveWaiting_ = false;
@@ -74,14 +77,14 @@ void GameManager::OnUserInfoSaved(bool ok) {
     OpenNetworkErrorPopup(NETWORK_ERROR_TYPE_SAVE_USER_INFO_TO_DB);  // its Retry sends the newest record
     return;
   }
-  if (newerWaiting) {
-    SaveUserInfoTask();  // the clear popup unlocks once the newest record is saved
-    return;
+  // Only the save that carries the clear unlocks its popup: another save landing meanwhile
+  // (a life granted, a purchase) holds an older record.
+  if (carriedClear) {
+    isClearUnsaved_ = false;
+    clearInSaving_.reset();
+    SetClearExitsClickable(true);
   }
-  if (!winPanel) return;
-  for (const char* path : {"Image/BackToMenuBtn", "Image/Container/NextButton", "Image/Container/NextWithADButton"})
-    if (GameObject* object = winPanel->Find(path))
-      if (auto* button = object->Get<Button>()) button->interactable = true;
+  if (newerWaiting) SaveUserInfoTask();
 }
 
 void GameManager::SetUserInfoUi() {
@@ -107,6 +110,7 @@ void GameManager::LoadStageDataReload() {
       return;
     }
     leaderBoard = ConvertNewLeaderBoard(std::move(*loaded));
+    isReturningToMenu_ = false;
     CallIfRegistered(scene(), "AllLevels", "UnlockLevels");
     for (GameObject* panel : {pauseMenu, failedPanel, winPanel, lostLifeUi, themeClear, gameUi})
       SetShown(panel, false);

@@ -18,6 +18,13 @@ namespace tolvar {
 
 namespace {
 
+// The way back from an ended stage's popup, once: a press while it is under way does nothing.
+void LeaveEndedStage(GameManager& gm) {
+  if (gm.IsReturningToMenu()) return;
+  gm.BackToMenu(false);
+  Cue(&SoundManager::PlayClosePopup);
+}
+
 struct BackKeyRow {
   bool (*applies)(const GameManager&);
   void (*action)(GameManager&);
@@ -46,7 +53,7 @@ const BackKeyRow kBackKeyRows[] = {
     {[](const GameManager& gm) { return IsShown(gm.boosterShop); },
      [](GameManager& gm) {
        SetShown(gm.boosterShop, false);
-       gm.isReady = true;
+       gm.ResumePlay();
      },
      &SoundManager::PlayClosePopup},
     {[](const GameManager& gm) { return IsShown(gm.starRewardUi); },
@@ -55,12 +62,15 @@ const BackKeyRow kBackKeyRows[] = {
      [](GameManager& gm) { gm.OnClickRankingToLevelSelection(); }, &SoundManager::PlayClosePopup},
     {[](const GameManager& gm) { return IsShown(gm.pauseMenu); }, [](GameManager& gm) { gm.Resume(); },
      &SoundManager::PlayClosePopup},
+    // A clear still saving keeps its popup: the key waits, as the popup's buttons do.
     {[](const GameManager& gm) { return IsShown(gm.winPanel) || IsShown(gm.themeClear); },
-     [](GameManager& gm) { gm.BackToMenu(false); }, &SoundManager::PlayClosePopup},
+     [](GameManager& gm) {
+       if (!gm.IsClearSaving()) LeaveEndedStage(gm);
+     },
+     nullptr},
     {[](const GameManager& gm) { return IsShown(gm.gameExtentionUi); }, [](GameManager& gm) { gm.FailedLevel(); },
      &SoundManager::PlayClosePopup},
-    {[](const GameManager& gm) { return IsShown(gm.failedPanel); }, [](GameManager& gm) { gm.BackToMenu(false); },
-     &SoundManager::PlayClosePopup},
+    {[](const GameManager& gm) { return IsShown(gm.failedPanel); }, LeaveEndedStage, nullptr},
     {[](const GameManager& gm) { return IsShown(gm.lostLifeUi); }, [](GameManager& gm) { gm.ShowLostLifeUi(false); },
      &SoundManager::PlayClosePopup},
     {[](const GameManager& gm) { return IsShown(gm.levelSelectionUi) && !IsShown(gm.gameUi); },

@@ -1,5 +1,7 @@
 // The grade gauge: the final record and the badges of a play, and the grade check that
 // samples the clock ten times a second until the grade is settled.
+#include "board/all_levels.h"
+#include "board/level.h"
 #include "game/game_manager.h"
 #include "game/panels.h"
 #include "play/play_rules.h"
@@ -7,8 +9,15 @@
 namespace tolvar {
 
 namespace {
+
 constexpr int kFinalBadge = 3;
+
+bool BoardAtRest() {
+  const Level* board = AllLevels::_instance ? AllLevels::_instance->currentLevel : nullptr;
+  return !board || board->IsAtRest();
 }
+
+}  // namespace
 
 void GameManager::setGradeAndStart() {
   SetShown(adBadge, false);
@@ -38,12 +47,18 @@ Task GameManager::CheckGrade() {
       const play::Thresholds& thresholds = nowStage.std;
       nowGrade = play::GradeAt(thresholds, gameTime);
       if (gameTime > finalRecord) {
-        isGradeComplete = true;
-        gradeCheckRoutine->Stop();
         if (thresholds.size() > kFinalBadge) {
+          // Time is up: the clock stops and no drag begins, but a slide begun before ends
+          // first; if it spells the word the stage is cleared and there is no time-out.
           isReady = false;
-          OutOfTime();
+          if (BoardAtRest()) {
+            isGradeComplete = true;
+            gradeCheckRoutine->Stop();
+            OutOfTime();
+          }
         } else {
+          isGradeComplete = true;
+          gradeCheckRoutine->Stop();
           // The grade is final; the clock runs on without a limit.
           for (size_t k = 0; k < gradeBadgeList.size(); ++k)
             if (static_cast<int>(k) != nowGrade) SetShown(gradeBadgeList[k], false);

@@ -1,6 +1,6 @@
 // The stage clear: the play stops, the clear popup (or the theme clear after the last stage
 // of a group) shows its stars and chest, and the result goes to the saving chain. The
-// popup's buttons stay locked until the profile is saved.
+// popup's exits, the back key among them, wait until the clear's own profile save is done.
 #include <string>
 
 #include "board/all_levels.h"
@@ -21,6 +21,7 @@ namespace {
 constexpr const char* kBestGradeStars[] = {"Image/Image", "Image/Image (1)", "Image/Image (2)"};
 constexpr const char* kClearButtons[] = {"Image/BackToMenuBtn", "Image/Container/NextButton",
                                          "Image/Container/NextWithADButton"};
+constexpr const char* kThemeClearButton = "Image/NextButton";
 
 void SetChestPicture(GameObject* chest, const std::vector<std::string>& pictures, size_t which) {
   if (which >= pictures.size()) return;
@@ -30,7 +31,14 @@ void SetChestPicture(GameObject* chest, const std::vector<std::string>& pictures
 }  // namespace
 
 void GameManager::WinLevel() {
+  // A solve that lands after the attempt ended (the stage left while a teleport arrived)
+  // changes nothing.
+  if (stageEnding != StageEnding::None) return;
+  stageEnding = StageEnding::Clear;
   isReady = false;
+  // The win closes what paused the stage on the way to it; the clear popup is on top.
+  SetShown(pauseMenu, false);
+  SetShown(lostLifeUi, false);
   Cue(&SoundManager::PlayStageClear);
   WriteLog(scene(), LogLevel::Info, "stage clear: " + std::to_string(GetCurrentLevelNum()));
   StartRoutine(OpenChest());
@@ -51,6 +59,7 @@ void GameManager::ShowClearPopup() {
     if (Analytics* analytics = scene().services().analytics)
       analytics->LogEvent("level_up", "level", std::to_string(levelNum));
 
+  SetClearExitsClickable(false);
   if (levelNum % STAGE_NUM_PER_PAGE == 0) {
     SetShown(Under(themeClear, "Image/GameObject/CoinThumb"), false);
     SetShown(Under(themeClear, "Image/GameObject/CoinLabel"), false);
@@ -77,10 +86,14 @@ void GameManager::ShowClearPopup() {
                                                                              nextWithAd->rect)
     nextButton->rect->anchoredPosition.x = nextOffersBonus ? -nextWithAd->rect->anchoredPosition.x : 0;
 
-  for (const char* path : kClearButtons) SetClickable(Under(winPanel, path), false);
   SetShown(winPanel, true);
   RunStars(winPanel);
   SetShown(winChest, true);
+}
+
+void GameManager::SetClearExitsClickable(bool clickable) {
+  for (const char* path : kClearButtons) SetClickable(Under(winPanel, path), clickable);
+  SetClickable(Under(themeClear, kThemeClearButton), clickable);
 }
 
 void GameManager::RunStars(GameObject* popup) {

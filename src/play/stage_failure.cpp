@@ -21,11 +21,24 @@ namespace {
 // The restart without the bonus leaves room for the bonus restart beside it.
 constexpr float kRestartButtonWidthBesideBonus = 200;
 
+// The exits of the failure popup and the leave warning; each locks once the way back to the
+// menu has begun, so it acts once.
+constexpr const char* kFailureExits[] = {"Frame/BackToMenuBtn", "Frame/Container/RestartGame",
+                                         "Frame/Container/RestartWithAdGame"};
+constexpr const char* kLeaveWarningExits[] = {"bg/Resume", "bg/Confirm"};
+
+template <size_t N>
+void SetExitsClickable(GameObject* panel, const char* const (&paths)[N], bool clickable) {
+  for (const char* path : paths) SetClickable(Under(panel, path), clickable);
+}
+
 std::string SecondWord() { return MultiText::lm ? MultiText::lm->Second() : "sec"; }
 
 }  // namespace
 
 void GameManager::OutOfTime() {
+  if (stageEnding != StageEnding::None) return;
+  stageEnding = StageEnding::TimeOut;
   isReady = false;
   Cue(&SoundManager::PlayClock);
   SetLabel(Under(gameExtentionUi, "Frame/Container/KeepPlaying/Text"),
@@ -34,6 +47,7 @@ void GameManager::OutOfTime() {
 }
 
 void GameManager::GameExtention() {
+  if (stageEnding != StageEnding::TimeOut) return;
   if (user.coin < GAME_EXTENTION_REQUIRE_COIN_AMOUNT) {
     ShowBecauseNotEnoughCoin();
     return;
@@ -43,6 +57,7 @@ void GameManager::GameExtention() {
   SaveUserInfo(0);
   gameTime = std::max(gameTime - GetTimeBonusValue(GetCurrentLevelIndex()), 0.f);
   isGradeComplete = false;
+  stageEnding = StageEnding::None;
   isReady = true;
   if (gradeCheckRoutine) gradeCheckRoutine->Start();
   SetShown(gameExtentionUi, false);
@@ -50,7 +65,7 @@ void GameManager::GameExtention() {
 
 void GameManager::LoseLife() {
   const bool brokeFullSet = play::LossRestartsRefill(user.life);
-  user.life -= 1;
+  user.life = std::max(user.life - 1, 0);
   if (!brokeFullSet) return;
   WriteLog(scene(), LogLevel::Info, "lives: the refill interval starts now");
   user.hdt = GetUnixTime();
@@ -58,6 +73,8 @@ void GameManager::LoseLife() {
 }
 
 void GameManager::FailedLevel() {
+  if (stageEnding != StageEnding::None && stageEnding != StageEnding::TimeOut) return;
+  stageEnding = StageEnding::Failure;
   SetShown(gameExtentionUi, false);
   isReady = false;
   LoseLife();
@@ -78,6 +95,7 @@ void GameManager::FailedLevel() {
   SetShown(restartWithAd, offersBonus);
   if (offersBonus) SetLabel(Under(restartWithAd, "Text"), play::BonusCaption("", GetTimeBonusValue(index), SecondWord()));
   SetLabel(failedPanelTitleLabel, MultiText::lm ? MultiText::lm->Failed() : "Failed");
+  SetExitsClickable(failedPanel, kFailureExits, true);
   SetShown(failedPanel, true);
 }
 
@@ -93,11 +111,21 @@ void GameManager::RestartStage(bool isWithAd) {
 }
 
 void GameManager::BackToMenu(bool isCancel) {
+  // One way back at a time: a second press while the reload is on its way (a slow network)
+  // neither costs another life nor asks again.
+  if (isReturningToMenu_) return;
+  isReturningToMenu_ = true;
+  SetClearExitsClickable(false);
+  SetExitsClickable(failedPanel, kFailureExits, false);
+  SetExitsClickable(lostLifeUi, kLeaveWarningExits, false);
   if (BgmManager::_instance) BgmManager::_instance->ChangeBgm(BgmManager::BGM_MAIN);
   Cue(&SoundManager::PlayClosePopup);
   if (gradeCheckRoutine) gradeCheckRoutine->Stop();
   StopStartSignal();
-  if (isCancel) {
+  // Leaving costs a life only while the attempt is still open: one that has ended (won,
+  // failed) has had its ending.
+  if (isCancel && stageEnding == StageEnding::None) {
+    stageEnding = StageEnding::Leave;
     LoseLife();
     SaveUserInfo(0);
   }
@@ -105,8 +133,9 @@ void GameManager::BackToMenu(bool isCancel) {
 }
 
 void GameManager::ShowLostLifeUi(bool isShow) {
+  if (isReturningToMenu_) return;  // the leave is under way
   SetShown(pauseMenu, !isShow);
-  SetClickable(Under(lostLifeUi, "bg/Resume"), true);
+  SetExitsClickable(lostLifeUi, kLeaveWarningExits, true);
   if (isShow && MultiText::lm) SetLabel(Under(lostLifeUi, "bg/Confirm/Text"), MultiText::lm->QuitGame());
   SetShown(lostLifeUi, isShow);
 }

@@ -37,6 +37,7 @@ void GameManager::GameReady(int levelIndex) {
   SetShown(gameField, true);
   gameTime = 0;
   SetLabel(remainTime, Func::GetTimeStr(0, false));
+  stageEnding = StageEnding::None;
   isReady = true;
   isStart = false;
   if (Image* gauge = ImageOf(timeGauge)) gauge->fillAmount = 1;
@@ -60,6 +61,14 @@ bool GameManager::IsStageCovered() const {
          IsShown(boosterShop);
 }
 
+void GameManager::ResumePlay() {
+  if (stageEnding == StageEnding::None && !IsStageCovered()) isReady = true;
+}
+
+bool GameManager::IsStageRunning() const {
+  return isReady && isStart && stageEnding == StageEnding::None;
+}
+
 void GameManager::PauseGame() {
   isReady = false;
   if (MultiText::lm) SetLabel(Under(pauseMenu, "bg/Restart/Text"), MultiText::lm->Restart());
@@ -67,8 +76,8 @@ void GameManager::PauseGame() {
 }
 
 void GameManager::Resume() {
-  isReady = true;
   SetShown(pauseMenu, false);
+  ResumePlay();
 }
 
 void GameManager::SetTimeGauge(float amount, float speed) {
@@ -130,6 +139,7 @@ std::vector<Behaviour::ChildPath> GameManager::StagePlayPaths() {
       {"winPanel", "Image/Container/NextWithADButton/Next"},
       {"winPanel", "Image/Container/NextButton"},
       {"winPanel", "Image/BackToMenuBtn"},
+      {"themeClear", "Image/NextButton"},
       {"winPanel", "Image/StarSlot"},
       {"themeClear", "Image/GameObject/CoinThumb"},
       {"themeClear", "Image/GameObject/CoinLabel"},

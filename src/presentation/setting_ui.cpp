@@ -47,7 +47,7 @@ void GameManager::OnSettingUi() {
 
 void GameManager::OffSettingUi() {
   SetPanelShown(settingUi, false);
-  if (gameUi && gameUi->activeInHierarchy()) isReady = true;
+  if (gameUi && gameUi->activeInHierarchy()) ResumePlay();
 }
 
 std::vector<Behaviour::ChildPath> GameManager::SettingPaths() {

@@ -490,6 +490,9 @@ TEST_P(BackendContract, BadInputGetsAnErrorAndChangesNothing) {
   Entity::Info badGrades = Entity::UserToInfo(before);
   badGrades.grd = "0,7";
   EXPECT_EQ(backend_->PutItem(ALICE, ToJson(badGrades)).errorType, ERROR_INVALID_REQUEST);
+  Entity::Info negativeLives = Entity::UserToInfo(before);
+  negativeLives.life = -1;
+  EXPECT_EQ(backend_->PutItem(ALICE, ToJson(negativeLives)).errorMessage, "life: a count of lives, never below 0");
   EXPECT_EQ(backend_->PutItem(ALICE, R"({"uid":"A1","ctg":"info","nick":"x"})").errorMessage, "item: ham: missing key");
   EXPECT_EQ(backend_->PutItem(ALICE, R"({"uid":"A1","ctg":"secret"})").errorType, ERROR_INVALID_REQUEST);
 

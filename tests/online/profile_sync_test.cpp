@@ -52,13 +52,19 @@ INSTANTIATE_TEST_SUITE_P(
                       ),
                          [](const auto& info) { return std::to_string(info.index); });
 
-TEST_F(ProfileSync, ASuccessfulSaveUnlocksTheClearPopupsButtons) {
+// Another save landing during a clear's chain (a life granted, a purchase) holds a record
+// without the clear: only the clear's own save unlocks the popups.
+TEST_F(ProfileSync, OnlyTheClearsOwnSaveUnlocksTheClearPopupsButtons) {
   BootToMenu(NewPlayer("device-7"));
   std::vector<Button*> buttons;
   for (const char* path : {"Image/BackToMenuBtn", "Image/Container/NextButton", "Image/Container/NextWithADButton"})
     buttons.push_back(&EnsureButton(*gm().winPanel, path));
+  buttons.push_back(&EnsureButton(*gm().themeClear, "Image/NextButton"));
   for (Button* button : buttons) button->interactable = false;
   gm().SaveUserInfo(0);
+  cloud_.Reply(true);
+  for (Button* button : buttons) EXPECT_FALSE(button->interactable);
+  gm().SaveUserInfo(1);
   for (Button* button : buttons) EXPECT_FALSE(button->interactable);
   cloud_.Reply(true);
   for (Button* button : buttons) EXPECT_TRUE(button->interactable);

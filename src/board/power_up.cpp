@@ -35,18 +35,24 @@ void SetBlockColor(Block& block, Color c) {
   if (auto* picture = block.gameObject().Get<PictureRenderer>()) picture->color = c;
 }
 
+// Power-ups act, as drags do, only while the stage runs; what changes the grid waits, too,
+// for the board to rest, so no block is moved under a slide.
+bool MayChangeBoard(const GameManager& gm, const Level& live) { return gm.IsStageRunning() && live.IsAtRest(); }
+
 // Taps on the board reach the selected power-up only when it is of the kind that waits for
 // them, and only on the live board: the old board still takes taps while it slides out.
 void ConnectBoardTaps() {
   Tile::powerUpTap = [](Tile& tile) {
     GameManager* gm = GameManager::_instance;
     if (!gm || !gm->powerUp || gm->powerUp->type != PowerUp::HAMMER) return;
-    if (Level* live = LiveBoard(); live && tile.gameObject().GetInParents<Level>() == live) gm->powerUp->BombPowerUp(tile);
+    if (Level* live = LiveBoard(); live && tile.gameObject().GetInParents<Level>() == live && MayChangeBoard(*gm, *live))
+      gm->powerUp->BombPowerUp(tile);
   };
   Block::powerUpTap = [](Block& block) {
     GameManager* gm = GameManager::_instance;
     if (!gm || !gm->powerUp || gm->powerUp->type != PowerUp::SWITCH) return;
-    if (Level* live = LiveBoard(); live && block.level == live) gm->powerUp->SwitchPowerUp(block);
+    if (Level* live = LiveBoard(); live && block.level == live && MayChangeBoard(*gm, *live))
+      gm->powerUp->SwitchPowerUp(block);
   };
 }
 
@@ -129,6 +135,11 @@ void PowerUp::OnClick() {
     OpenBoosterShop();
     return;
   }
+  Level* board = LiveBoard();
+  if (!gm.IsStageRunning() || (type == MIX && board && !MayChangeBoard(gm, *board))) {
+    if (Sound()) Sound()->PlayDisable();
+    return;
+  }
   // At most one power-up waits for taps: the one waiting gets its unit back.
   if (PowerUp* waiting = gm.powerUp) {
     waiting->AddQuantity(1);
@@ -151,7 +162,7 @@ void PowerUp::OnClick() {
       break;
     case MIX:
       Show(&MultiText::MixGuide, kGuideSeconds, MessageColor::white);
-      if (Level* board = LiveBoard()) {
+      if (board) {
         if (effect) scene().Instantiate(effect, board->gameObject()).SetWorldPosition({0, 0, 0});
         board->ShuffleLetters();
       }

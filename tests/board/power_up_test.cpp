@@ -22,6 +22,7 @@ class PowerUpTest : public BoardScene {
       buttons_.push_back(&p);
     }
     gm().user.ham = gm().user.clk = gm().user.swt = gm().user.mix = 1;
+    gm().isReady = gm().isStart = true;  // power-ups act only while a stage runs
     Frame();  // the buttons start and show their counts
   }
 

@@ -1,5 +1,5 @@
 // The embedded backend under a full table: 10,000 players with a best time on each of the
-// 220 boards. Measures the whole leaderboard answer of one player and "record" submissions.
+// stages' boards. Measures the whole leaderboard answer of one player and "record" submissions.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -11,12 +11,12 @@
 #include "backend/backend.h"
 #include "backend/sqlite_store.h"
 #include "records/func.h"
+#include "records/stages.h"
 
 namespace tolvar {
 namespace {
 
 constexpr int PLAYERS = 10000;
-constexpr int STAGES = 220;
 
 // Spelled out: GCC 12 warns falsely on "literal" + std::to_string(...) in optimised builds.
 std::string Numbered(std::string_view prefix, int number) {
@@ -37,11 +37,11 @@ struct FullTable {
     std::filesystem::create_directories(folder);
     store = std::make_unique<SqliteStore>(folder / "tolvar.db");
     BackendConfig config;
-    config.optimalMoves.assign(STAGES, 8);
+    config.optimalMoves.assign(STAGE_COUNT, 8);
     backend = std::make_unique<Backend>(*store, *store, signIn, config);
     backend->Invoke(caller, FUNCTION_USER, Func::GetUserRequest("P0", "").payload);
-    for (int stage = 1; stage <= STAGES; ++stage) {
-      const std::string board = Numbered("lb", stage);
+    for (int stage = 1; stage <= STAGE_COUNT; ++stage) {
+      const std::string board = BoardName(stage);
       for (int player = 0; player < PLAYERS; ++player) {
         const float seconds = 10.0f + static_cast<float>((player * 7919 + stage * 104729) % 50000) / 100.0f;
         store->SubmitScore(board, Numbered("P", player), Numbered("Player", player), seconds);
@@ -79,7 +79,7 @@ void BM_RecordSubmission(benchmark::State& state) {
   for (auto _ : state) {
     seconds = std::nextafter(seconds, 0.0f);
     const InvokeRequest request =
-        Func::GetScoreToCache_Record("P0", Numbered("lb", stage % STAGES + 1), "Player0", Func::ScoreText(seconds));
+        Func::GetScoreToCache_Record("P0", BoardName(stage % STAGE_COUNT + 1), "Player0", Func::ScoreText(seconds));
     ++stage;
     const Answer answer = table.backend->Invoke(table.caller, request.functionName, request.payload);
     if (!answer.ok()) state.SkipWithError(answer.errorMessage.c_str());

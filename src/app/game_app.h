@@ -11,6 +11,7 @@
 #include "backend/sqlite_store.h"
 #include "platform/headless_services.h"
 #include "platform/scene.h"
+#include "records/build_version.h"
 
 namespace tolvar {
 
@@ -22,7 +23,7 @@ struct GameOptions {
   std::string deviceId;            // "" uses the one kept in the data folder
   uint32_t seed = 1;
   int64_t clockStart = 0;          // 0: the real clock; otherwise a movable one from here
-  std::string newestVersion = TOLVAR_VERSION;
+  std::string newestVersion{BUILD_VERSION};
   bool desktop = false;            // notifications kept in the data folder, the local sign-in screen
 };
 

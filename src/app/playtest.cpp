@@ -14,10 +14,10 @@
 #include "app/playtest_game.h"
 #include "app/playtest_script.h"
 #include "backend/nickname_rules.h"
-#include "board/all_levels.h"
 #include "game/game_manager.h"
 #include "records/entity_json.h"
 #include "records/func.h"
+#include "records/stages.h"
 #if TOLVAR_SDL
 #include "platform/sdl/desktop.h"
 #endif
@@ -142,7 +142,7 @@ class PlaytestRunner {
         case Verb::User: return PresetUserField(c.name, c.value);
         case Verb::Record: return PresetRecord(c.integer, c.name, c.seconds);
         case Verb::Thresholds: {
-          if (c.integer > AllLevels::STAGE_COUNT) return "level " + std::to_string(c.integer) + " does not exist";
+          if (c.integer > STAGE_COUNT) return "level " + std::to_string(c.integer) + " does not exist";
           app_.backend().SetThresholds(int(c.integer), std::vector<float>(c.numbers.begin(), c.numbers.end()));
           return {};
         }
@@ -245,8 +245,8 @@ std::string PlaytestRunner::PresetUserField(const std::string& field, const Scri
 }
 
 std::string PlaytestRunner::PresetRecord(long long level, const std::string& nick, double seconds) {
-  if (level > BackendConfig{}.stageCount) return "there is no stage " + std::to_string(level);
-  const std::string board = "lb" + std::to_string(level);
+  if (level > STAGE_COUNT) return "there is no stage " + std::to_string(level);
+  const std::string board = BoardName(int(level));
   const std::string uid = "rival-" + NickKey(nick);
   SqliteStore& store = app_.store();
   if (!store.ClaimNick(NickKey(nick), uid)) return "the nickname " + Quoted(nick) + " belongs to another player";

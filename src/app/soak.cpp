@@ -19,6 +19,7 @@
 #include "board/power_up.h"
 #include "board/tile.h"
 #include "game/game_manager.h"
+#include "records/stages.h"
 #include "platform/file_settings_store.h"
 
 namespace tolvar {
@@ -279,7 +280,7 @@ bool Soak::FinishClear() {
   if (!d().lastClearSaved()) return true;
   savedPgs_ = std::max(savedPgs_, gm().user.pgs);
   // Every acknowledged clear stands on its board, at its time or better.
-  const auto standing = app_->store().StandingOf("lb" + std::to_string(levelNum), kDeviceId);
+  const auto standing = app_->store().StandingOf(BoardName(levelNum), kDeviceId);
   if (!standing) return Violated("stage " + std::to_string(levelNum) + " was saved but is not in its ranking");
   if (standing->score > time + 1e-3f)
     return Violated("stage " + std::to_string(levelNum) + " ranks at " + std::to_string(standing->score) +

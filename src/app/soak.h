@@ -7,11 +7,13 @@
 #include <filesystem>
 #include <iosfwd>
 
+#include "records/stages.h"
+
 namespace tolvar {
 
 struct SoakOptions {
   std::uint32_t seed = 1;
-  int stages = 220;                // play until this many stages are cleared
+  int stages = STAGE_COUNT;        // play until this many stages are cleared
   int days = 7;                    // simulated days the run spans
   std::filesystem::path dataDir;   // empty: a temporary folder, removed afterwards
   std::filesystem::path assetsDir = TOLVAR_ASSETS_DIR;

@@ -13,6 +13,7 @@
 #include "backend/nickname_rules.h"
 #include "records/entity_json.h"
 #include "records/func.h"
+#include "records/stages.h"
 
 namespace tolvar {
 namespace {
@@ -79,18 +80,12 @@ std::string Uid(const json& payload, const char* key) {
   return uid;
 }
 
-// "lb" and a stage number without leading zeros; nothing for anything else.
+// One of the stages this backend serves; nothing for any other board name.
 std::optional<int> StageOfBoard(std::string_view board, int stageCount) {
-  if (board.size() < 3 || board.substr(0, 2) != "lb" || board[2] == '0') return std::nullopt;
-  int stage = 0;
-  const auto [end, error] = std::from_chars(board.data() + 2, board.data() + board.size(), stage);
-  if (error != std::errc() || end != board.data() + board.size() || stage < 1 || stage > stageCount) {
-    return std::nullopt;
-  }
-  return stage;
+  const std::optional<int> stage = LevelNumOfBoard(board);
+  return stage && *stage <= stageCount ? stage : std::nullopt;
 }
 
-std::string BoardName(int stage) { return "lb" + std::to_string(stage); }
 std::string FixedThresholdsCtg(int stage) { return "std:" + BoardName(stage); }
 
 std::string RequireBoard(std::string_view board, int stageCount) {
@@ -205,7 +200,7 @@ Backend::Backend(TableStore& table, RankingStore& rankings, const SignInVerifier
           .count();
     };
   }
-  for (int stage = 1; stage <= config_.stageCount; ++stage) boardNames_.push_back(BoardName(stage));
+  boardNames_ = BoardNames(config_.stageCount);
   const Entity::ServiceInfo info{std::string(ADMIN_UID), std::string(SERVICE_INFO_CTG), config_.newestVersion};
   const std::string attributes = Attributes(ToJsonValue(info));
   const auto stored = table_.GetItem(ADMIN_UID, SERVICE_INFO_CTG);

@@ -16,6 +16,8 @@
 
 #include "backend/sign_in_verifier.h"
 #include "backend/store.h"
+#include "records/build_version.h"
+#include "records/stages.h"
 
 namespace tolvar {
 
@@ -45,10 +47,10 @@ struct Answer {
 
 struct BackendConfig {
   // Written to the admin / serviceInfo item at construction when it differs.
-  std::string newestVersion = "1.008";
+  std::string newestVersion{BUILD_VERSION};
   // Optimal move count of each stage, indexed by level number - 1; 0 or missing: unknown.
   std::vector<int> optimalMoves;
-  int stageCount = 220;
+  int stageCount = STAGE_COUNT;
   // Unix seconds (UTC), for the life-refill start of new profiles.
   std::function<std::int64_t()> now;
 };

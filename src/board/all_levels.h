@@ -17,7 +17,6 @@ class LevelButton;
 class AllLevels : public BehaviourOf<AllLevels> {
  public:
   static constexpr std::string_view kClassName = "AllLevels";
-  static constexpr int STAGE_COUNT = 220;
 
   static AllLevels* _instance;
   static std::vector<LevelSettings> _levels;

@@ -15,6 +15,7 @@
 #include "platform/components.h"
 #include "platform/routine.h"
 #include "platform/services.h"
+#include "records/build_version.h"
 #include "records/entity.h"
 
 namespace tolvar {
@@ -194,7 +195,7 @@ class GameManager : public BehaviourOf<GameManager> {
   Entity::LeaderBoard leaderBoard;
 
   // ---- Online: start-up, profile saving, records and the error dialogs ----
-  static constexpr float VERSION_CODE = 1.008f;
+  static constexpr float VERSION_CODE = BUILD_VERSION_NUMBER;
   static constexpr const char* NETWORK_ERROR_TYPE_LOAD_APP_VERSION = "loadAppVersion";
   static constexpr const char* NETWORK_ERROR_TYPE_LOAD_USER_DATA = "loadUserData";
   static constexpr const char* NETWORK_ERROR_TYPE_LOAD_STAGE_FIRST = "loadStageFirst";

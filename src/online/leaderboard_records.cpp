@@ -8,14 +8,13 @@
 #include "platform/scene.h"
 #include "records/entity_json.h"
 #include "records/func.h"
+#include "records/stages.h"
 
 namespace tolvar {
 
 namespace {
 
 constexpr const char* kLocalCopyKey = "leaderBoard";
-
-std::string BoardName(int levelNum) { return "lb" + std::to_string(levelNum); }
 
 }  // namespace
 

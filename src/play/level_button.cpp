@@ -3,6 +3,7 @@
 #include "game/game_manager.h"
 #include "game/panels.h"
 #include "platform/components.h"
+#include "records/stages.h"
 
 namespace tolvar {
 
@@ -79,7 +80,7 @@ void LevelButton::Unlock(const Entity::LeaderBoard& leaderBoard) {
   SetShown(levelText, true);
   SetShown(start, false);
 
-  const std::string boardName = "lb" + std::to_string(s + 1);
+  const std::string boardName = BoardName(s + 1);
   for (const Entity::Stage& board : leaderBoard.stageList) {
     if (board.boardName != boardName) continue;
     SetShown(refresh, false);

@@ -10,6 +10,7 @@
 #include "presentation/bgm_manager.h"
 #include "presentation/multi_text.h"
 #include "records/func.h"
+#include "records/stages.h"
 
 namespace tolvar {
 
@@ -84,8 +85,6 @@ void Ranking::OnDestroy() {
   if (_instance == this) _instance = nullptr;
 }
 
-std::string Ranking::BoardNameOf(int stageIndex) { return "lb" + std::to_string(stageIndex + 1); }
-
 std::string Ranking::SummaryText(int count) { return "\u00b7\n\u00b7\n" + std::to_string(count) + "player"; }
 
 void Ranking::ShowRanking(int group, int level) {
@@ -110,9 +109,9 @@ void Ranking::SetNowStage(int stageIndex) {
   }
   // Keeping the previous stage's board would grade this play by its thresholds and compare
   // it with its times; a board without results or thresholds grades nothing.
-  WriteLog(scene(), LogLevel::Warning, "the leaderboard has no board " + BoardNameOf(stageIndex));
+  WriteLog(scene(), LogLevel::Warning, "the leaderboard has no board " + BoardName(stageIndex + 1));
   gm->nowStage = Entity::Stage{};
-  gm->nowStage.boardName = BoardNameOf(stageIndex);
+  gm->nowStage.boardName = BoardName(stageIndex + 1);
   gm->hasNowStage = true;
 }
 

@@ -42,8 +42,6 @@ class Ranking : public BehaviourOf<Ranking> {
   void SetGrade(int grade);
   void StartGamePlay(bool aIsBonusTime);
 
-  // "lb12" for stage index 11.
-  static std::string BoardNameOf(int stageIndex);
   // The summary cell's text: two dotted lines, then the player count.
   static std::string SummaryText(int count);
 };

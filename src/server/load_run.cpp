@@ -12,6 +12,7 @@
 
 #include "records/entity_json.h"
 #include "records/func.h"
+#include "records/stages.h"
 #include "server/blocking_cloud.h"
 
 namespace tolvar {
@@ -20,7 +21,6 @@ namespace {
 using nlohmann::json;
 using Clock = std::chrono::steady_clock;
 
-constexpr int STAGES = 220;
 constexpr std::size_t SAMPLE_ERRORS = 5;
 constexpr auto CALL_TIMEOUT = std::chrono::seconds(5);
 
@@ -98,7 +98,7 @@ class Player {
     return std::chrono::duration<double>(shared_.options.players / shared_.options.rate);
   }
   int Roll(int below) { return std::uniform_int_distribution<int>(0, below - 1)(random_); }
-  std::string RandomStage() { return "lb" + std::to_string(Roll(STAGES) + 1); }
+  std::string RandomStage() { return BoardName(Roll(STAGE_COUNT) + 1); }
   float RandomTime() { return static_cast<float>(Roll(12000) + 300) / 100.0f; }
 
   CloudAnswer Timed(const std::string& name, const std::function<CloudAnswer()>& call) {
@@ -154,7 +154,7 @@ class Player {
     Timed("PutItem", [&] { return cloud_.PutItem(ToJson(Entity::Record{acknowledged_.uid, board, info_.nick, seconds})); });
     Report(board, seconds);
     info_.coin += 1;
-    info_.pgs = std::max(info_.pgs, std::stoi(board.substr(2)));
+    info_.pgs = std::max(info_.pgs, LevelNumOfBoard(board).value());
     if (Timed("PutItem", [&] { return cloud_.PutItem(ToJson(info_)); }).ok) acknowledged_.savedCoin = info_.coin;
   }
 
@@ -266,7 +266,7 @@ LossReport CheckAcknowledged(const std::string& url, const std::string& poolId,
         const CloudAnswer board = cloud.Invoke("tolvar-leaderboard", Func::GetLeaderBoardRequest(player.uid, "").payload);
         const json parsed = board.ok ? json::parse(board.body, nullptr, false) : json();
         for (const auto& [name, best] : player.bestRecord) {
-          const int stage = std::stoi(name.substr(2));
+          const int stage = LevelNumOfBoard(name).value();
           const bool held = parsed.is_object() && parsed["stageList"].size() >= static_cast<std::size_t>(stage) &&
                             parsed["stageList"][stage - 1]["my"]["rank"] != "" &&
                             parsed["stageList"][stage - 1]["my"]["score"].get<float>() <= best;

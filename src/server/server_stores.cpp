@@ -13,12 +13,6 @@ std::string Env(const char* name) {
 
 }  // namespace
 
-std::vector<std::string> LeaderBoardBoards(int stageCount) {
-  std::vector<std::string> boards;
-  for (int stage = 1; stage <= stageCount; ++stage) boards.push_back("lb" + std::to_string(stage));
-  return boards;
-}
-
 ServerStores OpenServerStores(const std::string& storeSpec, const std::string& rankingSpec, const std::string& region,
                               const std::string& namePrefix) {
   ServerStores stores;

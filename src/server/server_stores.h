@@ -20,9 +20,6 @@ struct ServerStores {
   RankingStore* rankings = nullptr;
 };
 
-// The board names of one leaderboard answer: lb1 to lb`stageCount`.
-std::vector<std::string> LeaderBoardBoards(int stageCount);
-
 // DynamoDB is signed with AWS_ACCESS_KEY_ID / AWS_SECRET_ACCESS_KEY (AWS_SESSION_TOKEN)
 // from the environment, in AWS_REGION or else `region`. Throws std::runtime_error with one
 // line naming the flag or service at fault. `namePrefix` goes before every Redis key and

@@ -6,6 +6,7 @@
 #include <sstream>
 #include <thread>
 
+#include "records/stages.h"
 #include "solver/given_levels.h"
 
 namespace tolvar::solver {
@@ -58,7 +59,7 @@ AuthoredStage AuthorGiven(int level, uint64_t budget) {
 
 std::vector<AuthoredStage> AuthorCatalogue(const AuthoringOptions& opt,
                                            const std::function<void(const std::string&)>& progress) {
-  std::vector<AuthoredStage> stages(220);
+  std::vector<AuthoredStage> stages(STAGE_COUNT);
   std::mutex mu;
   const std::vector<StagePlan> plans = CataloguePlan(opt.masterSeed);
   struct Job {

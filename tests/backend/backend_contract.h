@@ -2,7 +2,8 @@
 // The backend's contract: the four functions and the item access, the same cases for every
 // store and every way in (in-process, or through tolvar-server with signed calls). A test
 // program includes this from one of its files and instantiates it with its own ways:
-//   INSTANTIATE_TEST_SUITE_P(Ways, BackendContract, ::testing::ValuesIn(MY_WAYS), BackendWayName);
+//   INSTANTIATE_TEST_SUITE_P(Ways, BackendContract, ::testing::ValuesIn(MY_WAYS),
+//                            ::testing::PrintToStringParamName());
 #include <filesystem>
 #include <functional>
 #include <latch>
@@ -18,6 +19,7 @@
 #include "backend/backend.h"
 #include "records/entity_json.h"
 #include "records/func.h"
+#include "records/stages.h"
 
 namespace tolvar {
 
@@ -57,9 +59,10 @@ struct BackendWay {
   const char* name;
   std::function<std::string()> missing;  // why this way cannot run here, or empty
   std::function<std::unique_ptr<BackendUnderTest>(const BackendSetup&)> open;
+  // Listed and named by this, not as a dump of its bytes.
+  friend void PrintTo(const BackendWay& c, std::ostream* out) { *out << c.name; }
 };
 
-inline std::string BackendWayName(const ::testing::TestParamInfo<BackendWay>& info) { return info.param.name; }
 
 // A table and rankings, kept open by `owner`.
 struct OpenedStores {
@@ -310,7 +313,7 @@ TEST_P(BackendContract, LeaderBoardTextIsTheRecordsOwnJson) {
       ASSERT_EQ(Ok(player, Func::GetUserNameChangeRequest(uid, nicks[i]))["code"], 0) << nicks[i];
     }
     for (int board = 1; board <= 3; ++board) {
-      Record(player, uid, Numbered("lb", board), times[(i + board) % 8] + static_cast<float>(i % 3));
+      Record(player, uid, BoardName(board), times[(i + board) % 8] + static_cast<float>(i % 3));
     }
   }
   const Answer answer = Call(Caller{"device-q5"}, Func::GetLeaderBoardRequest("Q5", "x"));
@@ -415,7 +418,7 @@ TEST_P(BackendContract, ItemsOfAnotherAccountAreRefused) {
 
   const Answer version = backend_->GetItem(BOB, "admin", "serviceInfo");
   ASSERT_TRUE(version.ok());
-  EXPECT_EQ(FromJson<Entity::ServiceInfo>(version.body).value->version, "1.008");
+  EXPECT_EQ(FromJson<Entity::ServiceInfo>(version.body).value->version, BUILD_VERSION);
 }
 
 TEST_P(BackendContract, ProfileSavesKeepTheNicknameTheirs) {

@@ -16,7 +16,8 @@ const BackendWay WAYS[] = {
      }},
 };
 
-INSTANTIATE_TEST_SUITE_P(Stores, BackendContract, ::testing::ValuesIn(WAYS), BackendWayName);
+INSTANTIATE_TEST_SUITE_P(Stores, BackendContract, ::testing::ValuesIn(WAYS),
+                         ::testing::PrintToStringParamName());
 
 }  // namespace
 }  // namespace tolvar

@@ -4,6 +4,7 @@
 #include "board/all_levels.h"
 #include "board/rules.h"
 #include "board/stage_optima.h"
+#include "records/stages.h"
 #include "solver/generator.h"
 #include "solver/given_levels.h"
 #include "solver/solver.h"
@@ -33,9 +34,9 @@ int Count(const LevelSettings& ls, char ch) {
 }
 
 TEST_F(Catalogue, HoldsTwoHundredTwentyEntries) {
-  EXPECT_EQ(AllLevels::_levels.size(), 220u);
+  EXPECT_EQ(AllLevels::_levels.size(), size_t{STAGE_COUNT});
   AllLevels::BuildCatalogue();  // building again gives the same catalogue
-  EXPECT_EQ(AllLevels::_levels.size(), 220u);
+  EXPECT_EQ(AllLevels::_levels.size(), size_t{STAGE_COUNT});
 }
 
 TEST_F(Catalogue, PagesOfTwenty) {
@@ -60,7 +61,7 @@ TEST_F(Catalogue, GivenLevelsVerbatim) {
 
 TEST_F(Catalogue, ShapeTableAndFormat) {
   int pairs = 0, nonSquare = 0;
-  for (int k = 0; k < 220; ++k) {
+  for (int k = 0; k < STAGE_COUNT; ++k) {
     const LevelSettings& ls = AllLevels::_levels[static_cast<size_t>(k)];
     const solver::StageShape sh = solver::ShapeOf(k);
     EXPECT_EQ(static_cast<int>(ls.word.size()), sh.wordLength) << k + 1;
@@ -100,8 +101,8 @@ TEST_F(Catalogue, NamedFacts) {
 // Every stored solution replays through the rules to a win at its last drag, not before.
 TEST_F(Catalogue, StoredSolutionsReplayToAWin) {
   const auto& optima = StageOptima();
-  ASSERT_EQ(optima.size(), 220u);
-  for (int k = 0; k < 220; ++k) {
+  ASSERT_EQ(optima.size(), size_t{STAGE_COUNT});
+  for (int k = 0; k < STAGE_COUNT; ++k) {
     const LevelSettings& ls = AllLevels::_levels[static_cast<size_t>(k)];
     const StageOptimum& so = optima[static_cast<size_t>(k)];
     EXPECT_EQ(so.level, k + 1);
@@ -121,7 +122,7 @@ TEST_F(Catalogue, StoredSolutionsReplayToAWin) {
 
 TEST_F(Catalogue, DifficultyWithinTheBands) {
   const auto& optima = StageOptima();
-  for (int k = 20; k < 220; ++k) {
+  for (int k = 20; k < STAGE_COUNT; ++k) {
     if (k == 79 || k == 158) continue;  // the given hardest boards
     const solver::Band b = solver::BandOf(k / 20);
     EXPECT_TRUE(optima[static_cast<size_t>(k)].proven) << k + 1;

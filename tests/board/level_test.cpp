@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "board_scene.h"
+#include "records/stages.h"
 
 namespace tolvar {
 namespace {
@@ -227,7 +228,7 @@ TEST_F(LevelTest, CreateNewLevelRefusesAnIndexOutsideTheCatalogue) {
 }
 
 TEST_F(LevelTest, TheCatalogueAndStageGroupsComeFromTheController) {
-  EXPECT_EQ(AllLevels::_levels.size(), 220u);
+  EXPECT_EQ(AllLevels::_levels.size(), size_t{STAGE_COUNT});
   EXPECT_EQ(all().maxPageNum, 11);
   ASSERT_EQ(all().levelGroups.size(), 11u);
   Level& level = Build(45, -1);  // before level selection showed a page: the stage's own group

@@ -12,6 +12,7 @@
 #include "backend/sqlite_store.h"
 #include "fuzz_support.h"
 #include "records/func.h"
+#include "records/stages.h"
 
 namespace tolvar::fuzz {
 namespace {
@@ -28,7 +29,7 @@ struct World {
   }
   static BackendConfig Config() {
     BackendConfig config;
-    config.optimalMoves.assign(220, 6);
+    config.optimalMoves.assign(STAGE_COUNT, 6);
     config.now = [] { return std::int64_t{1'700'000'000}; };
     return config;
   }

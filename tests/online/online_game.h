@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "records/build_version.h"
 #include "records/entity_json.h"
 #include "records/func.h"
+#include "records/stages.h"
 #include "support/game_harness.h"
 
 namespace tolvar::testing {
@@ -58,7 +60,7 @@ inline Entity::User NewPlayer(const std::string& uid) {
 // A board as the backend sends it: preGrade equal to grade.
 inline Entity::Stage Board(int levelNum, int grade, const std::string& rank = "") {
   Entity::Stage stage;
-  stage.boardName = "lb" + std::to_string(levelNum);
+  stage.boardName = BoardName(levelNum);
   stage.my.rank = rank;
   stage.my.grade = grade, stage.my.preGrade = grade;
   return stage;
@@ -86,7 +88,7 @@ class OnlineGame : public GameHarness {
   void BootToMenu(const Entity::User& user, const Entity::LeaderBoard& board = {}) {
     OpenOnManualCloud(user.uid);
     Start();
-    cloud_.Reply(true, ServiceInfoJson("1.008"));
+    cloud_.Reply(true, ServiceInfoJson(std::string(BUILD_VERSION)));
     cloud_.Reply(true, ToJson(user));
     cloud_.Reply(true, ToJson(board));
   }

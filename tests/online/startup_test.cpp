@@ -7,6 +7,8 @@ namespace {
 
 using StartupChain = OnlineGame;
 
+const std::string kOwnVersion{BUILD_VERSION};
+
 TEST_F(StartupChain, WalksVersionThenPlayerThenStageDataWhileTheIntroTargetRises) {
   OpenOnManualCloud("device-7");
   Start();
@@ -15,7 +17,7 @@ TEST_F(StartupChain, WalksVersionThenPlayerThenStageDataWhileTheIntroTargetRises
   EXPECT_EQ(cloud_.Next().function, "admin/serviceInfo");
   EXPECT_FLOAT_EQ(gm().introLoadingPercentile, 0);
 
-  cloud_.Reply(true, ServiceInfoJson("1.008"));
+  cloud_.Reply(true, ServiceInfoJson(kOwnVersion));
   EXPECT_FLOAT_EQ(gm().introLoadingPercentile, 0.33f);
   ASSERT_EQ(cloud_.pending.size(), 1u);
   EXPECT_EQ(cloud_.Next().function, "tolvar-user");
@@ -45,10 +47,13 @@ TEST_F(StartupChain, WalksVersionThenPlayerThenStageDataWhileTheIntroTargetRises
 }
 
 struct FailedStep {
+  const char* name;
   int answeredBefore;  // steps that succeed first
   bool unreadable;     // the step's answer arrives but is not its record
   const char* message;
   float introTarget;
+  // Listed and named by this, not as a dump of its bytes.
+  friend void PrintTo(const FailedStep& c, std::ostream* out) { *out << c.name; }
 };
 
 class StartupFailure : public OnlineGame, public ::testing::WithParamInterface<FailedStep> {};
@@ -57,7 +62,7 @@ TEST_P(StartupFailure, ParksTheChainAtTheErrorDialogAndRetryRunsThatStepAgain) {
   const FailedStep step = GetParam();
   OpenOnManualCloud("device-7");
   Start();
-  const std::string answers[] = {ServiceInfoJson("1.008"), ToJson(NewPlayer("device-7")), ToJson(Entity::LeaderBoard{})};
+  const std::string answers[] = {ServiceInfoJson(kOwnVersion), ToJson(NewPlayer("device-7")), ToJson(Entity::LeaderBoard{})};
   for (int i = 0; i < step.answeredBefore; ++i) cloud_.Reply(true, answers[i]);
   const CloudCall failed = cloud_.Next();
   if (step.unreadable) cloud_.Reply(true, "{\"unexpected\": true}");
@@ -81,20 +86,21 @@ TEST_P(StartupFailure, ParksTheChainAtTheErrorDialogAndRetryRunsThatStepAgain) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EachStep, StartupFailure,
-                         ::testing::Values(FailedStep{0, false, "Failed to get the game version.", 0},
-                                           FailedStep{0, true, "Failed to get the game version.", 0},
-                                           FailedStep{1, false, "Failed to get the user info.", 0.33f},
-                                           FailedStep{1, true, "Failed to get the user info.", 0.33f},
-                                           FailedStep{2, false, "Failed to get the stage data.", 0.66f},
-                                           FailedStep{2, true, "Failed to get the stage data.", 0.66f}),
-                         [](const auto& info) { return std::to_string(info.index); });
+                         ::testing::Values(FailedStep{"VersionFailed", 0, false, "Failed to get the game version.", 0},
+                                           FailedStep{"VersionUnreadable", 0, true, "Failed to get the game version.", 0},
+                                           FailedStep{"PlayerFailed", 1, false, "Failed to get the user info.", 0.33f},
+                                           FailedStep{"PlayerUnreadable", 1, true, "Failed to get the user info.", 0.33f},
+                                           FailedStep{"StageDataFailed", 2, false, "Failed to get the stage data.", 0.66f},
+                                           FailedStep{"StageDataUnreadable", 2, true, "Failed to get the stage data.",
+                                                      0.66f}),
+                         ::testing::PrintToStringParamName());
 
 TEST_F(StartupChain, AFailedStageLoadLeavesTheProfileShown) {
   OpenOnManualCloud("device-7");
   Start();
   Entity::User user = NewPlayer("device-7");
   user.coin = 1234, user.star = 7, user.life = 3;
-  cloud_.Reply(true, ServiceInfoJson("1.008"));
+  cloud_.Reply(true, ServiceInfoJson(kOwnVersion));
   cloud_.Reply(true, ToJson(user));
   cloud_.Reply(false);
   EXPECT_EQ(gm().coinLabel->Get<TextLabel>()->text, "1.2K");
@@ -105,11 +111,11 @@ TEST_F(StartupChain, AFailedStageLoadLeavesTheProfileShown) {
 TEST_F(StartupChain, ANewerVersionHoldsStartUpAtTheUpdateDialog) {
   OpenOnManualCloud("device-7");
   Start();
-  cloud_.Reply(true, ServiceInfoJson("1.009"));
+  cloud_.Reply(true, ServiceInfoJson("99.001"));
   EXPECT_TRUE(cloud_.pending.empty());
   EXPECT_TRUE(gm().updateUi->activeSelf());
-  EXPECT_EQ(TextOf(gm().updateUi, "GameObject/Panel/Small bg/CurrentVersionLabel"), "1.008");
-  EXPECT_EQ(TextOf(gm().updateUi, "GameObject/Panel/Small bg/LastestVersionLabel"), "1.009");
+  EXPECT_EQ(TextOf(gm().updateUi, "GameObject/Panel/Small bg/CurrentVersionLabel"), kOwnVersion);
+  EXPECT_EQ(TextOf(gm().updateUi, "GameObject/Panel/Small bg/LastestVersionLabel"), "99.001");
   EXPECT_EQ(SoundsPlayed().back(), "PlayOpenPopup");
   EXPECT_FLOAT_EQ(gm().introLoadingPercentile, 0.33f);
 
@@ -124,7 +130,7 @@ TEST_F(StartupChain, ANewerVersionHoldsStartUpAtTheUpdateDialog) {
 }
 
 TEST_F(StartupChain, AnEqualOrOlderVersionGoesOnToThePlayerRecord) {
-  for (const char* version : {"1.008", "1.0080", "1.007"}) {
+  for (const std::string& version : {kOwnVersion, kOwnVersion + "0", std::string("0.999")}) {
     SCOPED_TRACE(version);
     OpenOnManualCloud("device-7");
     Start();
@@ -142,7 +148,7 @@ TEST_F(StartupChain, TheStoredUidComesBeforeTheDeviceIdentifier) {
   settings().SetString("uid", "linked-account");
   settings().SetString("facebookId", "fb-token");
   Start();
-  cloud_.Reply(true, ServiceInfoJson("1.008"));
+  cloud_.Reply(true, ServiceInfoJson(kOwnVersion));
   EXPECT_EQ(gm().uid, "linked-account");
   EXPECT_EQ(cloud_.Next().payload, Func::GetUserRequest("linked-account", "fb-token").payload);
 }

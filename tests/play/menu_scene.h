@@ -6,6 +6,7 @@
 #include "board/all_levels.h"
 #include "play/level_button.h"
 #include "play/ranking.h"
+#include "records/stages.h"
 #include "support/game_harness.h"
 
 namespace tolvar::testing {
@@ -26,7 +27,7 @@ class MenuScene : public GameHarness {
     Entity::LeaderBoard board;
     for (int k = 1; k <= n; ++k) {
       Entity::Stage stage;
-      stage.boardName = "lb" + std::to_string(k);
+      stage.boardName = BoardName(k);
       stage.my.grade = grade;
       stage.my.preGrade = preGrade;
       board.stageList.push_back(stage);

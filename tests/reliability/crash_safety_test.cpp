@@ -25,6 +25,7 @@
 #include "platform/file_settings_store.h"
 #include "records/entity_json.h"
 #include "records/func.h"
+#include "records/stages.h"
 
 namespace tolvar {
 namespace {
@@ -34,7 +35,6 @@ namespace fs = std::filesystem;
 const Caller kDevice{"device-crash"};
 constexpr const char* kUid = "u-crash";
 constexpr int kStepsPerRound = 30000;  // values of round r lie in [r * kStepsPerRound, (r + 1) * ...)
-constexpr int kBoards = 220;
 
 enum class Kind : std::int32_t { Setting, Profile, Record };
 struct Ack {
@@ -48,7 +48,7 @@ BackendConfig Config() {
   return config;
 }
 
-std::string Board(int value) { return "lb" + std::to_string(1 + value % kBoards); }
+std::string Board(int value) { return BoardName(1 + value % STAGE_COUNT); }
 // Whole seconds under the backend's limit, better with every submission to the same board.
 float Score(int value) { return static_cast<float>(999'999 - value / 100); }
 
@@ -59,7 +59,7 @@ std::string ProfileItem(int coins) {
   info.nick = "Player";
   info.coin = coins;
   info.life = 5;
-  info.pgs = coins % 220;
+  info.pgs = coins % STAGE_COUNT;
   info.grd = "0,1,3";
   return ToJson(info);
 }

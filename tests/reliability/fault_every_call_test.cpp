@@ -19,6 +19,7 @@
 #include "app/game_driver.h"
 #include "backend/backend.h"
 #include "game/game_manager.h"
+#include "records/stages.h"
 
 namespace tolvar {
 namespace {
@@ -87,7 +88,7 @@ Table ReadTable(GameApp& app) {
     t.profile.erase("hdt");
   }
   for (int stage = 1; stage <= kClears; ++stage) {
-    const std::string board = "lb" + std::to_string(stage);
+    const std::string board = BoardName(stage);
     Board b;
     if (auto item = app.store().GetItem(kDeviceId, board)) b.record = json::parse(item->attributes).value("scr", -1.f);
     b.top = app.store().Top(board, 10);

@@ -119,7 +119,8 @@ const BackendWay WAYS[] = {
     OverHttp("DynamoRedisOverHttp", STORE_KINDS[2]),
 };
 
-INSTANTIATE_TEST_SUITE_P(Ways, BackendContract, ::testing::ValuesIn(WAYS), BackendWayName);
+INSTANTIATE_TEST_SUITE_P(Ways, BackendContract, ::testing::ValuesIn(WAYS),
+                         ::testing::PrintToStringParamName());
 
 }  // namespace
 }  // namespace tolvar

@@ -1,8 +1,17 @@
 #include "app/command_line.h"
 
 #include <algorithm>
+#include <charconv>
 
 namespace tolvar {
+
+std::optional<long long> WholeNumber(std::string_view text, long long low, long long high) {
+  long long value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < low || value > high)
+    return std::nullopt;
+  return value;
+}
 
 std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& args,
                                               const std::vector<std::string>& valueFlags,
@@ -44,6 +53,17 @@ std::string CommandLine::Value(const std::string& flag, const std::string& fallb
   for (auto it = flags.rbegin(); it != flags.rend(); ++it)
     if (it->first == flag) return it->second;
   return fallback;
+}
+
+std::optional<long long> CommandLine::Integer(const std::string& flag, long long fallback, long long low,
+                                             long long high, std::string& error) const {
+  if (!Has(flag)) return fallback;
+  const std::string text = Value(flag);
+  const std::optional<long long> value = WholeNumber(text, low, high);
+  if (!value)
+    error = flag + " must be a whole number from " + std::to_string(low) + " to " + std::to_string(high) + ", not '" +
+            text + "'";
+  return value;
 }
 
 }  // namespace tolvar

@@ -2,9 +2,13 @@
 // The flags every program shares, parsed into options; one clear line for anything wrong.
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tolvar {
+
+// The whole of `text` as a whole number from `low` to `high`; nothing for anything else.
+std::optional<long long> WholeNumber(std::string_view text, long long low, long long high);
 
 struct CommandLine {
   // Each flag takes a value ("--data-dir DIR") unless it is listed in `switches`.
@@ -13,6 +17,10 @@ struct CommandLine {
                                           const std::vector<std::string>& switches, std::string& error);
   bool Has(const std::string& flag) const;
   std::string Value(const std::string& flag, const std::string& fallback = "") const;
+  // The flag's value (`fallback` when it is not given) as a WholeNumber from `low` to
+  // `high`; otherwise nothing, and `error` says which flag wanted what.
+  std::optional<long long> Integer(const std::string& flag, long long fallback, long long low, long long high,
+                                   std::string& error) const;
   std::vector<std::pair<std::string, std::string>> flags;
   std::vector<std::string> positional;
 };

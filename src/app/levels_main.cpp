@@ -1,5 +1,6 @@
 // tolvar-levels: the level tool. verify, solve N, export, show N, generate.
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -9,9 +10,11 @@
 #include <thread>
 #include <vector>
 
+#include "app/command_line.h"
 #include "board/all_levels.h"
 #include "board/rules.h"
 #include "board/stage_optima.h"
+#include "records/stages.h"
 #include "solver/authoring.h"
 #include "solver/generator.h"
 #include "solver/given_levels.h"
@@ -39,25 +42,17 @@ const char* kUsage =
   std::exit(2);
 }
 
-bool ParseInt(const std::string& s, long long& out) {
-  if (s.empty()) return false;
-  char* end = nullptr;
-  out = std::strtoll(s.c_str(), &end, 10);
-  return end && *end == '\0';
-}
-
 long long IntArg(const std::vector<std::string>& args, size_t& i, const char* name) {
   if (i + 1 >= args.size()) Bad(std::string("missing value of ") + name);
-  long long v;
-  if (!ParseInt(args[++i], v)) Bad(std::string("bad value of ") + name + ": " + args[i]);
-  return v;
+  const auto v = WholeNumber(args[++i], LLONG_MIN, LLONG_MAX);
+  if (!v) Bad(std::string("bad value of ") + name + ": " + args[i]);
+  return *v;
 }
 
 int LevelArg(const std::string& s) {
-  long long v;
-  if (!ParseInt(s, v) || v < 1 || v > static_cast<long long>(AllLevels::_levels.size()))
-    Bad("no such level: " + s);
-  return static_cast<int>(v);
+  const auto v = WholeNumber(s, 1, static_cast<long long>(AllLevels::_levels.size()));
+  if (!v) Bad("no such level: " + s);
+  return static_cast<int>(*v);
 }
 
 std::string Joined(const std::vector<std::string>& rows) {
@@ -132,7 +127,7 @@ int Verify(bool quick, uint64_t budget) {
   const auto& levels = AllLevels::_levels;
   const auto& optima = StageOptima();
   std::map<int, std::vector<std::string>> bad;
-  if (levels.size() != 220) bad[0].push_back("catalogue holds " + std::to_string(levels.size()) + " entries");
+  if (levels.size() != STAGE_COUNT) bad[0].push_back("catalogue holds " + std::to_string(levels.size()) + " entries");
   if (optima.size() != levels.size()) bad[0].push_back("optima table holds " + std::to_string(optima.size()) + " entries");
   int pairs = 0, nonSquare = 0, proven = 0;
   double total = 0;
@@ -209,7 +204,7 @@ int Verify(bool quick, uint64_t budget) {
     if (why.empty()) bad.erase(index + 1);
   }
   // Difficulty rises within each group: the last stage of a group is its hardest.
-  for (int g = 1; g < 11 && optima.size() == 220; ++g) {
+  for (int g = 1; g < 11 && optima.size() == STAGE_COUNT; ++g) {
     int maxMoves = 0;
     for (int k = g * 20; k < g * 20 + 19; ++k)
       if (k != 79 && k != 158) maxMoves = std::max(maxMoves, optima[static_cast<size_t>(k)].moves);

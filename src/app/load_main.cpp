@@ -4,9 +4,9 @@
 #include <iomanip>
 #include <iostream>
 #include <thread>
-#include <type_traits>
 
 #include "app/command_line.h"
+#include "records/stages.h"
 #include "server/crypto.h"
 #include "server/http_cloud_client.h"
 #include "server/load_run.h"
@@ -40,24 +40,18 @@ int Fail(const std::string& line) {
   return 2;
 }
 
-// A flag's whole value as a number; std::invalid_argument when any of it is not.
-template <class Number>
-Number NumberFlag(const tolvar::CommandLine& line, const std::string& flag, const std::string& fallback) {
+// A flag's whole value as a decimal number; std::invalid_argument when any of it is not.
+double DecimalFlag(const tolvar::CommandLine& line, const std::string& flag, const std::string& fallback) {
   const std::string text = line.Value(flag, fallback);
   std::size_t used = 0;
-  Number value{};
-  if constexpr (std::is_integral_v<Number>) {
-    value = std::stoi(text, &used);
-  } else {
-    value = std::stod(text, &used);
-  }
+  const double value = std::stod(text, &used);
   if (used != text.size()) throw std::invalid_argument(text);
   return value;
 }
 
-// N players with times spread over 10 to 130 seconds on each of the 220 boards.
+// N players with times spread over 10 to 130 seconds on each stage's board.
 void Seed(const tolvar::RedisAddress& address, int players) {
-  const std::vector<std::string> boards = tolvar::LeaderBoardBoards(220);
+  const std::vector<std::string> boards = tolvar::BoardNames();
   std::vector<std::thread> writers;
   constexpr int WRITERS = 8;
   for (int w = 0; w < WRITERS; ++w) {
@@ -94,12 +88,14 @@ int main(int argc, char** argv) {
   LoadOptions options;
   options.url = line->Value("--server", "http://127.0.0.1:8787");
   options.poolId = line->Value("--pool", std::string(LOCAL_POOL_ID));
+  const auto players = line->Integer("--players", options.players, 1, MAX_LOAD_PLAYERS, error);
+  if (!players) return Fail(error);
+  options.players = static_cast<int>(*players);
   try {
-    options.players = NumberFlag<int>(*line, "--players", "200");
-    options.seconds = NumberFlag<double>(*line, "--seconds", "10");
-    options.rate = NumberFlag<double>(*line, "--rate", "0");
+    options.seconds = DecimalFlag(*line, "--seconds", "10");
+    options.rate = DecimalFlag(*line, "--rate", "0");
   } catch (const std::exception&) {
-    return Fail("--players, --seconds and --rate take numbers");
+    return Fail("--seconds and --rate take numbers");
   }
   const std::string mix = line->Value("--mix", "full");
   if (mix == "full") {
@@ -119,13 +115,13 @@ int main(int argc, char** argv) {
   try {
     if (line->Has("--seed-redis")) {
       const auto address = RedisAddress::Parse(line->Value("--seed-redis"));
-      const int seedPlayers = std::stoi(line->Value("--seed-players", "10000"));
+      const auto seedPlayers = line->Integer("--seed-players", 10000, 1, 100000, error);
       if (!address || (address->host != "localhost" && address->host.rfind("127.", 0) != 0)) {
         return Fail("--seed-redis: expected a loopback HOST:PORT");
       }
-      if (seedPlayers < 1 || seedPlayers > 100000) return Fail("--seed-players: expected 1 to 100000");
-      std::cerr << "seeding " << seedPlayers << " players on 220 boards..." << std::endl;
-      Seed(*address, seedPlayers);
+      if (!seedPlayers) return Fail(error);
+      std::cerr << "seeding " << *seedPlayers << " players on " << STAGE_COUNT << " boards..." << std::endl;
+      Seed(*address, static_cast<int>(*seedPlayers));
     }
     const LoadReport report = RunLoad(options);
     std::cerr << "\n";

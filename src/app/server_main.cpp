@@ -11,6 +11,7 @@
 #include "app/backend_config.h"
 #include "app/command_line.h"
 #include "backend/backend.h"
+#include "records/build_version.h"
 #include "server/cloud_server.h"
 #include "server/http_cloud_client.h"
 #include "server/server_secret.h"
@@ -56,22 +57,13 @@ int main(int argc, char** argv) {
   CloudServerOptions options;
   const std::string listen = line->Value("--listen", "127.0.0.1:8787");
   const std::size_t colon = listen.rfind(':');
-  try {
-    if (colon == std::string::npos || colon == 0) throw std::invalid_argument(listen);
-    options.host = listen.substr(0, colon);
-    std::size_t used = 0;
-    options.port = std::stoi(listen.substr(colon + 1), &used);
-    if (used != listen.size() - colon - 1 || options.port < 0 || options.port > 65535) throw std::invalid_argument(listen);
-    std::size_t threadsUsed = 0;
-    const std::string threads = line->Value("--threads", "256");
-    const bool digits = !threads.empty() && threads.size() <= 4 && threads.find_first_not_of("0123456789") == std::string::npos;
-    if (digits) options.threads = std::stoi(threads, &threadsUsed);
-    if (!digits || threadsUsed != threads.size() || options.threads < 1 || options.threads > 4096) {
-      return Fail("--threads " + threads + ": expected 1 to 4096");
-    }
-  } catch (const std::exception&) {
-    return Fail("--listen " + listen + ": expected HOST:PORT");
-  }
+  const auto port = colon == std::string::npos ? std::nullopt : WholeNumber(listen.substr(colon + 1), 0, 65535);
+  if (colon == 0 || !port) return Fail("--listen " + listen + ": expected HOST:PORT");
+  options.host = listen.substr(0, colon);
+  options.port = static_cast<int>(*port);
+  const auto threads = line->Integer("--threads", options.threads, 1, 4096, error);
+  if (!threads) return Fail(error);
+  options.threads = static_cast<int>(*threads);
   options.log = [](const std::string& text) { std::cerr << "tolvar-server: " << text << "\n"; };
 
   // Signals go to one waiting thread, which stops the server; every other thread ignores them.
@@ -87,7 +79,7 @@ int main(int argc, char** argv) {
     const IdentityPool pool(poolId, LoadOrCreateSecret(line->Value("--secret-file", "tolvar-server.secret")),
                             [] { return static_cast<std::int64_t>(std::time(nullptr)); });
     const BackendConfig config =
-        GameBackendConfig(TOLVAR_VERSION, [] { return static_cast<std::int64_t>(std::time(nullptr)); });
+        GameBackendConfig(std::string(BUILD_VERSION), [] { return static_cast<std::int64_t>(std::time(nullptr)); });
     ServerStores stores =
         OpenServerStores(line->Value("--store", "sqlite:tolvar-server.db"), line->Value("--ranking", "sqlite"),
                          pool.region());

@@ -1,5 +1,5 @@
 // tolvar: the game in a window, or headless playing a playtest script.
-#include <charconv>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +12,7 @@
 #include "app/playtest.h"
 #include "app/soak.h"
 #include "economy/sponsor_video.h"
+#include "records/stages.h"
 #if TOLVAR_SDL
 #include "platform/sdl/desktop.h"
 #endif
@@ -32,7 +33,7 @@ usage: tolvar [options]
   --soak SEED           play the stages by the real flow with random cloud faults,
                         power-ups, time-outs and stages left, checking the game's
                         invariants (exit 0: all held, 1: the first one broken)
-  --stages N            soak until N stages are cleared (default 220)
+  --stages N            soak until N stages are cleared (default: every stage)
   --days D              simulated days the soak spans (default 7)
   --data-dir DIR        settings store and embedded backend database
                         (default: the per-user data folder)
@@ -47,14 +48,6 @@ usage: tolvar [options]
 int Fail(const std::string& line) {
   std::fprintf(stderr, "tolvar: %s\n", line.c_str());
   return 2;
-}
-
-// A whole number within [low, high]; nothing for anything else.
-std::optional<long long> WholeNumber(const std::string& text, long long low, long long high) {
-  long long value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size() || value < low || value > high) return std::nullopt;
-  return value;
 }
 
 }  // namespace
@@ -82,19 +75,13 @@ int main(int argc, char** argv) {
     if (cl->Has("--script")) return Fail("--soak and --script do not go together");
     SoakOptions soak;
     soak.dataDir = options.dataDir;
-    const auto seed = WholeNumber(cl->Value("--soak"), 0, UINT32_MAX);
-    if (!seed) return Fail("--soak needs a seed from 0 to " + std::to_string(UINT32_MAX) + ", not '" + cl->Value("--soak") + "'");
+    const auto seed = cl->Integer("--soak", soak.seed, 0, UINT32_MAX, error);
+    const auto stages = cl->Integer("--stages", soak.stages, 1, STAGE_COUNT, error);
+    const auto days = cl->Integer("--days", soak.days, 0, 3650, error);
+    if (!seed || !stages || !days) return Fail(error);
     soak.seed = static_cast<std::uint32_t>(*seed);
-    if (cl->Has("--stages")) {
-      const auto stages = WholeNumber(cl->Value("--stages"), 1, 220);
-      if (!stages) return Fail("--stages must be a number from 1 to 220, not '" + cl->Value("--stages") + "'");
-      soak.stages = static_cast<int>(*stages);
-    }
-    if (cl->Has("--days")) {
-      const auto days = WholeNumber(cl->Value("--days"), 0, 3650);
-      if (!days) return Fail("--days must be a number from 0 to 3650, not '" + cl->Value("--days") + "'");
-      soak.days = static_cast<int>(*days);
-    }
+    soak.stages = static_cast<int>(*stages);
+    soak.days = static_cast<int>(*days);
     return RunSoak(soak, std::cout);
   }
   if (cl->Has("--soak") || cl->Has("--stages") || cl->Has("--days")) return Fail("--soak goes with --headless");
@@ -107,11 +94,9 @@ int main(int argc, char** argv) {
 #if TOLVAR_SDL
   DesktopOptions desktopOptions;
   desktopOptions.screenshotPath = cl->Value("--screenshot");
-  if (cl->Has("--frames")) {
-    const int frames = std::atoi(cl->Value("--frames").c_str());
-    if (frames <= 0) return Fail("--frames must be a positive number");
-    desktopOptions.screenshotAfterFrames = frames;
-  }
+  const auto frames = cl->Integer("--frames", desktopOptions.screenshotAfterFrames, 1, INT_MAX, error);
+  if (!frames) return Fail(error);
+  desktopOptions.screenshotAfterFrames = static_cast<int>(*frames);
   desktopOptions.accelerated = cl->Has("--accelerated");
   Desktop desktop;
   if (!desktop.Open(desktopOptions, error)) return Fail(error);

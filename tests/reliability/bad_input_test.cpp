@@ -71,6 +71,9 @@ std::vector<Case> Cases(const fs::path& scratch) {
       {"tolvar_oversized_language", "tolvar", {"--lang", "{big}"}, {}, 2, Told::StderrLine, "--lang"},
       {"tolvar_garbage_argument", "tolvar", {"\xff\xfe\x01"}, {}, 2, Told::StderrLine, "unexpected argument"},
       {"tolvar_headless_without_script", "tolvar", {"--headless"}, {}, 2, Told::StderrLine, "--script"},
+      {"tolvar_soak_stages_out_of_range", "tolvar", {"--headless", "--soak", "1", "--stages", "221"}, {}, 2,
+       Told::StderrLine, "--stages"},
+      {"tolvar_frames_garbage", "tolvar", {"--frames", "{big}"}, {}, 2, Told::StderrLine, "--frames"},
       // tolvar: the playtest script
       {"script_missing", "tolvar", {"--headless", "--script", "{dir}/none.play"}, {}, 2, Told::ReportLine,
        "cannot read"},
@@ -104,6 +107,7 @@ std::vector<Case> Cases(const fs::path& scratch) {
       {"server_bad_port", "tolvar-server", {"--listen", "127.0.0.1:99999"}, {}, 2, Told::StderrLine, "--listen"},
       {"server_bad_threads", "tolvar-server", {"--listen", "127.0.0.1:0", "--threads", "many"}, {}, 2,
        Told::StderrLine, "--threads"},
+      {"load_players_garbage", "tolvar-load", {"--players", "lots"}, {}, 2, Told::StderrLine, "--players"},
       {"server_database_garbage", "tolvar-server",
        {"--listen", "127.0.0.1:0", "--store", "sqlite:{dir}/server.db", "--secret-file", "{dir}/secret"},
        {{"server.db", garbage + kBig}}, 2, Told::StderrLine, "server.db"},

@@ -160,6 +160,8 @@ class GameManager : public BehaviourOf<GameManager> {
   void OutOfTime();
   void GameExtention();
   void FailedLevel();
+  // One life gone (a failed or a left stage); losing one from a full set starts the refill.
+  void LoseLife();
   void RestartStage(bool isWithAd);
   void BackToMenu(bool isCancel);
   bool IsReturningToMenu() const { return isReturningToMenu_; }
@@ -174,7 +176,6 @@ class GameManager : public BehaviourOf<GameManager> {
   void ServeBackKey();
   void StopStartSignal();
   void RunStars(GameObject* popup);
-  void LoseLife();
   // The clear popups' exits: locked from the clear until its own profile save succeeds,
   // and again once the way back to the menu has begun.
   void SetClearExitsClickable(bool clickable);

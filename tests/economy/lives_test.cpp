@@ -14,6 +14,8 @@ struct RefillCase {
   int64_t remaining, due;
   int lifeAfter;
   int64_t hdtAfter;
+  // Listed and named by this, not as a dump of its bytes.
+  friend void PrintTo(const RefillCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class LifeRefillTable : public ::testing::TestWithParam<RefillCase> {};
@@ -36,20 +38,12 @@ INSTANTIATE_TEST_SUITE_P(
         RefillCase{"OneSecondShort", 3, T, T + 1799, 1, 0, 3, T},
         RefillCase{"ClockMovedBack", 2, T, T - 600, 2400, 0, 2, T},
         RefillCase{"NeverStartedInterval", 0, 0, T, 1800 - T, T / 1800, 5, T}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ::testing::PrintToStringParamName());
 
 class LifeTimerTest : public EconomyGame {
  protected:
   static constexpr const char* kMenuTime = "Menu/GameObject/TOP/Life/Time";
   static constexpr const char* kMenuLives = "Menu/GameObject/TOP/Life/Text";
-  // A loss as a failed stage takes it: from a full set the interval starts now.
-  void LoseLife() {
-    gm().user.life -= 1;
-    if (gm().user.life >= 4) {
-      gm().user.hdt = gm().GetUnixTime();
-      gm().lifeTimerRoutine->Start();
-    }
-  }
 };
 
 TEST_F(LifeTimerTest, FullLivesShowFullAndTheTimerStops) {
@@ -63,12 +57,12 @@ TEST_F(LifeTimerTest, ThreeFailuresInAMinuteComeBackAtThirtyMinuteSteps) {
   Boot(NewPlayer("lives-2"));
   Frames(2);
   const int64_t start = Now();
-  LoseLife();
+  gm().LoseLife();
   EXPECT_EQ(TextAt(kMenuTime), "30:00");
   Advance(20);
-  LoseLife();
+  gm().LoseLife();
   Advance(20);
-  LoseLife();
+  gm().LoseLife();
   EXPECT_EQ(gm().user.life, 2);
   EXPECT_EQ(gm().user.hdt, start) << "only the loss from a full set starts the interval";
 

@@ -96,7 +96,7 @@ TEST_P(BonusWithoutLives, OpensTheOutOfLivesPopupAndShowsNoVideo) {
 
 INSTANTIATE_TEST_SUITE_P(EveryBonus, BonusWithoutLives,
                          ::testing::Values("bonusTime", "bonusNextTime", "bonusRestartTime"),
-                         [](const auto& info) { return std::to_string(info.index); });
+                         [](const auto& info) { return std::string(info.param); });
 
 TEST_F(RewardedVideoTest, NotEnoughCoinsOpensTheCoinPanel) {
   if (auto* canvas = gm().coinShopUi->Get<Canvas>()) canvas->enabled = false;

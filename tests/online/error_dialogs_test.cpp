@@ -16,6 +16,8 @@ struct ErrorType {
   const char* retriedKind;      // the call Retry sends
   const char* retriedFunction;  // its function, "uid/ctg", or empty for an item save
   CloseLeads close;
+  // Listed and named by this, not as a dump of its bytes.
+  friend void PrintTo(const ErrorType& c, std::ostream* out) { *out << c.type; }
 };
 
 class NetworkErrorDialog : public OnlineGame, public ::testing::WithParamInterface<ErrorType> {
@@ -80,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorType{"saveUserInfoToDb", "Failed to save user info to database.", "PutItem", "", CloseLeads::LostData},
         // The nickname change belongs to the sign-in flow; only its dialog is checked here.
         ErrorType{"changeUserNick", "Failed to change user nickname.", "", "", CloseLeads::NameChangeClosed}),
-    [](const auto& info) { return std::string(info.param.type); });
+    ::testing::PrintToStringParamName());
 
 using LostDataDialog = OnlineGame;
 

@@ -62,6 +62,8 @@ struct ResultCase {
   bool newBest;
   float savedTime;
   int coinsGained;
+  // Listed and named by this, not as a dump of its bytes.
+  friend void PrintTo(const ResultCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class SaveGameResultCases : public OnlineGame, public ::testing::WithParamInterface<ResultCase> {};
@@ -109,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ResultCase{"FasterThanTheBest", "3", 40, 39.99f, false, true, 39.99f, 0},
                       ResultCase{"SolvedInTheBonusPhase", "3", 40, 8, true, true, 0, 0},
                       ResultCase{"NegativeClock", "", 0, -0.5f, false, true, 0, 40}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ::testing::PrintToStringParamName());
 
 TEST_F(OnlineGame, ARetriedCacheReportSendsTheSameRecord) {
   BootToMenu(NewPlayer("device-7"));

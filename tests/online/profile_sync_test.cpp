@@ -15,6 +15,7 @@ Entity::Info SavedInfo(const CloudCall& call) {
 }
 
 struct ClearCase {
+  const char* name;
   const char* grdBefore;
   int pgsBefore;
   int levelNum;
@@ -22,6 +23,8 @@ struct ClearCase {
   const char* grdAfter;
   int pgsAfter;
   int starsGained;
+  // Listed and named by this, not as a dump of its bytes.
+  friend void PrintTo(const ClearCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class SaveUserInfoCases : public OnlineGame, public ::testing::WithParamInterface<ClearCase> {};
@@ -43,14 +46,13 @@ TEST_P(SaveUserInfoCases, AppliesTheClearAndSavesTheWholeProfile) {
 
 INSTANTIATE_TEST_SUITE_P(
     Clears, SaveUserInfoCases,
-    ::testing::Values(ClearCase{"", 0, 1, 1, "1", 1, 2},          // first clear of stage 1
-                      ClearCase{"1,2", 2, 2, 0, "1,0", 2, 2},     // a better grade on a cleared stage
-                      ClearCase{"1,2", 2, 2, 3, "1,2", 2, 0},     // a worse grade changes nothing
-                      ClearCase{"1,2", 2, 2, 2, "1,2", 2, 0},     // an equal grade neither
-                      ClearCase{"0,0", 2, 3, 3, "0,0,3", 3, 0},   // a first clear with no star
-                      ClearCase{"0,1,3", 3, 0, 0, "0,1,3", 3, 0}  // counters only
-                      ),
-                         [](const auto& info) { return std::to_string(info.index); });
+    ::testing::Values(ClearCase{"FirstClearOfStage1", "", 0, 1, 1, "1", 1, 2},
+                      ClearCase{"BetterGradeOnAClearedStage", "1,2", 2, 2, 0, "1,0", 2, 2},
+                      ClearCase{"WorseGradeChangesNothing", "1,2", 2, 2, 3, "1,2", 2, 0},
+                      ClearCase{"EqualGradeChangesNothing", "1,2", 2, 2, 2, "1,2", 2, 0},
+                      ClearCase{"FirstClearWithNoStar", "0,0", 2, 3, 3, "0,0,3", 3, 0},
+                      ClearCase{"LevelZeroSavesTheCountersOnly", "0,1,3", 3, 0, 0, "0,1,3", 3, 0}),
+    ::testing::PrintToStringParamName());
 
 // Another save landing during a clear's chain (a life granted, a purchase) holds a record
 // without the clear: only the clear's own save unlocks the popups.
@@ -118,11 +120,14 @@ TEST_F(ProfileSync, AFailedSaveWithAnotherWaitingOpensTheDialogWhoseRetrySendsTh
 }
 
 struct DisplayCase {
+  const char* name;
   int coin;
   int star;
   const char* coinText;
   const char* starText;
   float gauge;
+  // Listed and named by this, not as a dump of its bytes.
+  friend void PrintTo(const DisplayCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class ProfileDisplay : public OnlineGame, public ::testing::WithParamInterface<DisplayCase> {};
@@ -139,14 +144,14 @@ TEST_P(ProfileDisplay, ShowsLivesCoinsAndStars) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, ProfileDisplay,
-                         ::testing::Values(DisplayCase{0, 0, "0", "0/20", 0},
-                                           DisplayCase{999, 7, "999", "7/20", 0.35f},
-                                           DisplayCase{1000, 19, "1.0K", "19/20", 0.95f},
-                                           DisplayCase{1234, 20, "1.2K", "MAX", 1},
-                                           DisplayCase{1250, 25, "1.3K", "MAX", 1},
-                                           DisplayCase{99999, 3, "100.0K", "3/20", 0.15f},
-                                           DisplayCase{1234567, 3, "1,234.6K", "3/20", 0.15f}),
-                         [](const auto& info) { return std::to_string(info.index); });
+                         ::testing::Values(DisplayCase{"Nothing", 0, 0, "0", "0/20", 0},
+                                           DisplayCase{"UnderAThousand", 999, 7, "999", "7/20", 0.35f},
+                                           DisplayCase{"AThousand", 1000, 19, "1.0K", "19/20", 0.95f},
+                                           DisplayCase{"EveryStar", 1234, 20, "1.2K", "MAX", 1},
+                                           DisplayCase{"MoreStarsThanTheGauge", 1250, 25, "1.3K", "MAX", 1},
+                                           DisplayCase{"AHundredThousand", 99999, 3, "100.0K", "3/20", 0.15f},
+                                           DisplayCase{"OverAMillion", 1234567, 3, "1,234.6K", "3/20", 0.15f}),
+                         ::testing::PrintToStringParamName());
 
 }  // namespace
 }  // namespace tolvar::testing

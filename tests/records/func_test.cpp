@@ -11,6 +11,8 @@ struct PayloadCase {
   InvokeRequest request;
   std::string_view functionName;
   std::string_view payload;
+  // Listed and named by this, not as a dump of its bytes.
+  friend void PrintTo(const PayloadCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class PayloadTest : public ::testing::TestWithParam<PayloadCase> {};
@@ -50,7 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
         PayloadCase{"nameChangeCache", Func::GetScoreToCache_NameChange("A1", "Kim", "Lee\"", "lb1,lb2"),
                     "tolvar-score-to-cache",
                     R"({"action" : "nameChange","uid" : "A1","oldNick" : "Kim","newNick" : "Lee\"","ctgList" : "lb1,lb2"})"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ::testing::PrintToStringParamName());
 
 TEST(PayloadEscapingTest, QuotedNicknameStaysOneStringValue) {
   const std::string nick = "\"},\"uid\" : \"B2\\";

@@ -50,6 +50,8 @@ struct StoreKind {
   const char* name;
   const char* table;    // "sqlite" or "dynamodb"
   const char* ranking;  // "sqlite" or "redis"
+  // Listed and named by this, not as a dump of its bytes.
+  friend void PrintTo(const StoreKind& c, std::ostream* out) { *out << c.name; }
 
   // Why this kind cannot run here, or empty.
   std::string Missing() const {

@@ -127,7 +127,7 @@ TEST_P(StoreContract, EverythingSurvivesAReopen) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, StoreContract, ::testing::ValuesIn(STORE_KINDS),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         ::testing::PrintToStringParamName());
 
 }  // namespace
 }  // namespace tolvar

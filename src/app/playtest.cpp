@@ -1,12 +1,11 @@
 #include "app/playtest.h"
 
-#include <stdlib.h>  // mkdtemp
-
 #include <charconv>
 #include <cmath>
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <optional>
 #include <ostream>
 
 #include <nlohmann/json.hpp>
@@ -15,6 +14,7 @@
 #include "app/playtest_script.h"
 #include "backend/nickname_rules.h"
 #include "game/game_manager.h"
+#include "platform/temporary_folder.h"
 #include "records/entity_json.h"
 #include "records/func.h"
 #include "records/stages.h"
@@ -37,28 +37,6 @@ constexpr int kScreenshotWidth = 540, kScreenshotHeight = 960;
 #endif
 
 // The data folder of one run, gone with it.
-class TemporaryFolder {
- public:
-  TemporaryFolder() = default;
-  TemporaryFolder(const TemporaryFolder&) = delete;
-  TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-  ~TemporaryFolder() {
-    std::error_code ec;
-    if (!path_.empty()) fs::remove_all(path_, ec);
-  }
-  bool Create(std::string& error) {
-    std::error_code ec;
-    std::string pattern = (fs::temp_directory_path(ec) / "tolvar-playtest-XXXXXX").string();
-    if (ec || !mkdtemp(pattern.data())) return (error = "cannot create a temporary data folder in " + pattern, false);
-    path_ = pattern;
-    return true;
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
-
 std::string Quoted(const std::string& text) { return "\"" + Func::EscapeJson(text) + "\""; }
 
 // One argument of a named operation, quoted as scene buttons write them.
@@ -636,15 +614,16 @@ int RunPlaytest(const std::filesystem::path& scriptPath, const GameOptions& base
   }
 
   GameOptions options = OptionsFor(*script, base);
-  TemporaryFolder temporary;  // outlives the game, which keeps files open in it
-  std::string error;
+  std::optional<TemporaryFolder> temporary;  // outlives the game, which keeps files open in it
   if (options.dataDir.empty()) {
-    if (!temporary.Create(error)) {
-      out << "playtest: " << error << "\n";
+    try {
+      options.dataDir = temporary.emplace("tolvar-playtest").path();
+    } catch (const std::exception& e) {
+      out << "playtest: " << e.what() << "\n";
       return tally.Finish(1);
     }
-    options.dataDir = temporary.path();
   }
+  std::string error;
   GameApp app(options);
   if (!app.Open(error)) {
     // A game that cannot start is a broken data file or scene, not a failed check.

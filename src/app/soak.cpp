@@ -1,9 +1,8 @@
 #include "app/soak.h"
 
-#include <stdlib.h>  // mkdtemp
-
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <random>
 #include <string>
@@ -21,6 +20,7 @@
 #include "game/game_manager.h"
 #include "records/stages.h"
 #include "platform/file_settings_store.h"
+#include "platform/temporary_folder.h"
 
 namespace tolvar {
 
@@ -412,22 +412,16 @@ int Soak::Run() {
 
 int RunSoak(const SoakOptions& options, std::ostream& out) {
   SoakOptions o = options;
-  fs::path temporary;
+  std::optional<TemporaryFolder> temporary;
   if (o.dataDir.empty()) {
-    std::error_code ec;
-    std::string pattern = (fs::temp_directory_path(ec) / "tolvar-soak-XXXXXX").string();
-    if (ec || !mkdtemp(pattern.data())) {
-      out << "soak: cannot create a temporary data folder in " << pattern << std::endl;
+    try {
+      o.dataDir = temporary.emplace("tolvar-soak").path();
+    } catch (const std::exception& e) {
+      out << "soak: " << e.what() << std::endl;
       return 1;
     }
-    o.dataDir = temporary = pattern;
   }
-  const int code = Soak(o, out).Run();
-  if (!temporary.empty()) {
-    std::error_code ec;
-    fs::remove_all(temporary, ec);
-  }
-  return code;
+  return Soak(o, out).Run();
 }
 
 }  // namespace tolvar

@@ -1,7 +1,6 @@
 #pragma once
 // What the fuzz targets share: a scratch folder per process and a way to say that an input
 // broke a promise (abort, so libFuzzer keeps the input).
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -10,16 +9,14 @@
 #include <string>
 #include <string_view>
 
+#include "platform/temporary_folder.h"
+
 namespace tolvar::fuzz {
 
+// Made on first use, removed when the fuzzer exits.
 inline const std::filesystem::path& ScratchFolder() {
-  static const std::filesystem::path folder = [] {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tolvar-fuzz-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) std::abort();
-    std::atexit([] { std::filesystem::remove_all(ScratchFolder()); });
-    return std::filesystem::path(pattern);
-  }();
-  return folder;
+  static const TemporaryFolder folder("tolvar-fuzz");
+  return folder.path();
 }
 
 [[noreturn]] inline void Broken(std::string_view what) {

@@ -20,6 +20,7 @@
 
 #include "backend/sqlite_store.h"
 #include "platform/durable_file.h"
+#include "platform/temporary_folder.h"
 
 namespace tolvar {
 namespace {
@@ -175,13 +176,8 @@ std::string Replaced(std::string arg, const fs::path& dir) {
 
 class BadInput : public ::testing::Test {
  protected:
-  BadInput() {
-    std::string pattern = (fs::temp_directory_path() / "tolvar-bad-input-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) throw std::runtime_error("no temporary folder");
-    root_ = pattern;
-  }
-  ~BadInput() override { fs::remove_all(root_); }
-  fs::path root_;
+  TemporaryFolder scratch_{"tolvar-bad-input"};
+  const fs::path& root_ = scratch_.path();
 };
 
 TEST_F(BadInput, EveryProgramRefusesWithOneLineAndKeepsItsFiles) {

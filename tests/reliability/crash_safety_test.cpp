@@ -23,6 +23,7 @@
 #include "backend/backend.h"
 #include "backend/sqlite_store.h"
 #include "platform/file_settings_store.h"
+#include "platform/temporary_folder.h"
 #include "records/entity_json.h"
 #include "records/func.h"
 #include "records/stages.h"
@@ -137,9 +138,8 @@ TEST(CrashSafety, EveryAcknowledgedWriteSurvivesAKill) {
   const unsigned seed = static_cast<unsigned>(EnvInt("TOLVAR_CRASH_SEED", static_cast<int>(std::random_device{}())));
   SCOPED_TRACE("TOLVAR_CRASH_SEED=" + std::to_string(seed));
   std::mt19937 random(seed);
-  std::string pattern = (fs::temp_directory_path() / "tolvar-crash-XXXXXX").string();
-  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-  const fs::path folder = pattern;
+  const TemporaryFolder scratch("tolvar-crash");
+  const fs::path& folder = scratch.path();
 
   Acknowledged all;  // what any round acknowledged: only ever better afterwards
   int totalAcks = 0;
@@ -197,7 +197,6 @@ TEST(CrashSafety, EveryAcknowledgedWriteSurvivesAKill) {
     if (::testing::Test::HasFailure()) break;
   }
   std::printf("crash safety: %d rounds, %d acknowledged writes, none lost\n", rounds, totalAcks);
-  fs::remove_all(folder);
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 // once without faults and then once per cloud call with that one call failing. After Retry
 // the player's record, records and rankings must equal the fault-free run's; after Close
 // only what the dialog said is lost may be lost, and nothing may be counted twice.
-#include <stdlib.h>  // mkdtemp
 
 #include <algorithm>
 #include <cmath>
@@ -19,6 +18,7 @@
 #include "app/game_driver.h"
 #include "backend/backend.h"
 #include "game/game_manager.h"
+#include "platform/temporary_folder.h"
 #include "records/stages.h"
 
 namespace tolvar {
@@ -32,22 +32,6 @@ using Choice = GameDriver::DialogChoice;
 constexpr int kClears = 3;
 constexpr const char* kDeviceId = "fault-device";
 constexpr const char* kNewNick = "FaultTester";
-
-class DataFolder {
- public:
-  DataFolder() {
-    std::string pattern = (fs::path(testing::TempDir()) / "tolvar-fault-XXXXXX").string();
-    if (mkdtemp(pattern.data())) path_ = pattern;
-  }
-  ~DataFolder() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
 
 // Times travel as text and as single-precision numbers; the same time compares equal.
 bool SameTime(float a, float b) { return std::fabs(a - b) < 1e-4f; }
@@ -141,7 +125,7 @@ bool ChangeNick(GameDriver& d, std::string& why) {
 
 Session RunSession(const FaultPlan& plan) {
   Session s;
-  DataFolder folder;
+  const TemporaryFolder folder("tolvar-fault");
   GameOptions options;
   options.dataDir = folder.path();
   options.deviceId = kDeviceId;

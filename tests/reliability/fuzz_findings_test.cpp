@@ -2,12 +2,11 @@
 // build: each must now be refused with a reason instead of escaping as an exception.
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-
 #include <filesystem>
 
 #include "app/game_app.h"
 #include "platform/durable_file.h"
+#include "platform/temporary_folder.h"
 #include "records/entity_json.h"
 #include "solver/given_levels.h"
 #include "solver/solver.h"
@@ -36,9 +35,8 @@ TEST(FuzzFindings, AnswersAreRefusedWithAReason) {
 }
 
 TEST(FuzzFindings, SceneDocumentsStopTheStartWithOneLine) {
-  std::string pattern = (fs::temp_directory_path() / "tolvar-findings-XXXXXX").string();
-  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-  const fs::path root = pattern;
+  const TemporaryFolder scratch("tolvar-findings");
+  const fs::path& root = scratch.path();
   for (const fs::path& file : Findings("scene_document")) {
     SCOPED_TRACE(file.filename().string());
     const fs::path assets = root / file.stem() / "assets";
@@ -55,7 +53,6 @@ TEST(FuzzFindings, SceneDocumentsStopTheStartWithOneLine) {
     EXPECT_NE(error.find("00-game.json"), std::string::npos) << error;
     EXPECT_EQ(error.find('\n'), std::string::npos) << error;
   }
-  fs::remove_all(root);
 }
 
 // A word line and a board as rows joined by '/': boards outside the level format are

@@ -4,8 +4,6 @@
 // and starts from defaults. No file is changed.
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -14,6 +12,7 @@
 #include "app/game_app.h"
 #include "backend/sqlite_store.h"
 #include "platform/durable_file.h"
+#include "platform/temporary_folder.h"
 
 namespace tolvar {
 namespace {
@@ -45,13 +44,8 @@ struct FileCase {
 
 class GameFiles : public ::testing::Test {
  protected:
-  GameFiles() {
-    std::string pattern = (fs::temp_directory_path() / "tolvar-game-files-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) throw std::runtime_error("no temporary folder");
-    root_ = pattern;
-  }
-  ~GameFiles() override { fs::remove_all(root_); }
-  fs::path root_;
+  TemporaryFolder scratch_{"tolvar-game-files"};
+  const fs::path& root_ = scratch_.path();
 };
 
 TEST_F(GameFiles, BrokenFilesStopTheStartWithOneLineAndStayAsTheyWere) {

@@ -4,7 +4,6 @@
 // taps, drags and waits through the real input path.
 #include <gtest/gtest.h>
 
-#include <stdlib.h>  // mkdtemp
 
 #include <filesystem>
 #include <functional>
@@ -16,6 +15,7 @@
 #include "app/game_app.h"
 #include "app/game_driver.h"
 #include "game/game_manager.h"
+#include "platform/temporary_folder.h"
 
 namespace tolvar::testing {
 
@@ -24,21 +24,12 @@ inline constexpr int64_t kClockStart = 1767225600;
 
 class GameHarness : public ::testing::Test {
  protected:
-  GameHarness() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tolvar-game-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary data folder");
-    folder_ = pattern;
-  }
-  ~GameHarness() override {
-    Close();
-    std::error_code ec;
-    std::filesystem::remove_all(folder_, ec);
-  }
+  ~GameHarness() override { Close(); }  // the game first: it keeps files open in the folder
 
   // The harness's data folder and clock; a test sets what else it needs.
   GameOptions Options() const {
     GameOptions options;
-    options.dataDir = folder_;
+    options.dataDir = folder();
     options.clockStart = kClockStart;
     return options;
   }
@@ -58,7 +49,7 @@ class GameHarness : public ::testing::Test {
   // Closes the game and empties the data folder: the next Open is a first install.
   void CloseAndForget() {
     Close();
-    for (const auto& entry : std::filesystem::directory_iterator(folder_)) std::filesystem::remove_all(entry.path());
+    for (const auto& entry : std::filesystem::directory_iterator(folder())) std::filesystem::remove_all(entry.path());
   }
   void LoadScene() {
     std::string error;
@@ -87,7 +78,7 @@ class GameHarness : public ::testing::Test {
   SettingsStore& settings() { return *app_->services().settings; }
   Scene& scene() { return app_->scene(); }
   GameDriver& driver() { return *driver_; }
-  const std::filesystem::path& folder() const { return folder_; }
+  const std::filesystem::path& folder() const { return folder_.path(); }
 
   // The object at a path from the scene root; a test that names a missing one stops.
   GameObject& Object(std::string_view path) {
@@ -103,7 +94,7 @@ class GameHarness : public ::testing::Test {
   std::unique_ptr<GameApp> app_;
 
  private:
-  std::filesystem::path folder_;
+  TemporaryFolder folder_{"tolvar-game"};
   std::unique_ptr<GameDriver> driver_;
 };
 

@@ -89,13 +89,16 @@ InvokeRequest Func::GetScoreToCache_NameChange(std::string_view uid, std::string
 }
 
 std::string Func::GetTimeStr(double time, bool isDecimal) {
-  const double minutes = std::trunc(time / 60);
-  const double seconds = std::fmod(time, 60);
+  // Rounded once to the unit shown, then split, so 59.6 s reads 01:00 and never 00:60; a
+  // time at or below zero (a remaining time run out) reads zero.
+  const int unitsPerSecond = isDecimal ? 100 : 1;
+  const long long units = time > 0 ? std::llround(time * unitsPerSecond) : 0;
+  const long long minutes = units / (60 * unitsPerSecond), rest = units % (60 * unitsPerSecond);
   char text[64];
   if (isDecimal) {
-    std::snprintf(text, sizeof text, "%02.0f:%05.2f", minutes, seconds);
+    std::snprintf(text, sizeof text, "%02lld:%02lld.%02lld", minutes, rest / 100, rest % 100);
   } else {
-    std::snprintf(text, sizeof text, "%02.0f:%02.0f", minutes, std::round(seconds));
+    std::snprintf(text, sizeof text, "%02lld:%02lld", minutes, rest);
   }
   return text;
 }

@@ -73,6 +73,10 @@ TEST(GetTimeStrTest, Table) {
       {75.25, false, "01:15"}, {75.25, true, "01:15.25"}, {1800, false, "30:00"}, {0, false, "00:00"},
       {0, true, "00:00.00"},   {59.5, true, "00:59.50"},  {600, false, "10:00"}, {9.994, true, "00:09.99"},
       {61, true, "01:01.00"},  {3599.25f, true, "59:59.25"},
+      // Rounded once, then split: a value that rounds up to a whole minute carries into it.
+      {59.6, false, "01:00"},  {59.999, true, "01:00.00"}, {119.5, false, "02:00"}, {3599.996, true, "60:00.00"},
+      // Nothing negative is shown: a remaining time at or past zero reads zero.
+      {-10, false, "00:00"},   {-0.004, true, "00:00.00"},
   };
   for (const TimeCase& c : cases) {
     EXPECT_EQ(Func::GetTimeStr(c.seconds, c.isDecimal), c.text) << c.seconds << " decimal " << c.isDecimal;

@@ -17,6 +17,7 @@
 #include "backend/sign_in_verifier.h"
 #include "backend/store.h"
 #include "records/build_version.h"
+#include "records/func.h"
 #include "records/stages.h"
 
 namespace tolvar {
@@ -30,7 +31,6 @@ struct Caller {
 inline constexpr std::string_view ERROR_INVALID_REQUEST = "InvalidRequest";
 inline constexpr std::string_view ERROR_UNKNOWN_FUNCTION = "UnknownFunction";
 inline constexpr std::string_view ERROR_ACCESS_DENIED = "AccessDenied";
-inline constexpr std::string_view ERROR_SIGN_IN_REFUSED = "SignInRefused";
 inline constexpr std::string_view ERROR_NOT_FOUND = "NotFound";
 inline constexpr std::string_view ERROR_STORE = "StoreError";
 

@@ -233,6 +233,8 @@ class GameManager : public BehaviourOf<GameManager> {
   void GoToPlayStore();
   void SaveUserInfo(int levelNum);
   void SaveUserInfoTask();
+  // A profile loaded from the backend (at start-up, by a sign-in) becomes the player's.
+  void AdoptProfile(Entity::User loaded);
   void SetUserInfoUi();
   static std::vector<int> StrToList(std::string_view intListStr);
   static std::string ListToStr(const std::vector<int>& intList);

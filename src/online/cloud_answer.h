@@ -3,11 +3,18 @@
 // counts as a failed call, so no half-read record ever replaces a good one.
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/services.h"
 #include "records/entity_json.h"
 
 namespace tolvar::online {
+
+// A function's refusal of this type; every cloud client reports one as "Type: message".
+inline bool IsRefusal(const CloudAnswer& answer, std::string_view type) {
+  return !answer.ok && answer.error.size() > type.size() && answer.error.compare(0, type.size(), type) == 0 &&
+         answer.error[type.size()] == ':';
+}
 
 template <class T>
 std::optional<T> ReadAnswer(const CloudAnswer& answer, std::string& why) {

@@ -87,6 +87,13 @@ void GameManager::OnUserInfoSaved(bool ok, bool carriedClear) {
   if (newerWaiting) SaveUserInfoTask();
 }
 
+void GameManager::AdoptProfile(Entity::User loaded) {
+  user = std::move(loaded);
+  // Builds before lives stopped at 0 could store -1, which the backend now refuses to save.
+  user.life = std::max(user.life, 0);
+  SetUserInfoUi();
+}
+
 void GameManager::SetUserInfoUi() {
   for (GameObject* label : lifeLabelList) SetLabel(label, std::to_string(user.life));
   SetLabel(coinLabel, CoinText(user.coin));

@@ -56,11 +56,12 @@ void GameManager::AuthCallback(const SignInResult& fbLoginresult) {
       ShowDataLoadError();
       return;
     }
-    user = std::move(*loaded);
+    AdoptProfile(std::move(*loaded));
     uid = user.uid;
     scene().services().settings->SetString("uid", uid);
-    SetUserInfoUi();
     SetSettingUi();
+    // The adopted account's lives count from its own record.
+    if (lifeTimerRoutine) lifeTimerRoutine->Start();
     LoadLeaderBoardAfterSignIn();
   });
 }

@@ -17,6 +17,8 @@ namespace tolvar {
 namespace {
 
 
+// Where an older install kept the player's bare Facebook id.
+constexpr const char* kStoredFacebookIdKey = "facebookId";
 constexpr const char* kPlayStorePage = "https://play.google.com/store/apps/details?id=com.tolvar.game";
 constexpr float kIntroAfterVersion = 0.33f, kIntroAfterUser = 0.66f, kIntroAfterStages = 1.5f;
 
@@ -120,9 +122,17 @@ void GameManager::CheckAppVersion() {
 
 void GameManager::LoadUserData() {
   SetShown(updateUi, false);
-  const std::string facebookId = scene().services().settings->GetString("facebookId", "");
+  const std::string facebookId = scene().services().settings->GetString(kStoredFacebookIdKey, "");
   const InvokeRequest request = Func::GetUserRequest(uid, facebookId);
-  scene().services().cloud->Invoke(request.functionName, request.payload, [this](const CloudAnswer& answer) {
+  scene().services().cloud->Invoke(request.functionName, request.payload, [this, facebookId](const CloudAnswer& answer) {
+    if (!facebookId.empty() && online::IsRefusal(answer, ERROR_SIGN_IN_REFUSED)) {
+      // A bare id proves no sign-in, so it can never be verified: drop it and load this
+      // device's own profile; the player may sign in again from the settings.
+      WriteLog(scene(), LogLevel::Warning, "start-up: the stored Facebook id cannot be verified; dropped");
+      scene().services().settings->DeleteKey(kStoredFacebookIdKey);
+      LoadUserData();
+      return;
+    }
     std::string why;
     auto loaded = online::ReadAnswer<Entity::User>(answer, why);
     if (!loaded) {
@@ -131,8 +141,7 @@ void GameManager::LoadUserData() {
       return;
     }
     introLoadingPercentile = kIntroAfterUser;
-    user = std::move(*loaded);
-    SetUserInfoUi();
+    AdoptProfile(std::move(*loaded));
     LoadStageDataFirstLaunch();
   });
 }

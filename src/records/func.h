@@ -11,6 +11,9 @@ inline constexpr std::string_view FUNCTION_USER = "tolvar-user";
 inline constexpr std::string_view FUNCTION_USER_NAME_CHANGE = "tolvar-user-name-change";
 inline constexpr std::string_view FUNCTION_LEADERBOARD = "tolvar-leaderboard";
 inline constexpr std::string_view FUNCTION_SCORE_TO_CACHE = "tolvar-score-to-cache";
+// The user function's refusal of a sign-in it cannot verify; told so of an id an older
+// install kept, the game drops that id.
+inline constexpr std::string_view ERROR_SIGN_IN_REFUSED = "SignInRefused";
 
 enum class InvocationType { RequestResponse };
 

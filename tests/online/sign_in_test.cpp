@@ -136,6 +136,43 @@ TEST_F(SignInFlow, ASecondDeviceAdoptsTheLinkedAccountAndKeepsItAfterARestart) {
   EXPECT_EQ(gm().user.nick, "Anna");
 }
 
+// The adopted account's lives refill from the sign-in on, not only after the next launch.
+TEST_F(SignInFlow, AnAdoptedAccountWithFewerLivesRefillsFromTheSignIn) {
+  SignInOnFirstDevice();
+  gm().user.life = 2;
+  gm().user.hdt = gm().GetUnixTime();
+  gm().SaveUserInfo(0);
+  Frames(5);
+
+  Launch("device-b");
+  ASSERT_EQ(gm().user.life, GameManager::MAX_LIFE);
+  gm().FaceBookLogin();
+  ASSERT_TRUE(RunUntil([&] { return gm().uid == "device-a"; }));
+  EXPECT_EQ(gm().user.life, 2);
+  app_->manualClock()->Advance(GameManager::LIFE_REWARD_TIME);
+  Seconds(1.5f);
+  EXPECT_EQ(gm().user.life, 3);
+}
+
+// An older install kept the bare Facebook id, which proves nothing: the backend refuses it,
+// so the game drops it, starts on the device's own profile, and the player may sign in again.
+TEST_F(SignInFlow, ABareFacebookIdFromAnOlderInstallIsDroppedAndTheDevicesOwnProfileLoads) {
+  GameOptions options = Options();
+  options.deviceId = "device-a";
+  Open(options);
+  ASSERT_FALSE(HasFatalFailure());
+  settings().SetString("facebookId", "1234567890");
+  LoadScene();
+  ASSERT_TRUE(RunUntilMenu());
+  EXPECT_FALSE(settings().HasKey("facebookId"));
+  EXPECT_EQ(gm().user.uid, "device-a");
+  EXPECT_FALSE(gm().networkErrorUi->activeSelf());
+
+  gm().FaceBookLogin();
+  EXPECT_TRUE(RunUntil([&] { return settings().GetString("facebookUid", "") == "facebook:player"; }));
+  EXPECT_EQ(gm().user.uid, "device-a");
+}
+
 TEST_F(SignInFlow, SigningOutClearsOnlyTheFacebookIdAndKeepsTheAccount) {
   SignInOnFirstDevice();
   Launch("device-b");

@@ -153,6 +153,18 @@ TEST_F(StartupChain, TheStoredUidComesBeforeTheDeviceIdentifier) {
   EXPECT_EQ(cloud_.Next().payload, Func::GetUserRequest("linked-account", "fb-token").payload);
 }
 
+// Builds before lives stopped at 0 could store -1; the record loads with 0, which the
+// backend accepts again on the next save.
+TEST_F(StartupChain, ANegativeStoredLifeCountLoadsAsZero) {
+  OpenOnManualCloud("device-7");
+  Start();
+  cloud_.Reply(true, ServiceInfoJson("1.008"));
+  Entity::User user = NewPlayer("device-7");
+  user.life = -1;
+  cloud_.Reply(true, ToJson(user));
+  EXPECT_EQ(gm().user.life, 0);
+}
+
 TEST_F(StartupChain, WithoutAnyUidTheGameQuitsAndAsksNothing) {
   OpenOnManualCloud("device-7");
   app_->services().device = &deviceWithoutIdentifier_;

@@ -58,8 +58,11 @@ void Block::OnTouchHeld(Vec3 world) {
   if (isClick && gm().isReady) CheckMove();
 }
 
+// A flick may cross the threshold only in its release's frame: the release is the drag's last
+// point, evaluated like a held one.
 void Block::OnTouchUp(Vec3 world) {
   touch_ = world;
+  if (isClick && gm().isReady) CheckMove();
   isClick = false;
   if (hand) hand->SetActive(false);
 }

@@ -40,4 +40,6 @@ void TutorialTouchPad::OnTouchHeld(Vec3 world) {
   if (TutorialTouchTarget* target = TargetOf(area)) target->TouchMove(world);
 }
 
+void TutorialTouchPad::OnTouchUp(Vec3 world) { OnTouchHeld(world); }
+
 }  // namespace tolvar

@@ -16,6 +16,7 @@ class TutorialTouchPad : public BehaviourOf<TutorialTouchPad> {
   void Update(float deltaTime) override;
   void OnTouchDown(Vec3 world) override;
   void OnTouchHeld(Vec3 world) override;
+  void OnTouchUp(Vec3 world) override;  // the release is the drag's last point
 
   // Lays the collider over `area` while it is on screen and switches it off otherwise.
   // Pages call it when they show, so a touch in the very next frame already lands.

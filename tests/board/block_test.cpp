@@ -76,6 +76,38 @@ TEST_F(BlockTest, APressWaitsForTheStartSignalAndForOtherSlides) {
   EXPECT_EQ(Where(one), (Cell{3, 5}));
 }
 
+// A flick can end in the frame it crosses the threshold, or within the frame it began: the
+// release's own position is the drag's last point.
+TEST_F(BlockTest, AFlickReleasedInTheFrameItCrossesStillMoves) {
+  struct Case {
+    const char* name;
+    std::vector<std::vector<std::pair<PointerPhase, float>>> frames;  // events and their offset right
+    Cell end;
+  };
+  using P = PointerPhase;
+  const std::vector<Case> cases = {
+      {"moved and released in one frame", {{{P::Down, 0}}, {{P::Move, 1}, {P::Up, 1}}}, {3, 5}},
+      {"pressed, moved and released in one frame", {{{P::Down, 0}, {P::Move, 1}, {P::Up, 1}}}, {3, 5}},
+      {"released past the threshold with no move", {{{P::Down, 0}}, {{P::Up, 1}}}, {3, 5}},
+      {"released short of the threshold", {{{P::Down, 0}}, {{P::Move, 0.6f}, {P::Up, 0.6f}}}, {3, 3}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    Level& level = Play(AddStage("123", kOpenSeven), 1);
+    Block& one = Letter(level, '1');
+    const Vec3 at = one.gameObject().WorldPosition();
+    for (const auto& events : k.frames) {
+      InputFrame input;
+      for (auto [phase, right] : events) input.pointer.push_back({phase, Screen(at + Vec3{right, 0, 0})});
+      Frame(input);
+    }
+    Settle();
+    EXPECT_EQ(Where(one), k.end);
+    level.DestroyBoard();
+    Frames(31);
+  }
+}
+
 TEST_F(BlockTest, CellsTakeWholeFramesAndTheFifthOnwardIsCrossedAtOnce) {
   Level& level = Play(AddStage("123", {"xxxxxxxxx", "x1......x", "xxxxxxxxx"}), 1);
   Block& one = Letter(level, '1');

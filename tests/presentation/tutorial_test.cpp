@@ -178,5 +178,18 @@ TEST_F(TutorialTest, ThePadCoversTheBlockOnlyWhileItsPageIsOnScreen) {
   EXPECT_EQ(scene.HitTest(blockCentre).collider, nullptr);
 }
 
+// As on the board, a flick released in the frame it crosses the threshold counts.
+TEST_F(TutorialTest, AFlickOnThePadReleasedInOneFrameCompletesTheStep) {
+  ASSERT_TRUE(RunUntilMenu());
+  StartPage(0);
+  Frames(1);
+  const Vec2 block = scene().ScreenRectOf(Object("Tutorial/Tutorial1/MoveBlock")).Center();
+  const Vec2 below{block.x, block.y + 90};  // 1.5 world units
+  InputFrame flick;
+  flick.pointer = {{PointerPhase::Down, block}, {PointerPhase::Move, below}, {PointerPhase::Up, below}};
+  app_->Frame(GameDriver::kFrameSeconds, flick);
+  EXPECT_TRUE(Tutorial1::instance->isDrag);
+}
+
 }  // namespace
 }  // namespace tolvar

@@ -367,6 +367,10 @@ class GameManager : public BehaviourOf<GameManager> {
   void SetSettingUi();
   void OnSettingUi();
   void OffSettingUi();
+  // The settings' Tutorial entry: the navigator in place of the panel, which comes back when
+  // the tutorial closes (HideTutorial), as it does after the name changer.
+  void OnTutorialUi();
+  bool isTutorialFromSetting = false;
   void QuitGame();
   void CloseExitPopup();  // the quit prompt's Cancel and a tap outside its frame
   void MoreGame();

@@ -66,6 +66,9 @@ struct Button : Component {
   void RemoveAllListeners() { listeners.clear(); }
   void AddListener(std::function<void()> f) { listeners.push_back(std::move(f)); }
   bool pressed = false;  // a press is in progress (drawn darker)
+  // The back key presses it while it is drawn on the top panel (see Scene::Step), as a
+  // phone's back key answers the dialog on top.
+  bool backKey = false;
 };
 
 struct Canvas : Component {

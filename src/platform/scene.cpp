@@ -220,15 +220,47 @@ void CollectCanvases(GameObject& o, std::vector<GameObject*>& out) {
   }
   for (auto& c : o.children()) CollectCanvases(*c, out);
 }
-}  // namespace
 
-Scene::Hit Scene::HitTest(Vec2 screen) const {
-  Hit hit;
+std::vector<GameObject*> CanvasesTopFirst(GameObject& root) {
   std::vector<GameObject*> canvases;
-  CollectCanvases(*root_, canvases);
+  CollectCanvases(root, canvases);
   std::stable_sort(canvases.begin(), canvases.end(), [](GameObject* a, GameObject* b) {
     return a->Get<Canvas>()->sortOrder > b->Get<Canvas>()->sortOrder;
   });
+  return canvases;
+}
+
+bool TakesTouches(const GameObject& o) {
+  const Image* image = o.Get<Image>();
+  return o.Get<Button>() || o.Get<InputField>() || (image && image->raycastTarget);
+}
+}  // namespace
+
+// The top panel is the topmost drawn canvas that takes touches; its topmost back control
+// (drawn later, or deeper, is higher) answers the key. A top panel without one leaves the key
+// to the game.
+Button* Scene::TopPanelBackButton() const {
+  for (GameObject* canvas : CanvasesTopFirst(*root_)) {
+    if (!IsDrawn(*canvas)) continue;
+    bool takesTouches = false;
+    std::function<Button*(GameObject&)> visit = [&](GameObject& o) -> Button* {
+      if (!o.activeSelf() || o.destroyed()) return nullptr;
+      if (auto* g = o.Get<OpacityGroup>(); g && g->alpha <= 0) return nullptr;
+      for (auto it = o.children().rbegin(); it != o.children().rend(); ++it)
+        if (Button* found = visit(**it)) return found;
+      takesTouches = takesTouches || TakesTouches(o);
+      Button* button = o.Get<Button>();
+      return button && button->backKey && button->interactable && GroupInteractable(o) ? button : nullptr;
+    };
+    if (Button* back = visit(*canvas)) return back;
+    if (takesTouches) return nullptr;
+  }
+  return nullptr;
+}
+
+Scene::Hit Scene::HitTest(Vec2 screen) const {
+  Hit hit;
+  const std::vector<GameObject*> canvases = CanvasesTopFirst(*root_);
   const float kx = kCanvasWidth / screenSize.x, ky = kCanvasHeight / screenSize.y;
   const Vec2 point{screen.x * kx, kCanvasHeight - screen.y * ky};
 
@@ -239,9 +271,7 @@ Scene::Hit Scene::HitTest(Vec2 screen) const {
     if (auto* g = o.Get<OpacityGroup>(); g && g->alpha <= 0) return nullptr;
     for (auto it = o.children().rbegin(); it != o.children().rend(); ++it)
       if (GameObject* found = visit(**it)) return found;
-    const Image* img = o.Get<Image>();
-    const bool target = o.Get<Button>() || o.Get<InputField>() || (img && img->raycastTarget);
-    return target && CanvasRectOf(o).Contains(point) ? &o : nullptr;
+    return TakesTouches(o) && CanvasRectOf(o).Contains(point) ? &o : nullptr;
   };
   for (GameObject* canvas : canvases) {
     if (!canvas->activeInHierarchy()) continue;
@@ -278,6 +308,11 @@ void Scene::DispatchInput(const InputFrame& input) {
     focusedInput_->Type(input.text, input.erase);
     if (input.erase > 0) backKeyDown_ = false;  // Backspace edits the field
   }
+  if (backKeyDown_ && services_.isAndroidBackKey)
+    if (Button* back = TopPanelBackButton()) {
+      backKeyDown_ = false;  // answered: the game does not see it
+      Click(*back);
+    }
   for (const PointerEvent& e : input.pointer) {
     pointer_ = e.position;
     switch (e.phase) {
@@ -338,6 +373,16 @@ void Scene::Press(Vec2 screen) {
   }
 }
 
+void Scene::Click(Button& button) {
+  GameObject& context = button.gameObject();
+  for (const std::string& call : std::vector<std::string>(button.onClick)) {
+    std::string error;
+    if (!operations_.Call(*this, call, &context, error) && services_.log)
+      services_.log->Write(LogLevel::Error, "button " + context.Path() + ": " + error);
+  }
+  for (auto& listener : std::vector<std::function<void()>>(button.listeners)) listener();
+}
+
 void Scene::Release(Vec2 screen) {
   pointerDown_ = false;
   if (Button* button = pressedButton_) {
@@ -345,13 +390,7 @@ void Scene::Release(Vec2 screen) {
     button->pressed = false;
     if (HitTest(screen).button == button && button->interactable && GroupInteractable(button->gameObject()) &&
         IsDrawn(button->gameObject())) {
-      GameObject& context = button->gameObject();
-      for (const std::string& call : std::vector<std::string>(button->onClick)) {
-        std::string error;
-        if (!operations_.Call(*this, call, &context, error) && services_.log)
-          services_.log->Write(LogLevel::Error, "button " + context.Path() + ": " + error);
-      }
-      for (auto& listener : std::vector<std::function<void()>>(button->listeners)) listener();
+      Click(*button);
     }
   }
   if (GameObject* collider = pressedCollider_) {

@@ -122,6 +122,8 @@ class Scene {
   void Press(Vec2 screen);
   void Focus(InputField* field);
   void Release(Vec2 screen);
+  void Click(Button& button);  // what a tap on it does
+  Button* TopPanelBackButton() const;
   static std::vector<Behaviour*> BehavioursOf(const GameObject& object);
   void RunStarts();
   void AdvanceAnimations(GameObject& object, float dt);

@@ -141,6 +141,7 @@ bool BuildBuiltin(GameObject& o, const std::string& type, const json& props, con
     auto& c = o.Add<Button>();
     each([&](const std::string& k, const json& v, const std::string& at) {
       if (k == "interactable") c.interactable = Bool(v, at);
+      else if (k == "backKey") c.backKey = Bool(v, at);
       else if (k == "onClick") {
         if (!v.is_array()) Fail(at, "expected a list of operations");
         for (auto& call : v) c.onClick.push_back(Str(call, at));

@@ -119,7 +119,12 @@ void GameManager::StopClip(GameObject* obj) {
 
 void GameManager::StartTutorial() { SetShown(tutorialUi, true); }
 
-void GameManager::HideTutorial() { SetShown(tutorialUi, false); }
+void GameManager::HideTutorial() {
+  SetShown(tutorialUi, false);
+  if (!isTutorialFromSetting) return;
+  isTutorialFromSetting = false;
+  OnSettingUi();
+}
 
 void GameManager::LogLevelStart(int levelIndex, const std::string& levelName) {
   if (!IsBonusEnable(levelIndex)) return;

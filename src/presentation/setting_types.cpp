@@ -13,6 +13,7 @@ void RegisterSettingsAndShell(BehaviourTypes& types, Operations& operations) {
   operations.Add("SetSettingUi", &G::SetSettingUi);
   operations.Add("OnSettingUi", &G::OnSettingUi);
   operations.Add("OffSettingUi", &G::OffSettingUi);
+  operations.Add("OnTutorialUi", &G::OnTutorialUi);
   operations.Add("QuitGame", &G::QuitGame);
   operations.Add("CloseExitPopup", &G::CloseExitPopup);
   operations.Add("MoreGame", &G::MoreGame);

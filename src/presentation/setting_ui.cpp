@@ -1,9 +1,11 @@
-// The settings panel: its sign-in captions, the nickname button and its height, and
-// opening and closing it (which holds a running stage's clock while it is open).
+// The settings panel: its sign-in captions, the nickname button and its height, opening and
+// closing it (which holds a running stage's clock while it is open), and its way to the
+// tutorial.
 #include "game/game_manager.h"
 #include "game/panels.h"
 #include "platform/scene.h"
 #include "presentation/multi_text.h"
+#include "presentation/tutorial_navigation.h"
 
 namespace tolvar {
 
@@ -11,6 +13,12 @@ namespace {
 
 constexpr const char* kPanelPath = "GameObject/Panel";
 constexpr const char* kFacebookCaptionPath = "GameObject/Panel/SignInFaceBook/Text";
+
+// A sign-in button looks like what it does: blue to sign in, red to log out.
+void SetSignInLook(GameObject* label, bool signedIn) {
+  if (Image* button = label && label->parent() ? label->parent()->Get<Image>() : nullptr)
+    button->picture = signedIn ? "UI/button_red" : "UI/button";
+}
 
 void SetPanelShown(GameObject* panel, bool shown) {
   if (!panel) return;
@@ -30,8 +38,12 @@ void GameManager::ShellFields(FieldTable& t) {
 void GameManager::SetSettingUi() {
   const SettingsStore& settings = *scene().services().settings;
   const MultiText* text = MultiText::lm;
-  if (text) SetLabel(facebookLoginLabel, settings.GetString("facebookUid", "").empty() ? text->ConnectFacebook() : text->Logout());
-  SetLabel(googleLoginLabel, settings.GetString("googleUid", "").empty() ? "Login Google" : "Logout Google");
+  const bool facebook = !settings.GetString("facebookUid", "").empty();
+  const bool google = !settings.GetString("googleUid", "").empty();
+  if (text) SetLabel(facebookLoginLabel, facebook ? text->Logout() : text->ConnectFacebook());
+  SetLabel(googleLoginLabel, google ? "Logout Google" : "Login Google");
+  SetSignInLook(facebookLoginLabel, facebook);
+  SetSignInLook(googleLoginLabel, google);
   const bool mayChangeNick = user.isNkCg <= 0;
   if (nickChangeBtn) nickChangeBtn->SetActive(mayChangeNick);
   if (GameObject* panel = settingUi ? settingUi->Find(kPanelPath) : nullptr; panel && panel->rect)
@@ -48,6 +60,14 @@ void GameManager::OnSettingUi() {
 void GameManager::OffSettingUi() {
   SetPanelShown(settingUi, false);
   if (gameUi && gameUi->activeInHierarchy()) ResumePlay();
+}
+
+// The panel goes without resuming a stage under it: the tutorial stands in for it.
+void GameManager::OnTutorialUi() {
+  SetPanelShown(settingUi, false);
+  isTutorialFromSetting = true;
+  StartTutorial();
+  if (TutorialNavigation* navigation = TutorialNavigation::instance) navigation->ShowNextToLearn();
 }
 
 std::vector<Behaviour::ChildPath> GameManager::SettingPaths() {

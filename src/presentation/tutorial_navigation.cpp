@@ -34,6 +34,7 @@ TutorialNavigation::~TutorialNavigation() {
 
 void TutorialNavigation::Fields(FieldTable& t) {
   t("stepLabel", stepLabel);
+  t("header", header);
   t("iconList", iconList);
   t("tutorialList", tutorialList);
   t("tutorialUi", tutorialUi);
@@ -54,6 +55,7 @@ void TutorialNavigation::Awake() {
   instance = this;
   if (MultiText* texts = MultiText::lm) {
     texts->ReadSystemLanguage();
+    titleList = {texts->Basic(), texts->Hammer(), texts->Clock(), texts->Swap(), texts->Mix()};
     contentList = {texts->TutorialStep1Guide(), texts->HammerGuide(), texts->ClockGuide(), texts->SwapGuide(),
                    texts->MixGuide()};
     SetLabel(gameObject().Find("Container/Start/Text"), texts->StartStr());
@@ -102,14 +104,24 @@ void TutorialNavigation::StartTutorial() {
     if (current)
       if (auto* tutorial = page->Get<TutorialPage>()) tutorial->Reset();
   }
-  SetLabel(stepLabel, "Step " + std::to_string(index + 1));
+  SetLabel(stepLabel, (MultiText::lm ? MultiText::lm->Step() : "Step") + " " + std::to_string(index + 1));
+  SetShown(header, true);
   SetShown(&gameObject(), false);
 }
 
 void TutorialNavigation::CloseNavigation() {
   const bool pageShowing =
       std::any_of(tutorialList.begin(), tutorialList.end(), [](GameObject* page) { return page && page->activeSelf(); });
-  SetShown(pageShowing ? &gameObject() : tutorialUi, false);
+  if (pageShowing) SetShown(&gameObject(), false);
+  else if (GameManager* gm = GameManager::_instance) gm->HideTutorial();
+}
+
+void TutorialNavigation::ShowNextToLearn() {
+  for (GameObject* page : tutorialList) SetShown(page, false);
+  SetShown(header, false);
+  SetShown(completeBox, false);
+  index = std::clamp(settings().GetInt(TUTORIAL_PROGRESS_KEY, 0), 0, std::max(tutorialPageNum - 1, 0));
+  ShowPage(index);
 }
 
 void TutorialNavigation::ShowCompleteBox() {
@@ -131,7 +143,7 @@ void TutorialNavigation::ShowCompleteBox() {
 void TutorialNavigation::CloseCompleteBox() {
   Cue(&SoundManager::PlayClosePopup);
   SetShown(completeBox, false);
-  SetShown(tutorialUi, false);
+  if (GameManager* gm = GameManager::_instance) gm->HideTutorial();
 }
 
 void TutorialNavigation::RaiseProgress(SettingsStore& settings, int n) {

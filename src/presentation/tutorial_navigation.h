@@ -32,6 +32,8 @@ class TutorialNavigation : public BehaviourOf<TutorialNavigation> {
   void ShowPage(int aIndex);
   void StartTutorial();
   void CloseNavigation();
+  // The navigator alone, on the first tutorial not done yet (the settings' Tutorial entry).
+  void ShowNextToLearn();
   void ShowCompleteBox();
   // The completion box's close control: the box and the whole tutorial panel go.
   void CloseCompleteBox();
@@ -40,6 +42,7 @@ class TutorialNavigation : public BehaviourOf<TutorialNavigation> {
   static void RaiseProgress(SettingsStore& settings, int n);
 
   GameObject* stepLabel = nullptr;
+  GameObject* header = nullptr;  // the bar over a running tutorial: its step, pages and close
   std::vector<std::string> iconList;  // a picture per page
   std::vector<GameObject*> tutorialList;
   GameObject* tutorialUi = nullptr;

@@ -270,6 +270,27 @@ TEST_F(SignInFlow, TheDesktopScreenSignsInByNameAndHoldsTheGameMeanwhile) {
   EXPECT_TRUE(RunUntil([&] { return gm().uid == "device-a"; }));
 }
 
+// The screen stands for the platform's own sign-in, on top of Settings: the back key
+// cancels it alone, and the next press closes Settings.
+TEST_F(SignInFlow, TheBackKeyCancelsTheDesktopScreenAndLeavesSettingsOpen) {
+  Launch("device-a", true);
+  GameObject* screen = app_->scene().root().Find("SignInScreen");
+  ASSERT_NE(screen, nullptr);
+  InputFrame back;
+  back.backKeyDown = true;
+  gm().OnSettingUi();
+  gm().FaceBookLogin();
+  ASSERT_TRUE(screen->activeSelf());
+  app_->Frame(GameDriver::kFrameSeconds, back);
+  Frames(3);
+  EXPECT_FALSE(screen->activeSelf());
+  EXPECT_EQ(app_->scene().time.timeScale, 1.f);
+  EXPECT_TRUE(gm().settingUi->activeSelf());
+  EXPECT_EQ(settings().GetString("facebookUid", ""), "");
+  app_->Frame(GameDriver::kFrameSeconds, back);
+  EXPECT_FALSE(gm().settingUi->activeSelf());
+}
+
 TEST_F(SignInFlow, OnTheDesktopANotificationDueWhileAwayIsReportedAtTheNextStart) {
   Launch("device-a", true);
   app_->scene().BroadcastApplicationPause(true);

@@ -112,6 +112,46 @@ TEST_F(InputRoutingTest, ClicksReachOnlyShownClickableUncoveredButtons) {
   }
 }
 
+// The back key answers the top panel only: the topmost drawn canvas that takes touches
+// presses its topmost back control, or, having none, leaves the key to the game.
+TEST_F(InputRoutingTest, TheBackKeyPressesTheTopPanelsBackControlOnly) {
+  const std::string back = R"(, "backKey": true)";
+  const std::string hidden = R"(, "active": false)";
+  struct BackCase {
+    const char* what;
+    std::string objects;
+    std::vector<std::string> clicked;
+    bool gameSeesTheKey;
+  };
+  const std::vector<BackCase> cases = {
+      {"a back control on the only panel", CanvasWith("UI", ButtonAtCentre("Cancel", back)), {"click Cancel"}, false},
+      {"a panel without one", CanvasWith("UI", ButtonAtCentre("Go")), {}, true},
+      {"a hidden back control", CanvasWith("UI", ButtonAtCentre("Cancel", back, hidden)), {}, true},
+      {"one that is not clickable", CanvasWith("UI", ButtonAtCentre("Cancel", back + R"(, "interactable": false)")),
+       {}, true},
+      {"the later of two back controls",
+       CanvasWith("UI", ButtonAtCentre("Under", back) + "," + ButtonAtCentre("Over", back)), {"click Over"}, false},
+      {"under a higher panel without one",
+       CanvasWith("Low", ButtonAtCentre("Cancel", back), R"(, "sortOrder": 0)") + "," +
+           CanvasWith("High", CoverAtCentre(true), R"(, "sortOrder": 5)"),
+       {}, true},
+      {"under a higher canvas that takes no touches",
+       CanvasWith("Low", ButtonAtCentre("Cancel", back), R"(, "sortOrder": 0)") + "," +
+           CanvasWith("High", CoverAtCentre(false), R"(, "sortOrder": 5)"),
+       {"click Cancel"}, false},
+  };
+  for (const BackCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    EventLog().clear();
+    Scene& scene = Load(R"({"objects": [)" + c.objects + "]}");
+    InputFrame input;
+    input.backKeyDown = true;
+    Frame(input);
+    EXPECT_EQ(EventLog(), c.clicked);
+    EXPECT_EQ(scene.backKeyDown(), c.gameSeesTheKey);
+  }
+}
+
 TEST_F(InputRoutingTest, AClickNeedsTheReleaseOnTheSameButton) {
   Load(R"({"objects": [)" + CanvasWith("UI", ButtonAtCentre("Go")) + "]}");
   Pointer(PointerPhase::Down, kCentre);

@@ -114,7 +114,8 @@ TEST_F(SettingsTest, AFreshInstallStartsWithBothSwitchesOn) {
   for (const char* path : {kMusicSwitch, kSoundSwitch}) {
     ToggleController& s = Switch(path);
     EXPECT_TRUE(s.isOn) << path;
-    EXPECT_FLOAT_EQ(s.onPosX, 300 * 0.5f - 88 * 0.5f - 6);
+    // The frame is 300 wide, the knob 70, 6 in from the edge.
+    EXPECT_FLOAT_EQ(s.onPosX, 300 * 0.5f - 70 * 0.5f - 6);
     EXPECT_FLOAT_EQ(s.offPosX, -s.onPosX);
     EXPECT_FLOAT_EQ(Knob(s), s.onPosX);
     EXPECT_TRUE(s.toggleOnBg->activeSelf() && s.onIcon->activeSelf());

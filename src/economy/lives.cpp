@@ -14,10 +14,6 @@
 
 namespace tolvar {
 
-namespace {
-constexpr const char* kFullText = "full";
-}
-
 int GameManager::GetUnixTime() const {
   const UtcClock* clock = scene().services().clock;
   return clock ? static_cast<int>(clock->NowUnix()) : 0;
@@ -47,7 +43,7 @@ Task GameManager::LifeTimer() {
       co_await WaitSeconds{1};
       continue;
     }
-    ShowLifeRemainTime(kFullText);
+    ShowLifeRemainTime(economy::Text(&MultiText::Full));
     // Takes effect at the wait below; a restart continues from the top of the loop at once.
     lifeTimerRoutine->Stop();
     co_await NextFrame{};

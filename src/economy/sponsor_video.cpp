@@ -2,14 +2,18 @@
 
 #include <memory>
 
+#include "economy/economy_feedback.h"
 #include "platform/components.h"
 #include "platform/scene.h"
+#include "presentation/multi_text.h"
 
 namespace tolvar {
 
 namespace {
 
 constexpr int kOverlaySortOrder = 95;  // over every panel, under the transient messages
+constexpr float kDoneFontSize = 64;
+constexpr float kDoneCloseScale = 1.3f;
 
 GameObject& AddPart(GameObject& parent, const char* name, Vec2 size, Vec2 pos) {
   GameObject& part = parent.AddChild(std::make_unique<GameObject>(name));
@@ -61,14 +65,16 @@ void SponsorVideo::Show() {
   backdrop.raycastTarget = true;  // the game underneath takes no touches meanwhile
 
   AddPart(*overlay_, "Gift", {420, 420}, {0, 200}).Add<Image>().picture = "UI/gift";
-  countdownLabel_ = &AddPart(*overlay_, "Countdown", {400, 200}, {0, -200});
+  countdownLabel_ = &AddPart(*overlay_, "Countdown", {900, 260}, {0, -200});
   TextLabel& label = countdownLabel_->Add<TextLabel>();
   label.fontSize = 140;
   label.bold = true;
   label.text = std::to_string(seconds_);
   GameObject& close = AddPart(*overlay_, "Close", {140, 140}, {430, 830});
   close.Add<Image>().picture = "UI/close";
-  close.Add<Button>().AddListener([this] { Close(); });
+  Button& closeButton = close.Add<Button>();
+  closeButton.backKey = true;
+  closeButton.AddListener([this] { Close(); });
 
   Post(events_.opening);
   scene->routines().Spawn(Countdown(), this);
@@ -79,7 +85,13 @@ Task SponsorVideo::Countdown() {
     if (countdownLabel_) countdownLabel_->Get<TextLabel>()->text = std::to_string(left);
     co_await WaitSeconds{1};
   }
-  if (countdownLabel_) countdownLabel_->Get<TextLabel>()->text = "0";
+  // Nothing more to wait for: say so, and make the way out stand out.
+  if (countdownLabel_) {
+    TextLabel& label = *countdownLabel_->Get<TextLabel>();
+    label.text = economy::Text(&MultiText::VideoRewardEarned);
+    label.fontSize = kDoneFontSize;
+  }
+  if (GameObject* close = overlay_ ? overlay_->Find("Close") : nullptr) close->localScale = {kDoneCloseScale, kDoneCloseScale, 1};
   Post(events_.earnedReward);
 }
 

@@ -16,7 +16,8 @@ namespace {
 constexpr int kRewardTypeCount = 5;
 constexpr int kCoinRewardType = 0;
 constexpr int kCoinRewardAmount = 100;
-constexpr std::array<const char*, kRewardTypeCount> kRewardTitles = {"Coin", "Hammer", "Clock", "Swap", "Mix"};
+constexpr std::array<std::string (MultiText::*)() const, kRewardTypeCount> kRewardTitles = {
+    &MultiText::Coin, &MultiText::Hammer, &MultiText::Clock, &MultiText::Swap, &MultiText::Mix};
 
 // The balance a reward type adds to: coins, hammer, clock, swap, mix.
 int32_t& RewardBalance(Entity::User& user, int rewardType) {
@@ -39,7 +40,7 @@ void GameManager::ShowStarReward() {
       if (auto* image = icon->Get<Image>(); image && rewardType < static_cast<int>(rewardIconList.size()))
         image->picture = rewardIconList[static_cast<size_t>(rewardType)];
     SetLabel(starRewardUi->Find("Container/Frame/Amount"), "X " + std::to_string(rewardAmount));
-    SetLabel(starRewardUi->Find("Container/Frame/Title"), kRewardTitles[static_cast<size_t>(rewardType)]);
+    SetLabel(starRewardUi->Find("Container/Frame/Title"), economy::Text(kRewardTitles[static_cast<size_t>(rewardType)]));
   }
   SetShown(starRewardUi, true);
 }

@@ -33,4 +33,12 @@ inline void SetClickable(GameObject* object, bool clickable) {
 
 inline Image* ImageOf(GameObject* object) { return object ? object->Get<Image>() : nullptr; }
 
+// Two buttons side by side (the first mirrors the second's place), or the first alone in
+// the middle when the second is hidden.
+inline void ShowPairOrFirstAlone(GameObject* first, GameObject* second, bool secondShown) {
+  SetShown(second, secondShown);
+  if (first && first->rect && second && second->rect)
+    first->rect->anchoredPosition.x = secondShown ? -second->rect->anchoredPosition.x : 0;
+}
+
 }  // namespace tolvar

@@ -7,6 +7,7 @@
 #include "game/panels.h"
 #include "game/scene_calls.h"
 #include "platform/scene.h"
+#include "play/play_rules.h"
 #include "presentation/bgm_manager.h"
 #include "presentation/multi_text.h"
 #include "records/func.h"
@@ -90,9 +91,10 @@ std::string Ranking::SummaryText(int count) { return "\u00b7\n\u00b7\n" + std::t
 void Ranking::ShowRanking(int group, int level) {
   selectedLevelIndex = group * GameManager::STAGE_NUM_PER_PAGE + level;
   const MultiText& texts = *MultiText::lm;
-  const int bonusSeconds = static_cast<int>(GameManager::GetTimeBonusValue(selectedLevelIndex));
-  SetLabel(gameObject().Find(kBonusButtonText), texts.Play() + "+" + std::to_string(bonusSeconds) + texts.Second());
-  SetShown(gameObject().Find("Area/Container/StartWithAdBtn"), GameManager::IsBonusEnable(selectedLevelIndex));
+  SetLabel(gameObject().Find(kBonusButtonText),
+           play::BonusCaption(texts.Play(), GameManager::GetTimeBonusValue(selectedLevelIndex), texts.Second()));
+  ShowPairOrFirstAlone(gameObject().Find("Area/Container/StartBtn"), gameObject().Find("Area/Container/StartWithAdBtn"),
+                       GameManager::IsBonusEnable(selectedLevelIndex));
   SetLabel(titleLabel, texts.Stage() + " " + std::to_string(selectedLevelIndex + 1));
   ShowLeaderBoard();
 }

@@ -77,14 +77,10 @@ void GameManager::ShowClearPopup() {
   const int next = levelNum;
   const bool nextOffersBonus = IsBonusEnable(next);
   GameObject* nextWithAd = Under(winPanel, "Image/Container/NextWithADButton");
-  SetShown(nextWithAd, nextOffersBonus);
+  ShowPairOrFirstAlone(Under(winPanel, "Image/Container/NextButton"), nextWithAd, nextOffersBonus);
   if (nextOffersBonus && MultiText::lm)
     SetLabel(Under(nextWithAd, "Next"),
                    play::BonusCaption(MultiText::lm->Next(), GetTimeBonusValue(next), MultiText::lm->Second()));
-  // The plain next button stands alone in the middle when there is no bonus to offer.
-  if (GameObject* nextButton = Under(winPanel, "Image/Container/NextButton"); nextButton && nextButton->rect && nextWithAd &&
-                                                                             nextWithAd->rect)
-    nextButton->rect->anchoredPosition.x = nextOffersBonus ? -nextWithAd->rect->anchoredPosition.x : 0;
 
   SetShown(winPanel, true);
   RunStars(winPanel);
@@ -107,6 +103,8 @@ void GameManager::RunStars(GameObject* popup) {
 
 Task GameManager::OpenChest() {
   co_await WaitSeconds{1.5f};
+  // The theme clear has no chest: its coins show at the same moment, gift tapped or not.
+  if (IsShown(themeClear)) ShowClearReward(false);
   if (!IsShown(winPanel)) co_return;
   SetChestPicture(winChest, winChestSprite, 1);
   Cue(&SoundManager::PlayOpenChest);

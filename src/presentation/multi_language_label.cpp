@@ -1,5 +1,7 @@
-// The start-up labelling pass: the localized captions of the panels' fixed texts.
+// The start-up labelling pass: the localized captions of the panels' fixed texts, and the
+// prices they show.
 #include <functional>
+#include <string>
 
 #include "game/game_manager.h"
 #include "platform/scene.h"
@@ -74,6 +76,35 @@ const std::vector<Caption>& Captions() {
       {"exitPopupUi", &G::exitPopupUi, "Frame/BtnCancel/Text", &M::Cancel},
       {"dailyRewardUi", &G::dailyRewardUi, "Container/Title/Text", &M::DailyReward},
       {"dailyRewardUi", &G::dailyRewardUi, "Container/Get/Text", &M::Claim},
+      // The game's own captions beyond that table.
+      {"settingUi", &G::settingUi, "GameObject/Panel/Small bg/MusicLabel", &M::Music},
+      {"settingUi", &G::settingUi, "GameObject/Panel/Small bg/SoundLabel", &M::Sound},
+      {"settingUi", &G::settingUi, "GameObject/Panel/Shell/Tutorial/Text", &M::TutorialEntry},
+      {"settingUi", &G::settingUi, "GameObject/Panel/Shell/MoreGame/Text", &M::MoreGames},
+      {"settingUi", &G::settingUi, "GameObject/Panel/Shell/QuitGame/Text", &M::QuitGame},
+      {"gameUi", &G::gameUi, "Bottom/PowerUps/Hammer/Hover/Text", &M::Hammer},
+      {"gameUi", &G::gameUi, "Bottom/PowerUps/Clock/Hover/Text", &M::Clock},
+      {"gameUi", &G::gameUi, "Bottom/PowerUps/Switch/Hover/Text", &M::Swap},
+      {"gameUi", &G::gameUi, "Bottom/PowerUps/Mix/Hover/Text", &M::Mix},
+      {"gameExtentionUi", &G::gameExtentionUi, "Frame/Title/Text", &M::TimeUp},
+      {"updateUi", &G::updateUi, "GameObject/Panel/Title/Text", &M::Update},
+      {"updateUi", &G::updateUi, "GameObject/Panel/Small bg/Message", &M::NewVersion},
+      {"updateUi", &G::updateUi, "GameObject/Panel/Small bg/CurrentVersionCaption", &M::CurrentVersion},
+      {"updateUi", &G::updateUi, "GameObject/Panel/Small bg/LastestVersionCaption", &M::LatestVersion},
+      {"updateUi", &G::updateUi, "GameObject/Panel/Later/Text", &M::Later},
+      {"updateUi", &G::updateUi, "GameObject/Panel/UpdateButton/Text", &M::Update},
+      {"networkErrorUi", &G::networkErrorUi, "GameObject/Panel/Title/Text", &M::NetworkError},
+      {"networkErrorUi", &G::networkErrorUi, "GameObject/Panel/Retry/Text", &M::Retry},
+      {"networkErrorUi", &G::networkErrorUi, "GameObject/Panel/Close/Text", &M::Close},
+      {"lostDataUi", &G::lostDataUi, "GameObject/Panel/Title/Text", &M::NetworkError},
+      {"lostDataUi", &G::lostDataUi, "GameObject/Panel/Close/Text", &M::Back},
+      // Prices and amounts, from the rules' own constants.
+      {"coinShopUi", &G::coinShopUi, "GameObject/Panel/Scroll/Viewport/Contents/FreeCoin/Reward/Amount",
+       [](const MultiText&) { return "+" + std::to_string(G::FREE_COIN_REWARD_AMOUNT); }},
+      {"outOfLifeUi", &G::outOfLifeUi, "Container/Buy full/Price/Amount",
+       [](const MultiText&) { return std::to_string(G::LIFE_FULL_PRICE); }},
+      {"gameExtentionUi", &G::gameExtentionUi, "Frame/Price/Amount",
+       [](const MultiText&) { return std::to_string(G::GAME_EXTENTION_REQUIRE_COIN_AMOUNT); }},
   };
   return captions;
 }

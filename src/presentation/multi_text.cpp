@@ -106,4 +106,32 @@ std::string MultiText::StartStr() const { return Pick("Start", "Mulai"); }
 std::string MultiText::Stage() const { return Pick("Stage", "tahap"); }
 std::string MultiText::TutorialStep1Guide() const { return Pick("Arrange the blocks in order", "Atur blok secara berurutan."); }
 
+std::string MultiText::Music() const { return Pick("Music", "Musik"); }
+std::string MultiText::Sound() const { return Pick("Sound", "Suara"); }
+std::string MultiText::TutorialEntry() const { return Pick("Tutorial", "Tutorial"); }
+std::string MultiText::MoreGames() const { return Pick("More Games", "Game Lainnya"); }
+std::string MultiText::Full() const { return Pick("full", "penuh"); }
+std::string MultiText::Coin() const { return Pick("Coin", "Coin"); }
+std::string MultiText::Hammer() const { return Pick("Hammer", "Palu"); }
+std::string MultiText::Clock() const { return Pick("Clock", "Jam"); }
+std::string MultiText::Swap() const { return Pick("Swap", "Tukar"); }
+std::string MultiText::Mix() const { return Pick("Mix", "Acak"); }
+std::string MultiText::Basic() const { return Pick("Basic", "Dasar"); }
+std::string MultiText::Step() const { return Pick("Step", "Langkah"); }
+std::string MultiText::TimeUp() const { return Pick("Time's up!", "Waktu habis!"); }
+std::string MultiText::Claimed() const { return Pick("CLAIMED", "DIAMBIL"); }
+std::string MultiText::NextRewardIn() const { return Pick("Next reward in", "Hadiah berikutnya dalam"); }
+std::string MultiText::VideoRewardEarned() const {
+  return Pick("Reward earned!\nTap \u2715 to go on", "Hadiah didapat!\nKetuk \u2715 untuk lanjut");
+}
+std::string MultiText::NetworkError() const { return Pick("Network Error", "Gangguan Jaringan"); }
+std::string MultiText::Retry() const { return Pick("Retry", "Coba Lagi"); }
+std::string MultiText::Close() const { return Pick("Close", "Tutup"); }
+std::string MultiText::Back() const { return Pick("Back", "Kembali"); }
+std::string MultiText::Update() const { return Pick("Update", "Perbarui"); }
+std::string MultiText::NewVersion() const { return Pick("A new version is available.", "Versi baru tersedia."); }
+std::string MultiText::CurrentVersion() const { return Pick("Current", "Saat ini"); }
+std::string MultiText::LatestVersion() const { return Pick("Latest", "Terbaru"); }
+std::string MultiText::Later() const { return Pick("Later", "Nanti"); }
+
 }  // namespace tolvar

@@ -82,6 +82,33 @@ class MultiText : public BehaviourOf<MultiText> {
   std::string Stage() const;
   std::string TutorialStep1Guide() const;
 
+  // The game's own texts beyond that table.
+  std::string Music() const;
+  std::string Sound() const;
+  std::string TutorialEntry() const;  // the settings' way to the tutorials
+  std::string MoreGames() const;
+  std::string Full() const;  // under the lives when all five are there
+  std::string Coin() const;
+  std::string Hammer() const;
+  std::string Clock() const;
+  std::string Swap() const;
+  std::string Mix() const;
+  std::string Basic() const;  // the first tutorial's title
+  std::string Step() const;   // before the running tutorial's number
+  std::string TimeUp() const;
+  std::string Claimed() const;
+  std::string NextRewardIn() const;  // before the time to the next daily reward
+  std::string VideoRewardEarned() const;
+  std::string NetworkError() const;
+  std::string Retry() const;
+  std::string Close() const;
+  std::string Back() const;
+  std::string Update() const;
+  std::string NewVersion() const;
+  std::string CurrentVersion() const;
+  std::string LatestVersion() const;
+  std::string Later() const;
+
  private:
   std::string Pick(const char* english, const char* indonesian) const;
   bool languageRead_ = false;

@@ -6,6 +6,7 @@
 #include "economy/sponsor_video.h"
 #include "platform/headless_services.h"
 #include "platform/scene.h"
+#include "presentation/multi_text.h"
 
 namespace tolvar {
 namespace {
@@ -13,7 +14,8 @@ namespace {
 class SponsorVideoTest : public ::testing::Test {
  protected:
   SponsorVideoTest() {
-    scene_.Load(nlohmann::json::parse(R"({"objects": []})"), "empty.json");
+    scene_.Load(nlohmann::json::parse(R"({"objects": [{"name": "Texts", "components": [{"type": "MultiText"}]}]})"),
+                "texts.json");
     RewardedVideoEvents events;
     events.loaded = [this] { log_ += "loaded "; };
     events.opening = [this] { log_ += "opening "; };
@@ -31,7 +33,11 @@ class SponsorVideoTest : public ::testing::Test {
   }
 
   Services services_;
-  BehaviourTypes types_;
+  BehaviourTypes types_ = [] {
+    BehaviourTypes types;
+    types.Add<MultiText>();
+    return types;
+  }();
   Operations operations_;
   Scene scene_{services_, types_, operations_};
   SponsorVideo video_{[this] { return &scene_; }, 3};
@@ -49,7 +55,9 @@ TEST_F(SponsorVideoTest, WatchedToTheEndItEarnsThenClosesWhenThePlayerCloses) {
   Seconds(1.1f);
   EXPECT_EQ(Countdown(), "2");
   Seconds(2);
-  EXPECT_EQ(Countdown(), "0");
+  // Over: it says so, and its close control grows.
+  EXPECT_EQ(Countdown(), "Reward earned!\nTap \u2715 to go on");
+  EXPECT_GT(video_.overlay()->Find("Close")->localScale.x, 1.f);
   EXPECT_EQ(log_, "loaded opening earned ");
   PressClose();
   Seconds(0.1f);
@@ -64,6 +72,18 @@ TEST_F(SponsorVideoTest, ClosedEarlyItPaysNothing) {
   PressClose();
   Seconds(5);
   EXPECT_EQ(log_, "loaded opening closed ");
+}
+
+// The player's back key is the sponsor screen's close, as on a phone's video.
+TEST_F(SponsorVideoTest, TheBackKeyClosesIt) {
+  video_.Load();
+  video_.Show();
+  InputFrame back;
+  back.backKeyDown = true;
+  scene_.Step(1.f / 30, back);
+  Seconds(0.1f);
+  EXPECT_EQ(log_, "loaded opening closed ");
+  EXPECT_EQ(video_.overlay(), nullptr);
 }
 
 TEST_F(SponsorVideoTest, ShowingWithoutALoadFails) {

@@ -33,6 +33,10 @@ struct BackKeyRow {
 
 // The first row whose condition holds is the one the key serves.
 const BackKeyRow kBackKeyRows[] = {
+    // An error dialog is on top of every panel and waits for its answer: the key reaches
+    // nothing under it.
+    {[](const GameManager& gm) { return IsShown(gm.networkErrorUi) || IsShown(gm.lostDataUi); },
+     [](GameManager&) {}, nullptr},
     {[](const GameManager& gm) { return IsShown(gm.updateUi); },
      [](GameManager& gm) {
        SetShown(gm.updateUi, false);

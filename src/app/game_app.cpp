@@ -41,7 +41,7 @@ bool GameApp::Open(std::string& error) {
   fs::create_directories(options_.dataDir, ec);
   if (ec) return (error = "cannot create data folder " + options_.dataDir.string() + ": " + ec.message(), false);
 
-  scene_ = std::make_unique<Scene>(services_, types_, operations_);
+  // Answers and events reach the scene made at the end, once every service is there.
   Poster post = [this](std::function<void()> f) { scene_->Post(std::move(f)); };
 
   if (!services_.sound) {
@@ -109,6 +109,25 @@ bool GameApp::Open(std::string& error) {
     signIn->issueToken = [this](const std::string& account) { return signInAuthority_->IssueToken(account); };
   services_.facebook = facebook_.get();
   services_.playGames = playGames_.get();
+  services_.analytics = &analytics_;
+  rewardedVideo_ = std::make_unique<ScriptedRewardedVideo>(post);
+  services_.rewardedVideo = externalVideo_ ? externalVideo_ : rewardedVideo_.get();
+  notifications_ = std::make_unique<RecordingNotifications>(*services_.clock);
+  services_.notifications = notifications_.get();
+  if (options_.desktop) {
+    desktopNotifications_ = std::make_unique<DesktopNotifications>(
+        options_.dataDir, *services_.clock, [this](const std::string& line) { log_.Write(LogLevel::Info, line); });
+    services_.notifications = desktopNotifications_.get();
+  }
+  services_.systemBars = &systemBars_;
+  services_.log = &log_;
+  services_.loadScene = [this](int index) {
+    if (index == Loader::kGameSceneIndex && bootScene_) gameRequested_ = true;
+    else
+      log_.Write(LogLevel::Error,
+                 "scene " + std::to_string(index) + " cannot be loaded: only the boot scene hands over, to scene 1");
+  };
+  scene_ = std::make_unique<Scene>(services_, types_, operations_);
   if (options_.desktop) {
     // Facebook is not on this machine: a screen of the scene asks whom to sign in as. Play
     // Games stays silent, as it signs in by itself on a phone.
@@ -122,18 +141,6 @@ bool GameApp::Open(std::string& error) {
     services_.facebook = screen.get();
     localSignIn_ = std::move(screen);
   }
-  services_.analytics = &analytics_;
-  rewardedVideo_ = std::make_unique<ScriptedRewardedVideo>(post);
-  services_.rewardedVideo = externalVideo_ ? externalVideo_ : rewardedVideo_.get();
-  notifications_ = std::make_unique<RecordingNotifications>(*services_.clock);
-  services_.notifications = notifications_.get();
-  if (options_.desktop) {
-    desktopNotifications_ = std::make_unique<DesktopNotifications>(
-        options_.dataDir, *services_.clock, [this](const std::string& line) { log_.Write(LogLevel::Info, line); });
-    services_.notifications = desktopNotifications_.get();
-  }
-  services_.systemBars = &systemBars_;
-  services_.log = &log_;
   return true;
 }
 
@@ -166,12 +173,6 @@ bool GameApp::LoadScene(std::string& error) {
     scene_->Load(game);
     if (hasBoot) {
       bootScene_ = std::make_unique<Scene>(services_, types_, operations_);
-      services_.loadScene = [this](int index) {
-        if (index == Loader::kGameSceneIndex && bootScene_) gameRequested_ = true;
-        else
-          log_.Write(LogLevel::Error,
-                     "scene " + std::to_string(index) + " cannot be loaded: only the boot scene hands over, to scene 1");
-      };
       bootScene_->Load(boot);
     }
   } catch (const SceneError& e) {

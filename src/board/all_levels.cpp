@@ -48,8 +48,7 @@ void AllLevels::OnDestroy() {
 
 void AllLevels::CreateNewLevel(int levelIndex) {
   if (levelIndex < 0 || levelIndex >= static_cast<int>(_levels.size())) {
-    if (auto* log = scene().services().log)
-      log->Write(LogLevel::Error, "CreateNewLevel: no stage index " + std::to_string(levelIndex));
+    scene().services().log->Write(LogLevel::Error, "CreateNewLevel: no stage index " + std::to_string(levelIndex));
     return;
   }
   GameManager& gm = *GameManager::_instance;

@@ -272,12 +272,11 @@ bool Level::IsAtRest() const {
 }
 
 void Level::DebugBoard() {
-  DebugLog* log = scene().services().log;
-  if (!log) return;
+  DebugLog& log = *scene().services().log;
   for (int r = 0; r < rowCount; ++r) {
     std::string line;
     for (int c = 0; c < columnCount; ++c) line += TileAt({r, c}).currentValue;
-    log->Write(LogLevel::Info, line);
+    log.Write(LogLevel::Info, line);
   }
 }
 

@@ -75,8 +75,7 @@ std::optional<PowerUp::PowerupType> PowerUp::TypeNamed(std::string_view name) {
 
 void PowerUp::Awake() {
   if (auto named = TypeNamed(typeName_)) type = *named;
-  else if (DebugLog* log = scene().services().log)
-    log->Write(LogLevel::Error, gameObject().Path() + ": unknown power-up type '" + typeName_ + "'");
+  else scene().services().log->Write(LogLevel::Error, gameObject().Path() + ": unknown power-up type '" + typeName_ + "'");
   ConnectBoardTaps();
 }
 
@@ -183,7 +182,7 @@ void PowerUp::OpenBoosterShop() {
     if (Sound()) Sound()->PlayOpenPopup();
     gm.SetClipAndPlay(shop->Find("GameObject/Panel"), "PopupShow");
   }
-  if (Analytics* analytics = scene().services().analytics) analytics->LogEvent("view_item", "item_id", GetItemId(type));
+  scene().services().analytics->LogEvent("view_item", "item_id", GetItemId(type));
 }
 
 void PowerUp::SelectPowerUp() {
@@ -247,7 +246,7 @@ void PowerUp::BuyPowerUp(int price) {
     Show(&MultiText::NotEnoughCoin, kShopMessageSeconds, MessageColor::red);
     return;
   }
-  if (Analytics* analytics = scene().services().analytics) analytics->LogEvent("purchase", "item_id", GetItemId(type));
+  scene().services().analytics->LogEvent("purchase", "item_id", GetItemId(type));
   if (Sound()) Sound()->PlayGetCoin();
   user.coin -= price;
   AddQuantity(1);

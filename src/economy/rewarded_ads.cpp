@@ -19,7 +19,7 @@ constexpr const char* kItemNameParameter = "item_name";
 constexpr const char* kFreeCoinItem = "FreeCoin";
 
 void LogItemEvent(Scene& scene, const char* event) {
-  if (Analytics* analytics = scene.services().analytics) analytics->LogEvent(event, kItemNameParameter, kFreeCoinItem);
+  scene.services().analytics->LogEvent(event, kItemNameParameter, kFreeCoinItem);
 }
 
 // A payment that another subject carries out, reached by name.
@@ -33,10 +33,6 @@ void Pay(Scene& scene, std::string_view className, std::string_view operation) {
 
 void GameManager::SetUpRewardedVideo() {
   videoAd = scene().services().rewardedVideo;
-  if (!videoAd) {
-    WriteLog(scene(), LogLevel::Warning, "rewarded video: this build has no ads service");
-    return;
-  }
   Handle(*videoAd);
   Load();
 }
@@ -49,24 +45,22 @@ void GameManager::Handle(RewardedVideo& video) {
 }
 
 void GameManager::Load() {
-  if (videoAd) videoAd->Load();
+  videoAd->Load();
 }
 
 RewardedVideo* GameManager::ReloadAd() {
   RewardedVideo* video = scene().services().rewardedVideo;
-  if (!video) return nullptr;
   Handle(*video);
   video->Load();
   return video;
 }
 
 void GameManager::SaveAdRewardType(const std::string& type) {
-  if (SettingsStore* settings = scene().services().settings) settings->SetString(AD_REWARD_TYPE_KEY, type);
+  scene().services().settings->SetString(AD_REWARD_TYPE_KEY, type);
 }
 
 std::string GameManager::LoadAdRewardType() const {
-  const SettingsStore* settings = scene().services().settings;
-  return settings ? settings->GetString(AD_REWARD_TYPE_KEY, "") : "";
+  return scene().services().settings->GetString(AD_REWARD_TYPE_KEY, "");
 }
 
 void GameManager::ShowAD(const std::string& type) {

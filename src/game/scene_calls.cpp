@@ -3,7 +3,7 @@
 namespace tolvar {
 
 void WriteLog(Scene& scene, LogLevel level, const std::string& line) {
-  if (DebugLog* log = scene.services().log) log->Write(level, line);
+  scene.services().log->Write(level, line);
 }
 
 bool CallIfRegistered(Scene& scene, std::string_view className, std::string_view operation, std::string_view args) {

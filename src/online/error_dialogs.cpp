@@ -59,9 +59,7 @@ void GameManager::OpenNetworkErrorPopup(const std::string& errorType) {
     const char* message;
     std::function<void()> retry, close;
   };
-  const auto quit = [this] {
-    if (Device* device = scene().services().device) device->Quit();
-  };
+  const auto quit = [this] { scene().services().device->Quit(); };
   const auto lostData = [this, errorType] { OpenLostDataPopup(errorType); };
   const Kind kinds[] = {
       {NETWORK_ERROR_TYPE_LOAD_APP_VERSION, "Failed to get the game version.", [this] { CheckAppVersion(); }, quit},

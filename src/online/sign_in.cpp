@@ -25,7 +25,6 @@ void ShowDataLoadError() {
 
 void GameManager::FaceBookLogin() {
   Services& s = scene().services();
-  if (!s.facebook) return;
   if (s.settings->GetString(kFacebookUidKey, "").empty()) {
     // The client asks for "public_profile" and "email".
     s.facebook->LogIn([this](const SignInResult& result) { AuthCallback(result); });
@@ -39,7 +38,7 @@ void GameManager::FaceBookLogin() {
 
 void GameManager::AuthCallback(const SignInResult& fbLoginresult) {
   SignIn* facebook = scene().services().facebook;
-  if (!facebook || !facebook->isLoggedIn()) {
+  if (!facebook->isLoggedIn()) {
     WriteLog(scene(), LogLevel::Info,
         "User cancelled login" + (fbLoginresult.error.empty() ? "" : " (" + fbLoginresult.error + ")"));
     return;
@@ -83,18 +82,16 @@ void GameManager::LoadLeaderBoardAfterSignIn() {
 
 void GameManager::InitCallback() {
   SignIn* facebook = scene().services().facebook;
-  if (facebook && facebook->isInitialized()) WriteLog(scene(), LogLevel::Info, "facebook: app activated");
+  if (facebook->isInitialized()) WriteLog(scene(), LogLevel::Info, "facebook: app activated");
   else WriteLog(scene(), LogLevel::Error, "facebook: failed to initialize");
 }
 
 void GameManager::OnHideGame(bool isGameShown) { scene().time.timeScale = isGameShown ? 1.f : 0.f; }
 
 void GameManager::GoogleLogin() {
-  SignIn* playGames = scene().services().playGames;
-  if (!playGames) return;
-  playGames->LogIn([this](const SignInResult& result) {
+  scene().services().playGames->LogIn([this](const SignInResult& result) {
     SignIn* client = scene().services().playGames;
-    if (!result.ok || !client || !client->isLoggedIn()) {
+    if (!result.ok || !client->isLoggedIn()) {
       WriteLog(scene(), LogLevel::Info, "google: authentication failed" + (result.error.empty() ? "" : ": " + result.error));
       return;
     }
@@ -113,7 +110,7 @@ void GameManager::GoogleLoginOrLogout() {
     return;
   }
   s.settings->SetString(kGoogleUidKey, "");
-  if (s.playGames) s.playGames->LogOut();
+  s.playGames->LogOut();
   SetSettingUi();
 }
 

@@ -24,11 +24,11 @@ constexpr float kIntroAfterVersion = 0.33f, kIntroAfterUser = 0.66f, kIntroAfter
 
 class DeviceOf : public DeviceIdSource {
  public:
-  explicit DeviceOf(const Device* device) : device_(device) {}
-  std::string UniqueDeviceIdentifier() const override { return device_ ? device_->UniqueIdentifier() : ""; }
+  explicit DeviceOf(const Device& device) : device_(device) {}
+  std::string UniqueDeviceIdentifier() const override { return device_.UniqueIdentifier(); }
 
  private:
-  const Device* device_;
+  const Device& device_;
 };
 
 std::optional<float> ParseVersion(const std::string& text) {
@@ -42,24 +42,18 @@ std::optional<float> ParseVersion(const std::string& text) {
 
 void GameManager::SetUpDeviceAndSignIn() {
   Services& s = scene().services();
-  if (s.systemBars) {
-    s.systemBars->HideStatusBar();
-    s.systemBars->SetNavigationBarColor("#FF000000");
-  }
+  s.systemBars->HideStatusBar();
+  s.systemBars->SetNavigationBarColor("#FF000000");
   _instance = this;
   scene().time.targetFrameRate = 30;
-  if (s.facebook) {
-    if (s.facebook->isInitialized()) {
-      WriteLog(scene(), LogLevel::Info, "facebook: app activated");
-    } else {
-      s.facebook->Initialize([this] { CallIfRegistered(scene(), kClassName, "InitCallback"); });
-    }
+  if (s.facebook->isInitialized()) {
+    WriteLog(scene(), LogLevel::Info, "facebook: app activated");
+  } else {
+    s.facebook->Initialize([this] { CallIfRegistered(scene(), kClassName, "InitCallback"); });
   }
-  if (s.playGames) {
-    // The client asks for an id token, which the backend verifies at sign-in.
-    s.playGames->Initialize([] {});
-    WriteLog(scene(), LogLevel::Info, "play games: activated as the social platform");
-  }
+  // The client asks for an id token, which the backend verifies at sign-in.
+  s.playGames->Initialize([] {});
+  WriteLog(scene(), LogLevel::Info, "play games: activated as the social platform");
   CallIfRegistered(scene(), kClassName, "GoogleLogin");
 }
 
@@ -74,20 +68,18 @@ void GameManager::Start() {
   lifeTimerRoutine = std::make_unique<Routine>(routines, LifeTimer());
 
   const Services& s = scene().services();
-  uid = s.settings ? s.settings->GetString("uid", "") : "";
-  if (uid.empty()) uid = Func::GetDeviceId(DeviceOf(s.device));
+  uid = s.settings->GetString("uid", "");
+  if (uid.empty()) uid = Func::GetDeviceId(DeviceOf(*s.device));
   if (uid.empty()) {
     WriteLog(scene(), LogLevel::Error, "start-up: no stored uid and no device identifier; quitting");
-    if (s.device) s.device->Quit();
+    s.device->Quit();
     return;
   }
   CheckAppVersion();
 }
 
 void GameManager::CheckPlayService() {
-  Analytics* analytics = scene().services().analytics;
-  if (!analytics) return;
-  analytics->CheckDependencies([this](bool available) {
+  scene().services().analytics->CheckDependencies([this](bool available) {
     if (available) WriteLog(scene(), LogLevel::Info, "analytics: enabled");
     else WriteLog(scene(), LogLevel::Error, "analytics: could not resolve all dependencies");
   });
@@ -165,7 +157,7 @@ void GameManager::LoadStageDataFirstLaunch() {
 }
 
 void GameManager::GoToPlayStore() {
-  if (Device* device = scene().services().device) device->OpenLink(kPlayStorePage);
+  scene().services().device->OpenLink(kPlayStorePage);
 }
 
 }  // namespace tolvar

@@ -40,6 +40,10 @@ int64_t SystemClock::NowUnix() const {
   return duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
 }
 
+void OfflineCloud::Fail(CloudDone done) {
+  post_([done = std::move(done)] { done(CloudAnswer{false, "", "this program has no backend"}); });
+}
+
 void ScriptedCloud::Route(const std::string& what, CloudDone done, const std::function<void(CloudDone)>& forward) {
   const bool chosen = calls_ == failAt_;
   ++calls_;
@@ -134,6 +138,27 @@ void MemoryLog::Write(LogLevel level, const std::string& line) {
   if (lines.size() >= kLimit) lines.erase(lines.begin(), lines.begin() + kLimit / 2);
   lines.push_back(prefix + line);
   if (echo_) std::fprintf(stderr, "%s%s\n", prefix, line.c_str());
+}
+
+HeadlessServices::HeadlessServices(Poster post)
+    : cloud(post), facebook("facebook", post), playGames("playgames", post), rewardedVideo(post) {
+  services_ = Services{.sound = &sound,
+                       .music = &music,
+                       .settings = &settings,
+                       .random = &random,
+                       .clock = &clock,
+                       .device = &device,
+                       .cloud = &cloud,
+                       .facebook = &facebook,
+                       .playGames = &playGames,
+                       .analytics = &analytics,
+                       .rewardedVideo = &rewardedVideo,
+                       .notifications = &notifications,
+                       .systemBars = &systemBars,
+                       .log = &log,
+                       .loadScene = [this](int sceneIndex) {
+                         log.Write(LogLevel::Error, "this program cannot switch to scene " + std::to_string(sceneIndex));
+                       }};
 }
 
 }  // namespace tolvar

@@ -85,6 +85,19 @@ class HeadlessDevice : public Device {
   bool quit_ = false;
 };
 
+// A backend that is not there: every call fails, answered at a later frame.
+class OfflineCloud : public CloudClient {
+ public:
+  explicit OfflineCloud(Poster post) : post_(std::move(post)) {}
+  void Invoke(const std::string&, const std::string&, CloudDone done) override { Fail(std::move(done)); }
+  void GetItem(const std::string&, const std::string&, CloudDone done) override { Fail(std::move(done)); }
+  void PutItem(const std::string&, CloudDone done) override { Fail(std::move(done)); }
+
+ private:
+  void Fail(CloudDone done);
+  Poster post_;
+};
+
 // Holds back or fails backend calls on request, around any real client.
 class ScriptedCloud : public CloudClient {
  public:
@@ -206,6 +219,34 @@ class MemoryLog : public DebugLog {
 
  private:
   bool echo_;
+};
+
+// One headless back end of every kind and a Services whose every slot points at them: what
+// a test's scene runs on, with the slots the test watches pointed at its own instead.
+class HeadlessServices {
+ public:
+  // `post` hands a call to the scene, for a later frame.
+  explicit HeadlessServices(Poster post);
+  HeadlessServices(const HeadlessServices&) = delete;
+  HeadlessServices& operator=(const HeadlessServices&) = delete;
+  Services& services() { return services_; }
+
+  RecordingSound sound;
+  RecordingMusic music;
+  MemorySettingsStore settings;
+  SeededRandom random;
+  ManualClock clock;
+  HeadlessDevice device{"headless-device", "en"};
+  OfflineCloud cloud;
+  ScriptedSignIn facebook, playGames;
+  RecordingAnalytics analytics;
+  ScriptedRewardedVideo rewardedVideo;
+  RecordingNotifications notifications{clock};
+  RecordingSystemBars systemBars;
+  MemoryLog log;
+
+ private:
+  Services services_;
 };
 
 }  // namespace tolvar

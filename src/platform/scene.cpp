@@ -1,6 +1,7 @@
 #include "platform/scene.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace tolvar {
 
@@ -11,6 +12,7 @@ std::unique_ptr<Behaviour> BehaviourTypes::Create(const std::string& className) 
 
 Scene::Scene(Services& services, const BehaviourTypes& types, const Operations& operations)
     : services_(services), types_(types), operations_(operations), root_(std::make_unique<GameObject>("")) {
+  if (const auto slot = EmptySlotOf(services)) throw std::invalid_argument("scene: the services' " + *slot + " slot is empty");
   root_->scene_ = this;
 }
 
@@ -377,7 +379,7 @@ void Scene::Click(Button& button) {
   GameObject& context = button.gameObject();
   for (const std::string& call : std::vector<std::string>(button.onClick)) {
     std::string error;
-    if (!operations_.Call(*this, call, &context, error) && services_.log)
+    if (!operations_.Call(*this, call, &context, error))
       services_.log->Write(LogLevel::Error, "button " + context.Path() + ": " + error);
   }
   for (auto& listener : std::vector<std::function<void()>>(button.listeners)) listener();

@@ -150,7 +150,9 @@ class DebugLog {
   virtual void Write(LogLevel level, const std::string& line) = 0;
 };
 
-// Everything the game reaches outside itself. The program that wires the game owns them.
+// Everything the game reaches outside itself. The program that wires the game owns them and
+// fills every slot (a headless back end where it has nothing better), so nothing that uses
+// a service asks whether it is there; a scene refuses to start on an empty slot.
 struct Services {
   SoundPlayer* sound = nullptr;
   MusicPlayer* music = nullptr;
@@ -171,5 +173,8 @@ struct Services {
   std::function<void(int sceneIndex)> loadScene;
   bool isAndroidBackKey = true;  // the back key is served (Android and our desktop window)
 };
+
+// The name of the first slot left empty; nothing when every one is filled.
+std::optional<std::string> EmptySlotOf(const Services& services);
 
 }  // namespace tolvar

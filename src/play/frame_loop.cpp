@@ -84,7 +84,7 @@ const BackKeyRow kBackKeyRows[] = {
     {[](const GameManager& gm) { return IsShown(gm.mainUi) && !IsShown(gm.levelSelectionUi); },
      [](GameManager& gm) {
        if (IsShown(gm.exitPopupUi)) {
-         if (Device* device = gm.scene().services().device) device->Quit();
+         gm.scene().services().device->Quit();
          return;
        }
        SetShown(gm.exitPopupUi, true);

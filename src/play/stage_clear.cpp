@@ -55,9 +55,7 @@ void GameManager::ShowClearPopup() {
   const bool firstResult = nowStage.my.rank.empty();
   const Level* board = AllLevels::_instance ? AllLevels::_instance->currentLevel : nullptr;
   clearRewardCoin = play::ClearRewardCoin(firstResult, board ? board->longCount : 0);
-  if (firstResult)
-    if (Analytics* analytics = scene().services().analytics)
-      analytics->LogEvent("level_up", "level", std::to_string(levelNum));
+  if (firstResult) scene().services().analytics->LogEvent("level_up", "level", std::to_string(levelNum));
 
   SetClearExitsClickable(false);
   if (levelNum % STAGE_NUM_PER_PAGE == 0) {

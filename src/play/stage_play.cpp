@@ -128,7 +128,7 @@ void GameManager::HideTutorial() {
 
 void GameManager::LogLevelStart(int levelIndex, const std::string& levelName) {
   if (!IsBonusEnable(levelIndex)) return;
-  if (Analytics* analytics = scene().services().analytics) analytics->LogEvent("level_start", "level_name", levelName);
+  scene().services().analytics->LogEvent("level_start", "level_name", levelName);
 }
 
 std::vector<Behaviour::ChildPath> GameManager::StagePlayPaths() {

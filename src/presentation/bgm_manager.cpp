@@ -29,11 +29,10 @@ void BgmManager::Awake() {
 
 void BgmManager::Start() {
   SetSound();
-  if (music && !playOnStart.empty()) music->Play(playOnStart);
+  if (!playOnStart.empty()) music->Play(playOnStart);
 }
 
 void BgmManager::ChangeBgm(const std::string& bgmType) {
-  if (!music) return;
   std::string track = music->track();
   if (bgmType == BGM_INTRO) track = intro;
   else if (bgmType == BGM_MAIN) track = main;
@@ -42,7 +41,7 @@ void BgmManager::ChangeBgm(const std::string& bgmType) {
 }
 
 void BgmManager::SetSound() {
-  if (music) music->mute = IsMutedSetting(*scene().services().settings, kMusicKey);
+  music->mute = IsMutedSetting(*scene().services().settings, kMusicKey);
 }
 
 void BgmManager::SwitchSound() {

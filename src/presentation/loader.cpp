@@ -5,9 +5,7 @@
 namespace tolvar {
 
 void Loader::Start() {
-  Services& services = scene().services();
-  if (services.loadScene) services.loadScene(kGameSceneIndex);
-  else if (services.log) services.log->Write(LogLevel::Error, "Loader: this program cannot switch scenes");
+  scene().services().loadScene(kGameSceneIndex);
 }
 
 }  // namespace tolvar

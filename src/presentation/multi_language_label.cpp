@@ -119,7 +119,7 @@ std::vector<Behaviour::ChildPath> GameManager::MultiLanguageLabelPaths() {
 
 void GameManager::SetMultiLanguageLabel() {
   if (!MultiText::lm) {
-    if (DebugLog* log = scene().services().log) log->Write(LogLevel::Error, "SetMultiLanguageLabel: no MultiText in the scene");
+    scene().services().log->Write(LogLevel::Error, "SetMultiLanguageLabel: no MultiText in the scene");
     return;
   }
   MultiText& texts = *MultiText::lm;
@@ -130,8 +130,8 @@ void GameManager::SetMultiLanguageLabel() {
     GameObject* target = panel ? panel->Find(c.path) : nullptr;
     TextLabel* label = target ? target->Get<TextLabel>() : nullptr;
     if (!label) {
-      if (DebugLog* log = scene().services().log)
-        log->Write(LogLevel::Error, std::string("SetMultiLanguageLabel: no text label at ") + c.panelField + "/" + c.path);
+      scene().services().log->Write(LogLevel::Error,
+                                    std::string("SetMultiLanguageLabel: no text label at ") + c.panelField + "/" + c.path);
       continue;
     }
     label->text = c.text(texts);

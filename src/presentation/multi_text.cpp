@@ -21,7 +21,7 @@ void MultiText::Start() { ReadSystemLanguage(); }
 void MultiText::ReadSystemLanguage() {
   if (languageRead_) return;
   languageRead_ = true;
-  if (Device* device = scene().services().device) sl = device->SystemLanguage();
+  sl = scene().services().device->SystemLanguage();
 }
 
 bool MultiText::isIndonesian() const {

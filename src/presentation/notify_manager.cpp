@@ -11,16 +11,15 @@ void NotifyManager::Fields(FieldTable& t) {
 }
 
 void NotifyManager::OnApplicationPause(bool isPause) {
-  Notifications* notifications = scene().services().notifications;
-  if (!notifications) return;
-  notifications->CancelAll();
+  Notifications& notifications = *scene().services().notifications;
+  notifications.CancelAll();
   if (!isPause) return;
   ScheduledNotification n;
   n.title = title_short;
   n.text = content_short;
   n.smallIcon = "star";
   n.color = Color{0.5f, 0.5f, 0.5f, 1}.ToHtml();
-  notifications->Schedule(n, NOTIFY_DELAY_SECONDS);
+  notifications.Schedule(n, NOTIFY_DELAY_SECONDS);
 }
 
 }  // namespace tolvar

@@ -10,20 +10,20 @@ constexpr const char* kMakerStorePage = "https://play.google.com/store/apps/deve
 }
 
 void GameManager::QuitGame() {
-  if (Device* device = scene().services().device) device->Quit();
+  scene().services().device->Quit();
 }
 
 void GameManager::CloseExitPopup() { SetShown(exitPopupUi, false); }
 
 void GameManager::MoreGame() {
-  if (Device* device = scene().services().device) device->OpenLink(kMakerStorePage);
+  scene().services().device->OpenLink(kMakerStorePage);
 }
 
 // The notification is NotifyManager's; the controller only notes the change in the log, so a
 // report from the field shows when the game left and came back.
 void GameManager::OnApplicationPause(bool paused) {
-  if (DebugLog* log = scene().services().log)
-    log->Write(LogLevel::Info, paused ? "application: gone to the background" : "application: back from the background");
+  scene().services().log->Write(LogLevel::Info,
+                                paused ? "application: gone to the background" : "application: back from the background");
 }
 
 }  // namespace tolvar

@@ -37,9 +37,9 @@ void ToggleController::Awake() {
   const float frameWidth = toggle && toggle->rect ? toggle->rect->sizeDelta.x : 0;
   onPosX = frameWidth * 0.5f - handleSize * 0.5f - handleOffset;
   offPosX = -onPosX;
-  const SettingsStore* settings = scene().services().settings;
-  if (settings && toggleType == kMusic) isOn = settings->GetInt("MUSIC", 0) == 0;
-  else if (settings && toggleType == kSound) isOn = settings->GetInt("SOUND", 0) == 0;
+  const SettingsStore& settings = *scene().services().settings;
+  if (toggleType == kMusic) isOn = settings.GetInt("MUSIC", 0) == 0;
+  else if (toggleType == kSound) isOn = settings.GetInt("SOUND", 0) == 0;
 }
 
 void ToggleController::Start() {

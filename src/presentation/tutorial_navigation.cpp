@@ -77,8 +77,7 @@ void TutorialNavigation::movePage(int amount) {
 
 void TutorialNavigation::ShowPage(int aIndex) {
   if (aIndex < 0 || aIndex >= tutorialPageNum) {
-    if (DebugLog* log = scene().services().log)
-      log->Write(LogLevel::Warning, "tutorial page " + std::to_string(aIndex) + " does not exist");
+    scene().services().log->Write(LogLevel::Warning, "tutorial page " + std::to_string(aIndex) + " does not exist");
     return;
   }
   const auto at = [](const std::vector<std::string>& list, int i) { return i < int(list.size()) ? list[i] : std::string(); };

@@ -198,7 +198,8 @@ class BoardScene : public ::testing::Test {
   MemoryLog log_{false};
 
  protected:
-  Services services_;
+  HeadlessServices headless_{[this](std::function<void()> f) { scene_->Post(std::move(f)); }};
+  Services& services_ = headless_.services();
   BehaviourTypes types_;
   Operations operations_;
   nlohmann::json boardDocument_, hostDocument_;

@@ -32,7 +32,8 @@ class SponsorVideoTest : public ::testing::Test {
     for (auto& action : video_.overlay()->Find("Close")->Get<Button>()->listeners) action();
   }
 
-  Services services_;
+  HeadlessServices headless_{[this](std::function<void()> f) { scene_.Post(std::move(f)); }};
+  Services& services_ = headless_.services();
   BehaviourTypes types_ = [] {
     BehaviourTypes types;
     types.Add<MultiText>();

@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/headless_services.h"
 #include "platform/scene.h"
 
 namespace tolvar::testing {
@@ -54,7 +55,8 @@ class SceneTest : public ::testing::Test {
   }
   long frame() const { return scene_->time.frameCount; }
 
-  Services services_;
+  HeadlessServices headless_{[this](std::function<void()> f) { scene_->Post(std::move(f)); }};
+  Services& services_ = headless_.services();
   BehaviourTypes types_;
   Operations operations_;
   std::unique_ptr<Scene> scene_;

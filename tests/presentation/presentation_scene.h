@@ -60,7 +60,8 @@ class PresentationScene : public ::testing::Test {
   MemorySettingsStore settings_;
   HeadlessDevice device_{"device-1", "en"};
   MemoryLog log_;
-  Services services_;
+  HeadlessServices headless_{[this](std::function<void()> f) { scene_->Post(std::move(f)); }};
+  Services& services_ = headless_.services();
   BehaviourTypes types_;
   Operations operations_;
   std::unique_ptr<Scene> scene_;

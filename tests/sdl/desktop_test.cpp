@@ -25,7 +25,8 @@ class DesktopTest : public ::testing::Test {
     options_.height = 960;
   }
 
-  Services services_;
+  HeadlessServices headless_{[this](std::function<void()> f) { scene_.Post(std::move(f)); }};
+  Services& services_ = headless_.services();
   BehaviourTypes types_;
   Operations operations_;
   Scene scene_{services_, types_, operations_};

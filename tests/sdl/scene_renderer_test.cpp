@@ -37,7 +37,8 @@ class SceneRendererTest : public ::testing::Test {
   }
 
   MemoryLog log_;
-  Services services_;
+  HeadlessServices headless_{[this](std::function<void()> f) { scene_.Post(std::move(f)); }};
+  Services& services_ = headless_.services();
   BehaviourTypes types_;
   Operations operations_;
   Scene scene_{services_, types_, operations_};

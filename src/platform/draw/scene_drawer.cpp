@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 #include <numbers>
 
@@ -296,9 +295,7 @@ const Picture& SceneDrawer::PictureOrShape(const Scene& scene, const std::string
   if (name.empty()) return target_->ShapePicture(shape);
   if (const Picture* p = target_->FindPicture(name)) return *p;
   if (warned_.insert(name).second) {
-    const std::string line = "no picture named '" + name + "'; drawing a plain shape";
-    if (scene.services().log) scene.services().log->Write(LogLevel::Warning, line);
-    else std::fprintf(stderr, "tolvar: %s\n", line.c_str());
+    scene.services().log->Write(LogLevel::Warning, "no picture named '" + name + "'; drawing a plain shape");
   }
   return target_->ShapePicture(shape);
 }

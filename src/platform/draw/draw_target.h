@@ -2,6 +2,7 @@
 // What a renderer must do for the scene drawer (scene_drawer.h): draw pictures, texts and
 // glows into a view of screen pixels (origin top left, y down), under one clip rectangle.
 // The desktop does it through SDL, the page through its canvas.
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -43,6 +44,25 @@ inline PixelRect Snap(const Rect& r) {
   return {x0, y0, int(std::lround(r.x + r.w)) - x0, int(std::lround(r.y + r.h)) - y0};
 }
 
+// The nine parts of a sliced picture: each source rectangle of a `width` × `height` picture
+// with a border of `sourceBorder` pixels, and where it goes in `target`, whose border is
+// `border` pixels wide. Parts that come out empty have a width or height of 0.
+struct Slice {
+  PixelRect source, target;
+};
+inline std::array<Slice, 9> NineSlices(int width, int height, int sourceBorder, const PixelRect& target, int border) {
+  const int dx[4] = {target.x, target.x + border, target.x + target.w - border, target.x + target.w};
+  const int dy[4] = {target.y, target.y + border, target.y + target.h - border, target.y + target.h};
+  const int sx[4] = {0, sourceBorder, width - sourceBorder, width};
+  const int sy[4] = {0, sourceBorder, height - sourceBorder, height};
+  std::array<Slice, 9> slices;
+  for (int j = 0; j < 3; ++j)
+    for (int i = 0; i < 3; ++i)
+      slices[size_t(j * 3 + i)] = {{sx[i], sy[j], sx[i + 1] - sx[i], sy[j + 1] - sy[j]},
+                                   {dx[i], dy[j], dx[i + 1] - dx[i], dy[j + 1] - dy[j]}};
+  return slices;
+}
+
 // One point of a radially filled picture: where it is drawn, and which point of the
 // picture (0..1 across and down) shows there.
 struct FanPoint {
@@ -69,8 +89,9 @@ class DrawTarget {
   // from another.
   virtual void DrawPicture(const void* owner, const Picture& picture, const Rect& rect, Color tint, float fade,
                            float rotation, float borderPixels) = 0;
-  // The part of `picture` inside a fan of triangles around points[0], tinted.
-  virtual void DrawFan(const Picture& picture, const std::vector<FanPoint>& points, Color tint) = 0;
+  // The part of `picture`, stretched over `rect`, inside a fan of triangles around
+  // points[0], tinted.
+  virtual void DrawFan(const Picture& picture, const Rect& rect, const std::vector<FanPoint>& points, Color tint) = 0;
   // A soft round glow over `rect`, added to what is below.
   virtual void DrawGlow(const Rect& rect, Color color) = 0;
 

@@ -271,7 +271,7 @@ void SceneDrawer::DrawRadial(const Picture& picture, const Rect& rect, Color tin
     const float px = cx + dx * t, py = cy + dy * t;
     fan_.push_back({{px, py}, {(px - rect.x) / rect.w, (py - rect.y) / rect.h}});
   }
-  target_->DrawFan(picture, fan_, tint);
+  target_->DrawFan(picture, rect, fan_, tint);
 }
 
 void SceneDrawer::PushClip(const Rect& rect) {

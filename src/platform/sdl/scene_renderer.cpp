@@ -58,7 +58,8 @@ void SceneRenderer::DrawPicture(const void* owner, const Picture& shown, const R
   const auto& picture = static_cast<const PictureTexture&>(shown);
   if (!picture.texture) return;
   SetTint(picture.texture, WithAlpha(color, color.a * fade));
-  const SDL_Rect dst = ToSdl(Snap(rect));
+  const PixelRect target = Snap(rect);
+  const SDL_Rect dst = ToSdl(target);
   const int border = picture.border > 0 ? int(std::lround(std::min({borderPixels, rect.w / 2, rect.h / 2}))) : 0;
   const PictureTexture* exact = scalesSlowly_ && std::abs(rotation) <= 0.01f && (picture.border == 0 || borderPixels > 0)
                                     ? pictures_.Sized(picture, dst.w, dst.h, border, color, owner)
@@ -70,27 +71,16 @@ void SceneRenderer::DrawPicture(const void* owner, const Picture& shown, const R
     const SDL_FRect area{rect.x, rect.y, rect.w, rect.h};
     SDL_RenderCopyExF(renderer_, picture.texture, nullptr, &area, -rotation, nullptr, SDL_FLIP_NONE);
   } else if (picture.border > 0 && borderPixels > 0) {
-    DrawSliced(picture, dst, border);
+    for (const Slice& slice : NineSlices(picture.width, picture.height, picture.border, target, border)) {
+      const SDL_Rect src = ToSdl(slice.source), part = ToSdl(slice.target);
+      if (src.w > 0 && src.h > 0 && part.w > 0 && part.h > 0) SDL_RenderCopy(renderer_, picture.texture, &src, &part);
+    }
   } else {
     SDL_RenderCopy(renderer_, picture.texture, nullptr, &dst);
   }
 }
 
-void SceneRenderer::DrawSliced(const PictureTexture& picture, const SDL_Rect& outer, int bi) {
-  const int sb = picture.border;
-  const int dx[4] = {outer.x, outer.x + bi, outer.x + outer.w - bi, outer.x + outer.w};
-  const int dy[4] = {outer.y, outer.y + bi, outer.y + outer.h - bi, outer.y + outer.h};
-  const int sx[4] = {0, sb, picture.width - sb, picture.width};
-  const int sy[4] = {0, sb, picture.height - sb, picture.height};
-  for (int j = 0; j < 3; ++j)
-    for (int i = 0; i < 3; ++i) {
-      const SDL_Rect src{sx[i], sy[j], sx[i + 1] - sx[i], sy[j + 1] - sy[j]};
-      const SDL_Rect dst{dx[i], dy[j], dx[i + 1] - dx[i], dy[j + 1] - dy[j]};
-      if (src.w > 0 && src.h > 0 && dst.w > 0 && dst.h > 0) SDL_RenderCopy(renderer_, picture.texture, &src, &dst);
-    }
-}
-
-void SceneRenderer::DrawFan(const Picture& shown, const std::vector<FanPoint>& points, Color tint) {
+void SceneRenderer::DrawFan(const Picture& shown, const Rect&, const std::vector<FanPoint>& points, Color tint) {
   const auto& picture = static_cast<const PictureTexture&>(shown);
   if (!picture.texture) return;
   SDL_SetTextureColorMod(picture.texture, 255, 255, 255);

@@ -25,7 +25,7 @@ class SceneRenderer : public DrawTarget {
   const Picture& ShapePicture(Shape shape) override { return pictures_.ShapeTexture(shape); }
   void DrawPicture(const void* owner, const Picture& picture, const Rect& rect, Color tint, float fade, float rotation,
                    float borderPixels) override;
-  void DrawFan(const Picture& picture, const std::vector<FanPoint>& points, Color tint) override;
+  void DrawFan(const Picture& picture, const Rect& rect, const std::vector<FanPoint>& points, Color tint) override;
   void DrawGlow(const Rect& rect, Color color) override;
   const TextBox* SetText(const std::string& text, int pixelSize, bool bold, int boxWidth, int boxHeight,
                          TextAlign align, const TextStyle& style) override {
@@ -35,8 +35,6 @@ class SceneRenderer : public DrawTarget {
   void SetClip(const PixelRect* clip) override;
 
  private:
-  void DrawSliced(const PictureTexture& picture, const SDL_Rect& rect, int border);
-
   SDL_Renderer* renderer_;
   PictureCache pictures_;
   TextCache texts_;

@@ -30,4 +30,16 @@ struct InputFrame {
   }
 };
 
+// One finger from a platform's presses, moves and releases, in view pixels: a press outside
+// the view reaches nothing (so no drag starts on the bars), a release counts only after a
+// press, and of a run of moves only the latest position is kept.
+class PointerFilter {
+ public:
+  void Add(InputFrame& frame, PointerPhase phase, Vec2 position, Vec2 viewSize);
+  bool down() const { return down_; }
+
+ private:
+  bool down_ = false;
+};
+
 }  // namespace tolvar

@@ -29,9 +29,8 @@ TEST(LetterboxTest, WindowPixelsMapToViewPixels) {
   const ViewRect view = LetterboxView(1080, 960);
   EXPECT_EQ(DrawableToView({270, 0}, view), (Vec2{0, 0}));
   EXPECT_EQ(DrawableToView({540, 480}, view), (Vec2{270, 480}));
-  EXPECT_TRUE(ViewContains(DrawableToView({809, 959}, view), view));
-  EXPECT_FALSE(ViewContains(DrawableToView({269, 100}, view), view));
-  EXPECT_FALSE(ViewContains(DrawableToView({810, 100}, view), view));
+  EXPECT_EQ(DrawableToView({809, 959}, view), (Vec2{539, 959}));
+  EXPECT_EQ(DrawableToView({269, 100}, view), (Vec2{-1, 100})) << "on the bar, outside the view";
 }
 
 }  // namespace

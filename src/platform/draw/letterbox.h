@@ -15,8 +15,4 @@ ViewRect LetterboxView(int drawableWidth, int drawableHeight);
 // A drawable pixel to a pixel of the view (origin top left, y down); may fall outside it.
 inline Vec2 DrawableToView(Vec2 p, const ViewRect& view) { return {p.x - float(view.x), p.y - float(view.y)}; }
 
-inline bool ViewContains(Vec2 p, const ViewRect& view) {
-  return p.x >= 0 && p.y >= 0 && p.x < float(view.w) && p.y < float(view.h);
-}
-
 }  // namespace tolvar

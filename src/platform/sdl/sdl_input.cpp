@@ -44,26 +44,8 @@ void SdlInput::Handle(const SDL_Event& event, const ViewRect& view, float pixelS
 }
 
 void SdlInput::Pointer(PointerPhase phase, float windowX, float windowY, const ViewRect& view, float pixelScale) {
-  const Vec2 p = DrawableToView({windowX * pixelScale, windowY * pixelScale}, view);
-  switch (phase) {
-    case PointerPhase::Down:
-      // A press on the bars reaches nothing; ignoring it keeps a drag from starting there.
-      if (!ViewContains(p, view)) return;
-      down_ = true;
-      break;
-    case PointerPhase::Up:
-      if (!down_) return;
-      down_ = false;
-      break;
-    case PointerPhase::Move:
-      // Only the latest position of a run of moves matters to the frame.
-      if (!frame_.pointer.empty() && frame_.pointer.back().phase == PointerPhase::Move) {
-        frame_.pointer.back().position = p;
-        return;
-      }
-      break;
-  }
-  frame_.pointer.push_back({phase, p});
+  pointer_.Add(frame_, phase, DrawableToView({windowX * pixelScale, windowY * pixelScale}, view),
+               {float(view.w), float(view.h)});
 }
 
 InputFrame SdlInput::TakeFrame() {

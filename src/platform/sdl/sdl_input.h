@@ -27,7 +27,7 @@ class SdlInput {
   void Pointer(PointerPhase phase, float windowX, float windowY, const ViewRect& view, float pixelScale);
 
   InputFrame frame_;
-  bool down_ = false;
+  PointerFilter pointer_;
   bool quit_ = false;
   bool minimised_ = false;
   bool focused_ = true;

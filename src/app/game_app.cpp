@@ -79,7 +79,7 @@ bool GameApp::Open(std::string& error) {
   }
   auto now = [clock = services_.clock] { return clock->NowUnix(); };
   try {
-    signInAuthority_ = std::make_unique<SignInAuthority>(options_.dataDir, now);
+    signInAuthority_ = OpenSignInIssuer(options_.dataDir, now);
   } catch (const std::exception& e) {
     return (error = e.what(), false);
   }

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "app/sign_in_authority.h"
+#include "app/sign_in_issuer.h"
 #include "backend/backend.h"
 #include "backend/sqlite_store.h"
 #include "platform/headless_services.h"
@@ -62,7 +62,7 @@ class GameApp {
   ScriptedSignIn& playGames() { return *playGames_; }
   RecordingAnalytics& analytics() { return analytics_; }
   RecordingNotifications& notifications() { return *notifications_; }
-  SignInAuthority& signInAuthority() { return *signInAuthority_; }
+  SignInIssuer& signInAuthority() { return *signInAuthority_; }
   SeededRandom& random() { return random_; }
   HeadlessDevice& device() { return *device_; }
   MemoryLog& log() { return log_; }
@@ -86,7 +86,7 @@ class GameApp {
   SeededRandom random_;
   std::unique_ptr<HeadlessDevice> device_;
   std::unique_ptr<SqliteStore> store_;
-  std::unique_ptr<SignInAuthority> signInAuthority_;  // the backend links only what it verifies
+  std::unique_ptr<SignInIssuer> signInAuthority_;  // the backend links only what it verifies
   std::unique_ptr<Backend> backend_;
   Caller caller_;
   std::unique_ptr<CloudClient> cloudTransport_;

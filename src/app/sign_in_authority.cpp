@@ -77,6 +77,10 @@ std::string Hex(const unsigned char* bytes, size_t size) {
 SignInAuthority::SignInAuthority(const std::filesystem::path& folder, Clock now)
     : secret_(LoadOrMakeSecret(folder)), now_(std::move(now)) {}
 
+std::unique_ptr<SignInIssuer> OpenSignInIssuer(const std::filesystem::path& dataFolder, SignInIssuer::Clock now) {
+  return std::make_unique<SignInAuthority>(dataFolder, std::move(now));
+}
+
 std::string SignInAuthority::Mac(std::string_view account, std::string_view expiry) const {
   const std::string message = std::string(account) + "|" + std::string(expiry);
   unsigned char mac[EVP_MAX_MD_SIZE];

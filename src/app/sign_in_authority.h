@@ -11,22 +11,19 @@
 #include <string>
 #include <string_view>
 
-#include "backend/sign_in_verifier.h"
+#include "app/sign_in_issuer.h"
 
 namespace tolvar {
 
-class SignInAuthority : public SignInVerifier {
+class SignInAuthority : public SignInIssuer {
  public:
-  static constexpr std::int64_t TOKEN_LIFETIME_SECONDS = 600;
-  using Clock = std::function<std::int64_t()>;  // Unix seconds
-
   // Reads the folder's secret, or makes it on first use. Throws std::runtime_error naming
   // the file when it cannot be read or written, or does not hold a secret.
   SignInAuthority(const std::filesystem::path& folder, Clock now);
   // A secret given directly, for tests.
   SignInAuthority(std::array<unsigned char, 32> secret, Clock now) : secret_(secret), now_(std::move(now)) {}
 
-  std::string IssueToken(std::string_view account) const;
+  std::string IssueToken(std::string_view account) const override;
   std::optional<std::string> Verify(std::string_view token) const override;
 
  private:

@@ -73,7 +73,7 @@ bool GameApp::Open(std::string& error) {
   services_.device = device_.get();
 
   try {
-    store_ = std::make_unique<SqliteStore>(options_.dataDir / "tolvar.db");
+    store_ = std::make_unique<SqliteStore>(options_.dataDir / "tolvar.db", options_.store);
   } catch (const std::exception& e) {
     return (error = e.what(), false);
   }

@@ -25,6 +25,7 @@ struct GameOptions {
   int64_t clockStart = 0;          // 0: the real clock; otherwise a movable one from here
   std::string newestVersion{BUILD_VERSION};
   bool desktop = false;            // notifications kept in the data folder, the local sign-in screen
+  SqliteOptions store;             // the embedded backend's database
 };
 
 // Registers every behaviour class and named operation of the game.

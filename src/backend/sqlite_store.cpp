@@ -158,44 +158,57 @@ CREATE INDEX IF NOT EXISTS scores_by_rank ON scores(board, score, arrival);
 }  // namespace
 
 SqliteStore::SqliteStore(const std::filesystem::path& file, SqliteOptions options) : file_(file), options_(options) {
-  // One program at a time: the rankings are mirrored in memory and trust no other writer.
-  const std::filesystem::path lockFile = file.string() + ".lock";
-  lockFd_ = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (lockFd_ < 0) throw StoreError(lockFile.string() + ": cannot open: " + std::strerror(errno));
-  if (::flock(lockFd_, LOCK_EX | LOCK_NB) != 0) {
-    ::close(lockFd_);
-    throw StoreError(file.string() + ": in use by another program");
+  const bool threads = !options_.singleThreaded;
+  if (threads) {
+    // One program at a time: the rankings are mirrored in memory and trust no other writer.
+    const std::filesystem::path lockFile = file.string() + ".lock";
+    lockFd_ = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (lockFd_ < 0) throw StoreError(lockFile.string() + ": cannot open: " + std::strerror(errno));
+    if (::flock(lockFd_, LOCK_EX | LOCK_NB) != 0) {
+      ::close(lockFd_);
+      throw StoreError(file.string() + ": in use by another program");
+    }
   }
   try {
     writer_ = std::make_unique<Connection>(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-    writer_->Execute("PRAGMA journal_mode=WAL");
-    writer_->Execute(options_.durability == SqliteOptions::Durability::PowerLoss ? "PRAGMA synchronous=FULL"
-                                                                                  : "PRAGMA synchronous=NORMAL");
+    if (threads) {
+      writer_->Execute("PRAGMA journal_mode=WAL");
+      writer_->Execute(options_.durability == SqliteOptions::Durability::PowerLoss ? "PRAGMA synchronous=FULL"
+                                                                                    : "PRAGMA synchronous=NORMAL");
+    } else {
+      writer_->Execute("PRAGMA journal_mode=MEMORY");
+    }
     writer_->Execute("PRAGMA foreign_keys=ON");
-    // Checkpoints sync the disk: they run on a thread of their own, not inside a write.
-    sqlite3_wal_autocheckpoint(writer_->db(), 0);
     const std::string sizeLimit = "PRAGMA journal_size_limit=" + std::to_string(options_.walLimitBytes);
-    writer_->Execute(sizeLimit.c_str());
-    sqlite3_wal_hook(writer_->db(), &SqliteStore::AfterCommit, this);
-    Statement& pageSize = Prepared("PRAGMA page_size");
-    if (pageSize.Bind().Step()) pageBytes_ = static_cast<std::uint64_t>(pageSize.Integer(0));
-    pageSize.Run();
+    if (threads) {
+      // Checkpoints sync the disk: they run on a thread of their own, not inside a write.
+      sqlite3_wal_autocheckpoint(writer_->db(), 0);
+      writer_->Execute(sizeLimit.c_str());
+      sqlite3_wal_hook(writer_->db(), &SqliteStore::AfterCommit, this);
+      Statement& pageSize = Prepared("PRAGMA page_size");
+      if (pageSize.Bind().Step()) pageBytes_ = static_cast<std::uint64_t>(pageSize.Integer(0));
+      pageSize.Run();
+    }
     writer_->Execute("BEGIN IMMEDIATE");
     writer_->Execute(SCHEMA);
     writer_->Execute("COMMIT");
     LoadRankings();
-    checkpointer_ = std::make_unique<Connection>(file, SQLITE_OPEN_READWRITE);
-    checkpointer_->Execute(sizeLimit.c_str());
-    // A connection that never read has not opened the log, and its checkpoints do nothing.
-    checkpointer_->Execute("SELECT count(*) FROM sqlite_master");
+    if (threads) {
+      checkpointer_ = std::make_unique<Connection>(file, SQLITE_OPEN_READWRITE);
+      checkpointer_->Execute(sizeLimit.c_str());
+      // A connection that never read has not opened the log, and its checkpoints do nothing.
+      checkpointer_->Execute("SELECT count(*) FROM sqlite_master");
+    }
   } catch (const StoreError& error) {
     checkpointer_.reset();
     writer_.reset();
-    ::close(lockFd_);
+    if (lockFd_ >= 0) ::close(lockFd_);
     throw StoreError(file.string() + ": " + error.what());
   }
-  checkpoints_ = std::thread([this] { Checkpoints(); });
-  committer_ = std::thread([this] { CommitBatches(); });
+  if (threads) {
+    checkpoints_ = std::thread([this] { Checkpoints(); });
+    committer_ = std::thread([this] { CommitBatches(); });
+  }
 }
 
 SqliteStore::~SqliteStore() {
@@ -204,17 +217,17 @@ SqliteStore::~SqliteStore() {
     stopping_ = true;
   }
   queueWake_.notify_one();
-  committer_.join();
+  if (committer_.joinable()) committer_.join();
   {
     std::lock_guard lock(checkpointMutex_);
     closing_ = true;
   }
   checkpointWake_.notify_all();
-  checkpoints_.join();
+  if (checkpoints_.joinable()) checkpoints_.join();
   checkpointer_.reset();
   idleReaders_.clear();
   writer_.reset();
-  ::close(lockFd_);
+  if (lockFd_ >= 0) ::close(lockFd_);
 }
 
 int SqliteStore::AfterCommit(void* self, sqlite3*, const char*, int logPages) {
@@ -243,6 +256,11 @@ SqliteStore::Statement& SqliteStore::Prepared(const char* sql) { return writer_-
 
 void SqliteStore::Commit(std::function<void()> write, std::function<void()> publish) {
   PendingWrite pending{std::move(write), std::move(publish), nullptr};
+  if (options_.singleThreaded) {
+    RunBatch({&pending});
+    if (pending.error) std::rethrow_exception(pending.error);
+    return;
+  }
   {
     std::lock_guard lock(queueMutex_);
     queue_.push_back(&pending);

@@ -59,6 +59,7 @@ struct BackendWay {
   const char* name;
   std::function<std::string()> missing;  // why this way cannot run here, or empty
   std::function<std::unique_ptr<BackendUnderTest>(const BackendSetup&)> open;
+  bool oneCallerAtATime = false;  // the racing cases do not apply
   // Listed and named by this, not as a dump of its bytes.
   friend void PrintTo(const BackendWay& c, std::ostream* out) { *out << c.name; }
 };
@@ -192,6 +193,7 @@ TEST_P(BackendContract, AUidCannotBeTakenOverByAnotherIdentity) {
 
 // Backends answer side by side, so "link this new uid unless it is owned" must be one step.
 TEST_P(BackendContract, BackendsRacingForANewUidLinkItToExactlyOnePlayer) {
+  if (GetParam().oneCallerAtATime) GTEST_SKIP() << "one caller at a time";
   const std::unique_ptr<BackendUnderTest> twin = backend_->Twin();
   ASSERT_TRUE(backend_->GetItem(ALICE, "admin", "serviceInfo").ok());  // both players have their identities
   ASSERT_TRUE(twin->GetItem(BOB, "admin", "serviceInfo").ok());
@@ -218,6 +220,7 @@ TEST_P(BackendContract, BackendsRacingForANewUidLinkItToExactlyOnePlayer) {
 // Two devices of one account change its nickname at once: one change stands, and the
 // name the other claimed is free again.
 TEST_P(BackendContract, RacingNicknameChangesLeaveTheLosersNameFree) {
+  if (GetParam().oneCallerAtATime) GTEST_SKIP() << "one caller at a time";
   const std::unique_ptr<BackendUnderTest> twin = backend_->Twin();
   constexpr int ROUNDS = 8;
   for (int round = 0; round < ROUNDS; ++round) {

@@ -28,6 +28,29 @@ TEST(SqliteStore, OneProgramAtATimeOpensTheFile) {
   std::filesystem::remove_all(folder);
 }
 
+// The page keeps the file elsewhere between calls: the file alone must hold every commit, and
+// no thread, lock or log is there to miss.
+TEST(SqliteStore, SingleThreadedTheFileAloneHoldsEveryCommit) {
+  const auto folder = std::filesystem::temp_directory_path() / ("tolvar-sqlite-page-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder / "kept");
+  {
+    SqliteStore store(folder / "tolvar.db", {.singleThreaded = true});
+    ASSERT_EQ(store.PutItem("A1", "info", R"({"coin":1})", 0), 1);
+    EXPECT_EQ(store.PutItem("A1", "info", R"({"coin":2})", 0), std::nullopt) << "a stale revision is refused";
+    ASSERT_TRUE(store.SubmitScore("lb1", "A1", "ana", 12.5f));
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+      if (entry.is_regular_file()) files.push_back(entry.path().filename().string());
+    EXPECT_EQ(files, std::vector<std::string>{"tolvar.db"}) << "no lock file, no log beside it";
+    std::filesystem::copy_file(folder / "tolvar.db", folder / "kept" / "tolvar.db");
+  }
+  SqliteStore kept(folder / "kept" / "tolvar.db", {.singleThreaded = true});
+  EXPECT_EQ(kept.GetItem("A1", "info")->revision, 1);
+  EXPECT_EQ(kept.PlayerCount("lb1"), 1);
+  std::filesystem::remove_all(folder);
+}
+
 // Writes arriving together share a transaction: one that fails there must fail alone and
 // leave nothing of itself, and every other must be committed when it returns.
 TEST(SqliteStore, AFailingWriteInASharedTransactionFailsAlone) {

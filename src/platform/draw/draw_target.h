@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/color.h"
@@ -26,6 +27,16 @@ struct TextStyle {
   int shadow = 0;  // pixels down and to the right, 0 for none
   Color shadowColor{0, 0, 0, 0.5f};
 };
+
+// What tells one set text from another, for the renderers' caches of set texts.
+using TextKey = std::tuple<std::string, int, bool, int, int, TextAlign, std::string>;
+inline TextKey KeyOfText(const std::string& text, int pixelSize, bool bold, int boxWidth, int boxHeight,
+                         TextAlign align, const TextStyle& style) {
+  std::string look = style.color.ToHtml();
+  if (style.outline > 0) look.append(" ").append(style.outlineColor.ToHtml()).append(std::to_string(style.outline));
+  if (style.shadow > 0) look.append(" ").append(style.shadowColor.ToHtml()).append(std::to_string(style.shadow));
+  return {text, pixelSize, bold, boxWidth, boxHeight, align, std::move(look)};
+}
 
 // A text set by the renderer, outline and shadow included.
 struct TextBox {

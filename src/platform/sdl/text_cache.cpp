@@ -139,10 +139,7 @@ SDL_Surface* Compose(const SDL_Surface& glyphs, const TextStyle& style) {
 const TextTexture* TextCache::Get(const std::string& text, int pixelSize, bool bold, int boxWidth, int boxHeight,
                                   TextAlign align, const TextStyle& style) {
   if (text.empty() || pixelSize <= 0) return nullptr;
-  std::string look = style.color.ToHtml();
-  if (style.outline > 0) look.append(" ").append(style.outlineColor.ToHtml()).append(std::to_string(style.outline));
-  if (style.shadow > 0) look.append(" ").append(style.shadowColor.ToHtml()).append(std::to_string(style.shadow));
-  Key key{text, pixelSize, bold, boxWidth, boxHeight, align, std::move(look)};
+  TextKey key = KeyOfText(text, pixelSize, bold, boxWidth, boxHeight, align, style);
   if (auto it = entries_.find(key); it != entries_.end()) {
     it->second.lastUsedFrame = frame_;
     return it->second.texture ? &it->second : nullptr;

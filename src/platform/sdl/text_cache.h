@@ -71,10 +71,9 @@ class TextCache {
   void EndFrame();
 
  private:
-  using Key = std::tuple<std::string, int, bool, int, int, TextAlign, std::string>;
   SDL_Renderer* renderer_;
   FontSet& fonts_;
-  std::map<Key, TextTexture> entries_;
+  std::map<TextKey, TextTexture> entries_;
   long frame_ = 0;
 };
 

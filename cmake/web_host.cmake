@@ -1,0 +1,21 @@
+# Copies the page host (web/) beside the built game and names the service worker's cache
+# after a hash of every file it caches.
+#   cmake -DSOURCE=<repo>/web -DSITE=<build>/site -P cmake/web_host.cmake
+file(GLOB host RELATIVE ${SOURCE} ${SOURCE}/*)
+list(REMOVE_ITEM host sw.js)
+foreach(name IN LISTS host)
+  configure_file(${SOURCE}/${name} ${SITE}/${name} COPYONLY)
+endforeach()
+set(cached ${host} tolvar.js tolvar.wasm)
+list(SORT cached)
+set(digests "")
+set(list "")
+foreach(name IN LISTS cached)
+  file(SHA256 ${SITE}/${name} digest)
+  string(APPEND digests "${digest}")
+  string(APPEND list "  './${name}',\n")
+endforeach()
+string(SHA256 version "${digests}")
+string(SUBSTRING ${version} 0 16 TOLVAR_SITE_VERSION)
+set(TOLVAR_SITE_FILES "${list}")
+configure_file(${SOURCE}/sw.js ${SITE}/sw.js @ONLY)

@@ -1,0 +1,27 @@
+# The site of the web build, in build/web/site: the game (tolvar.js, tolvar.wasm, the
+# assets inside it) beside the page host of web/. The service worker's cache is named after
+# a hash of everything it caches, so a new build replaces the old one on the next visit.
+
+set(TOLVAR_SITE_DIR ${CMAKE_BINARY_DIR}/site)
+set(bridge ${PROJECT_SOURCE_DIR}/src/platform/web/page_bridge.js)
+add_executable(tolvar-web web_main.cpp)
+target_link_libraries(tolvar-web PRIVATE tolvar_app tolvar_web)
+tolvar_warnings(tolvar-web)
+set_target_properties(tolvar-web PROPERTIES OUTPUT_NAME tolvar SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${TOLVAR_SITE_DIR}
+                                            LINK_DEPENDS "${bridge}")
+file(GLOB_RECURSE asset_files CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/assets/*)
+set_property(TARGET tolvar-web APPEND PROPERTY LINK_DEPENDS ${asset_files})
+target_link_options(tolvar-web PRIVATE
+  -sMODULARIZE=1 -sEXPORT_NAME=createTolvar -sENVIRONMENT=web
+  -sALLOW_MEMORY_GROWTH=1 -sFORCE_FILESYSTEM=1
+  "-sEXPORTED_FUNCTIONS=_main,_tolvar_frame,_tolvar_pointer,_tolvar_back_key,_tolvar_typed,_tolvar_erased,_tolvar_hidden"
+  "-sEXPORTED_RUNTIME_METHODS=FS,ccall"
+  --js-library ${bridge}
+  "--embed-file=${PROJECT_SOURCE_DIR}/assets@/assets")
+
+file(GLOB host_files CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/web/*)
+add_custom_command(TARGET tolvar-web POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -DSOURCE=${PROJECT_SOURCE_DIR}/web -DSITE=${TOLVAR_SITE_DIR}
+          -P ${PROJECT_SOURCE_DIR}/cmake/web_host.cmake
+  DEPENDS ${host_files}
+  COMMENT "Page host into ${TOLVAR_SITE_DIR}")

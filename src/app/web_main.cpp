@@ -1,0 +1,75 @@
+// tolvar-web: the game in a browser page. The page host (web/page.js) puts the data folder
+// kept in IndexedDB at /data, starts this program, then drives its frames and keeps every
+// change of /data in IndexedDB (src/platform/web).
+#include <unistd.h>
+
+#include <cstdio>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "app/command_line.h"
+#include "app/game_app.h"
+#include "app/remembered_sign_ins.h"
+#include "economy/sponsor_video.h"
+#include "platform/web/web_page.h"
+
+using namespace tolvar;
+
+namespace tolvar {
+
+std::unique_ptr<SignInIssuer> OpenSignInIssuer(const std::filesystem::path&, SignInIssuer::Clock now) {
+  return std::make_unique<RememberedSignIns>(std::move(now), [](unsigned char* bytes, std::size_t count) {
+    // The browser's strong random source.
+    if (::getentropy(bytes, count) != 0) throw std::runtime_error("no random source for sign-in tokens");
+  });
+}
+
+}  // namespace tolvar
+
+namespace {
+
+// Where the page hands the game its data folder and assets.
+constexpr const char* kDataFolder = "/data";
+constexpr const char* kAssetsFolder = "/assets";
+
+struct Game {
+  WebPage page;
+  GameApp* app = nullptr;  // the video outlives the game, whose scene may hold its countdown
+  SponsorVideo sponsorVideo{[this] { return app ? &app->scene() : nullptr; }};
+  std::unique_ptr<GameApp> game;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string error;
+  const auto cl = CommandLine::Parse(std::vector<std::string>(argv + 1, argv + argc), {"--lang"}, {}, error);
+  if (!cl) {
+    std::fprintf(stderr, "tolvar: %s\n", error.c_str());
+    return 2;
+  }
+  // Lives as long as the page: frames come after main has returned.
+  static Game game;
+  GameOptions options;
+  options.dataDir = kDataFolder;
+  options.assetsDir = kAssetsFolder;
+  options.lang = cl->Value("--lang");
+  if (!options.lang.empty() && options.lang != "en" && options.lang != "id") options.lang.clear();
+  options.desktop = true;  // notifications in the data folder, the local sign-in screen
+  options.store.singleThreaded = true;
+  game.game = std::make_unique<GameApp>(options);
+  GameApp& app = *game.game;
+  game.app = &app;
+  app.UseAudio(game.page.sound(), game.page.music());
+  app.UseRewardedVideo(game.sponsorVideo);
+  app.UseLanguage(game.page.SystemLanguage());
+  if (!app.Open(error) || !app.LoadScene(error)) {
+    std::fprintf(stderr, "tolvar: %s\n", error.c_str());
+    return 2;
+  }
+  game.page.Start(
+      app.scene(), [&app](float seconds, const InputFrame& input) { app.Frame(seconds, input); },
+      [&app] { return app.device().quitRequested(); });
+  return 0;
+}

@@ -1,0 +1,113 @@
+#include "platform/web/web_page.h"
+
+#include <emscripten/emscripten.h>
+
+#include <algorithm>
+#include <cctype>
+
+#include "platform/web/page_bridge.h"
+
+namespace tolvar {
+
+namespace {
+
+WebPage* current = nullptr;  // the one the page's calls reach
+
+}  // namespace
+
+WebPage::WebPage() { current = this; }
+
+WebPage::~WebPage() {
+  if (current == this) current = nullptr;
+}
+
+std::string WebPage::SystemLanguage() const {
+  char language[16] = {};
+  tolvar_page_language(language, sizeof language);
+  if (std::isalpha(static_cast<unsigned char>(language[0])) && std::isalpha(static_cast<unsigned char>(language[1])))
+    return {char(std::tolower(static_cast<unsigned char>(language[0]))),
+            char(std::tolower(static_cast<unsigned char>(language[1])))};
+  return "en";
+}
+
+void WebPage::Start(Scene& scene, std::function<void(float, const InputFrame&)> step,
+                    std::function<bool()> shouldQuit) {
+  scene_ = &scene;
+  step_ = std::move(step);
+  shouldQuit_ = std::move(shouldQuit);
+}
+
+bool WebPage::Frame(double now) {
+  if (!scene_ || closed_ || hidden_) return false;
+  // Paced to the target rate; the step gets the time that really passed, a stall (a tab
+  // switched away and back) at most a quarter of a second.
+  const double period = 1000.0 / std::max(1, scene_->time.targetFrameRate);
+  if (previous_ >= 0 && now - previous_ < period - 2) return false;
+  const float seconds = previous_ < 0 ? float(period / 1000) : float(std::min(250.0, now - previous_) / 1000);
+  previous_ = now;
+
+  int width = 1, height = 1;
+  tolvar_canvas_size(&width, &height);
+  view_ = LetterboxView(width, height);
+  scene_->screenSize = {float(std::max(1, view_.w)), float(std::max(1, view_.h))};
+  scene_->camera.aspect = scene_->screenSize.x / scene_->screenSize.y;
+  InputFrame input;
+  std::swap(input, input_);
+  step_(seconds, input);
+  music_.ApplyMute();
+  audio_.Pump(seconds);
+  if (shouldQuit_ && shouldQuit_()) {
+    closed_ = true;
+    tolvar_page_closed();
+    return true;
+  }
+  if (const bool typing = scene_->focusedInput() != nullptr; typing != typing_) {
+    typing_ = typing;
+    tolvar_page_typing(typing);
+  }
+  canvas_.SetView(view_);
+  drawer_.Draw(*scene_, canvas_);
+  return true;
+}
+
+void WebPage::Pointer(PointerPhase phase, float x, float y) {
+  pointer_.Add(input_, phase, DrawableToView({x, y}, view_), {float(view_.w), float(view_.h)});
+}
+
+void WebPage::Hidden(bool hidden) {
+  if (hidden == hidden_) return;
+  hidden_ = hidden;
+  // At once: a hidden page may be frozen or closed before another frame comes.
+  if (scene_ && !closed_) scene_->BroadcastApplicationPause(hidden);
+  if (!hidden) previous_ = -1;  // the time away is not a frame
+}
+
+}  // namespace tolvar
+
+using tolvar::current;
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE int tolvar_frame(double nowMilliseconds) { return current && current->Frame(nowMilliseconds); }
+
+// `phase` 0 down, 1 move, 2 up.
+EMSCRIPTEN_KEEPALIVE void tolvar_pointer(int phase, float x, float y) {
+  if (current && phase >= 0 && phase <= 2) current->Pointer(static_cast<tolvar::PointerPhase>(phase), x, y);
+}
+
+EMSCRIPTEN_KEEPALIVE void tolvar_back_key() {
+  if (current) current->BackKey();
+}
+
+EMSCRIPTEN_KEEPALIVE void tolvar_typed(const char* text) {
+  if (current && text) current->Typed(text);
+}
+
+EMSCRIPTEN_KEEPALIVE void tolvar_erased() {
+  if (current) current->Erased();
+}
+
+EMSCRIPTEN_KEEPALIVE void tolvar_hidden(int hidden) {
+  if (current) current->Hidden(hidden != 0);
+}
+}

@@ -1,0 +1,232 @@
+// The page host of the web build: it keeps the game's data folder in IndexedDB, starts the
+// game (tolvar.js) on the canvas, forwards touches, keys and the page's visibility, and
+// calls for a frame at every animation frame. What the game asks back is in
+// src/platform/web/page_bridge.js.
+'use strict';
+(function () {
+  const DATA = '/data';
+  const canvas = document.getElementById('game');
+  const status = document.getElementById('status');
+  const typing = document.getElementById('typing');
+  const settings = new URLSearchParams(location.search);
+  let game = null;
+
+  function show(text) {
+    status.textContent = text;
+    status.hidden = !text;
+  }
+
+  // ---- the data folder, kept in IndexedDB: one record per file ----
+
+  function request(r) {
+    return new Promise((resolve, reject) => { r.onsuccess = () => resolve(r.result); r.onerror = () => reject(r.error); });
+  }
+
+  function openStore() {
+    const opening = indexedDB.open('tolvar', 1);
+    opening.onupgradeneeded = () => opening.result.createObjectStore('files');
+    return request(opening);
+  }
+
+  async function readFiles(db) {
+    const store = db.transaction('files', 'readonly').objectStore('files');
+    const [names, contents] = await Promise.all([request(store.getAllKeys()), request(store.getAll())]);
+    return names.map((name, i) => [name, contents[i]]);
+  }
+
+  // What was last handed to IndexedDB, per file: its node and when it changed.
+  const kept = new Map();
+
+  // Every file of the data folder that changed since the last call goes into one transaction,
+  // committed at once: a change the game has shown is in the browser's storage before the
+  // next frame, and a tab closed right after keeps it.
+  function persist(db) {
+    const FS = game.FS;
+    const changed = [], present = new Set();
+    for (const name of FS.readdir(DATA)) {
+      if (name === '.' || name === '..') continue;
+      const node = FS.lookupPath(DATA + '/' + name).node;
+      if (FS.isDir(node.mode)) continue;
+      present.add(name);
+      const last = kept.get(name), stamp = node.timestamp;
+      if (last && last.node === node && last.stamp === stamp && last.size === node.usedBytes) continue;
+      changed.push(name);
+      kept.set(name, {node: node, stamp: stamp, size: node.usedBytes});
+    }
+    const removed = [...kept.keys()].filter((name) => !present.has(name));
+    if (!changed.length && !removed.length) return;
+    const transaction = db.transaction('files', 'readwrite', {durability: 'strict'});
+    const store = transaction.objectStore('files');
+    for (const name of changed) store.put(FS.readFile(DATA + '/' + name), name);
+    for (const name of removed) { store.delete(name); kept.delete(name); }
+    transaction.onerror = () => console.error('tolvar: cannot keep the data folder:', transaction.error);
+    if (transaction.commit) transaction.commit();
+  }
+
+  // ---- the canvas at the device's pixels ----
+
+  function fitCanvas() {
+    const ratio = window.devicePixelRatio || 1;
+    const width = Math.max(1, Math.round(canvas.clientWidth * ratio));
+    const height = Math.max(1, Math.round(canvas.clientHeight * ratio));
+    if (canvas.width !== width || canvas.height !== height) {
+      canvas.width = width;
+      canvas.height = height;
+    }
+  }
+
+  // ---- sound: an audio context made on the first touch, as browsers ask ----
+
+  const RATE = 22050;
+  const audio = {
+    context: null,
+    next: 0,
+    get sampleRate() { return this.context && this.context.state === 'running' ? RATE : 0; },
+    start() {
+      if (this.context) { if (this.context.state === 'suspended') this.context.resume(); return; }
+      const Context = window.AudioContext || window.webkitAudioContext;
+      if (!Context) return;
+      try { this.context = new Context({sampleRate: RATE, latencyHint: 'interactive'}); } catch (e) { return; }
+      this.context.resume();
+    },
+    secondsAhead() { return Math.max(0, this.next - this.context.currentTime); },
+    play(samples) {
+      const ctx = this.context, buffer = ctx.createBuffer(1, samples.length, RATE), out = buffer.getChannelData(0);
+      for (let i = 0; i < samples.length; ++i) out[i] = samples[i] / 32768;
+      const source = ctx.createBufferSource();
+      source.buffer = buffer;
+      source.connect(ctx.destination);
+      // Back to back; after a gap (a busy frame) from a moment from now.
+      this.next = Math.max(this.next, ctx.currentTime + 0.01);
+      source.start(this.next);
+      this.next += samples.length / RATE;
+    },
+  };
+
+  // ---- input ----
+
+  let finger = null;  // the pointer that is the finger; a second touch is ignored
+  function pointer(phase, event) {
+    const box = canvas.getBoundingClientRect();
+    const x = (event.clientX - box.left) * canvas.width / box.width;
+    const y = (event.clientY - box.top) * canvas.height / box.height;
+    game._tolvar_pointer(phase, x, y);
+  }
+
+  function listen() {
+    canvas.addEventListener('pointerdown', (event) => {
+      audio.start();
+      if (finger !== null || (event.pointerType === 'mouse' && event.button !== 0)) return;
+      finger = event.pointerId;
+      canvas.setPointerCapture(event.pointerId);
+      canvas.focus();
+      pointer(0, event);
+      event.preventDefault();
+    });
+    canvas.addEventListener('pointermove', (event) => { if (event.pointerId === finger) pointer(1, event); });
+    const release = (event) => {
+      if (event.pointerId !== finger) return;
+      finger = null;
+      pointer(2, event);
+    };
+    canvas.addEventListener('pointerup', release);
+    canvas.addEventListener('pointercancel', release);
+    canvas.addEventListener('contextmenu', (event) => event.preventDefault());
+
+    document.addEventListener('keydown', (event) => {
+      audio.start();
+      if (event.target === typing && event.key !== 'Escape') return;  // the keyboard's text comes as input
+      if (event.key === 'Escape' || event.key === 'Backspace') {
+        game._tolvar_back_key();
+        if (event.key === 'Backspace') game._tolvar_erased();
+        event.preventDefault();
+      } else if (event.key.length === 1 && !event.ctrlKey && !event.metaKey && !event.altKey) {
+        game.ccall('tolvar_typed', null, ['string'], [event.key]);
+      }
+    });
+    typing.addEventListener('input', (event) => {
+      if (event.inputType === 'deleteContentBackward') game._tolvar_erased();
+      else if (event.data) game.ccall('tolvar_typed', null, ['string'], [event.data]);
+      typing.value = '';
+    });
+
+    // The browser's back is the back key: the page keeps one entry of its own to go back from.
+    history.pushState({tolvar: true}, '');
+    window.addEventListener('popstate', () => {
+      game._tolvar_back_key();
+      history.pushState({tolvar: true}, '');
+    });
+
+    document.addEventListener('visibilitychange', () => {
+      game._tolvar_hidden(document.hidden ? 1 : 0);
+      if (document.hidden) game.keep();
+    });
+    window.addEventListener('pagehide', () => game.keep());
+    window.addEventListener('resize', fitCanvas);
+  }
+
+  // ---- start ----
+
+  function loadScript(src) {
+    return new Promise((resolve, reject) => {
+      const script = document.createElement('script');
+      script.src = src;
+      script.onload = resolve;
+      script.onerror = () => reject(new Error('cannot load ' + src));
+      document.head.appendChild(script);
+    });
+  }
+
+  async function start() {
+    if ('serviceWorker' in navigator && location.protocol !== 'file:') {
+      navigator.serviceWorker.register('sw.js').catch((e) => console.warn('tolvar: no offline copy:', e.message));
+    }
+    fitCanvas();
+    const db = await openStore();
+    const files = await readFiles(db);
+    await loadScript('tolvar.js');
+    const args = [];
+    if (settings.get('lang')) args.push('--lang', settings.get('lang'));
+    let failure = '';
+    const page = {
+      canvas: canvas,
+      context: canvas.getContext('2d', {alpha: false}),
+      fontFamily: 'sans-serif',
+      audio: audio,
+      language: navigator.language || 'en',
+      typing: (on) => { if (on) typing.focus({preventScroll: true}); else { typing.blur(); canvas.focus(); } },
+      closed: () => { window.close(); show('Tolvar has closed.\nReload the page to play again.'); },
+    };
+    game = await createTolvar({
+      page: page,
+      arguments: args,
+      preRun: [(module) => {
+        module.FS.mkdir(DATA);
+        for (const [name, bytes] of files) module.FS.writeFile(DATA + '/' + name, bytes);
+      }],
+      printErr: (line) => { console.warn(line); if (line.startsWith('tolvar: ')) failure = line; },
+      onAbort: (what) => show('Tolvar stopped: ' + what + '\nReload the page to play again.'),
+    });
+    // What was read from storage counts as kept.
+    for (const [name] of files) {
+      const node = game.FS.lookupPath(DATA + '/' + name).node;
+      if (!game.FS.isDir(node.mode)) kept.set(name, {node: node, stamp: node.timestamp, size: node.usedBytes});
+    }
+    game.keep = () => persist(db);
+    game.keep();  // what opening the game made (a new device id, a settings file moved aside)
+    if (failure) {
+      show(failure);
+      return;
+    }
+    show('');
+    listen();
+    const frame = (now) => {
+      fitCanvas();
+      if (game._tolvar_frame(now)) game.keep();
+      requestAnimationFrame(frame);
+    };
+    requestAnimationFrame(frame);
+  }
+
+  start().catch((e) => show('Tolvar cannot start: ' + e.message));
+})();

@@ -12,6 +12,7 @@ set(layers
   "platform/audio: platform"
   "platform/sdl: platform/draw platform/audio"
   "platform/web: platform/draw platform/audio"
+  "platform/web/compat:"
   "records:"
   "game: platform records"
   "presentation: game"

@@ -69,6 +69,13 @@ std::string HiddenReason(const GameObject& object) {
   return outermost ? "hidden (" + outermost->Path() + " is inactive)" : "";
 }
 
+// "a, b, c": the entries from `first` on.
+std::string JoinedFrom(const std::vector<std::string>& entries, size_t first) {
+  std::string joined;
+  for (size_t i = first; i < entries.size(); ++i) joined += (joined.empty() ? "" : ", ") + entries[i];
+  return joined;
+}
+
 // `share` of the way across a rectangle, from its top left.
 Vec2 PointIn(const Rect& r, Vec2 share) { return {r.x + r.w * share.x, r.y + r.h * share.y}; }
 
@@ -174,12 +181,15 @@ class PlaytestRunner {
   Verdict Type(const ScriptCommand& c);
   Verdict CallOn(const ScriptCommand& c);
   Verdict Screenshot(const std::string& file);
+  Verdict MoveToBackground(bool background);
+  Verdict CheckNotification(const ScriptCommand& c);
 
   GameApp& app_;
   Scene& scene_;
   fs::path scriptFolder_;
   size_t soundCursor_ = 0, eventCursor_ = 0;
   bool quitReached_ = false;
+  bool inBackground_ = false;
 };
 
 std::string PlaytestRunner::PresetSetting(const std::string& key, const ScriptArg& value) {
@@ -369,6 +379,29 @@ Verdict PlaytestRunner::Screenshot(const std::string& file) {
 #endif
 }
 
+Verdict PlaytestRunner::MoveToBackground(bool background) {
+  if (inBackground_ == background)
+    return Verdict::Not(background ? "the game is in the background already" : "the game is not in the background");
+  inBackground_ = background;
+  scene_.BroadcastApplicationPause(background);
+  return Verdict::Hold();
+}
+
+Verdict PlaytestRunner::CheckNotification(const ScriptCommand& c) {
+  const Notifications* notifications = app_.services().notifications;
+  if (!notifications) return Verdict::Broke("this run has no notification service");
+  const int64_t now = app_.services().clock->NowUnix();
+  std::vector<std::string> scheduled;
+  for (const ScheduledNotification& n : notifications->pending()) {
+    const int64_t due = n.fireAtUnix - now;
+    if (n.title == c.value.text && (!c.expected || c.expected->Matches(static_cast<double>(due)))) return Verdict::Hold();
+    scheduled.push_back(Quoted(n.title) + " in " + std::to_string(due) + " s");
+  }
+  const bool none = !c.value.quoted && c.value.text == "none";
+  if (scheduled.empty()) return none ? Verdict::Hold() : Verdict::Not("nothing scheduled");
+  return Verdict::Not("found " + JoinedFrom(scheduled, 0));
+}
+
 Verdict PlaytestRunner::CheckField(const ScriptCommand& c) {
   Behaviour* owner = scene_.FindBehaviour(c.className);
   if (!owner) return Verdict::Not("no " + c.className + " in the scene");
@@ -432,10 +465,9 @@ Verdict PlaytestRunner::CheckRecorded(const std::vector<std::string>& recorded, 
       return Verdict::Hold();
     }
   }
-  if (cursor >= recorded.size()) return Verdict::Not(cursor == 0 ? "no " + what + " so far" : "no " + what + " since the previous expect-" + what);
-  std::string list;
-  for (size_t i = cursor; i < recorded.size(); ++i) list += (list.empty() ? "" : ", ") + recorded[i];
-  return Verdict::Not("found only " + list);
+  if (cursor >= recorded.size())
+    return Verdict::Not(cursor == 0 ? "no " + what + " so far" : "no " + what + " since the previous expect-" + what);
+  return Verdict::Not("found only " + JoinedFrom(recorded, cursor));
 }
 
 Verdict PlaytestRunner::Evaluate(const ScriptCommand& c) {
@@ -485,6 +517,18 @@ Verdict PlaytestRunner::Evaluate(const ScriptCommand& c) {
       if (!sound) return Verdict::Broke("this run plays real sound; cues are not recorded");
       return CheckRecorded(sound->played, soundCursor_, "sound", [&](size_t i) { return sound->played[i] == c.name; });
     }
+    case Verb::ExpectNoSound: {
+      const RecordingSound* sound = app_.recordingSound();
+      if (!sound) return Verdict::Broke("this run plays real sound; cues are not recorded");
+      if (soundCursor_ >= sound->played.size()) return Verdict::Hold();
+      return Verdict::Not("heard " + JoinedFrom(sound->played, soundCursor_));
+    }
+    case Verb::ExpectMuted: {
+      const Services& s = app_.services();
+      const bool muted = c.name == "sound" ? s.sound && s.sound->mute : s.music && s.music->mute;
+      return muted ? Verdict::Hold() : Verdict::Not("found the " + c.name + " audible");
+    }
+    case Verb::ExpectNotification: return CheckNotification(c);
     case Verb::ExpectMusic: {
       const RecordingMusic* music = app_.recordingMusic();
       if (!music) return Verdict::Broke("this run plays real music; tracks are not recorded");
@@ -528,6 +572,7 @@ Verdict PlaytestRunner::Until(const ScriptCommand& c) {
 
 Verdict PlaytestRunner::Perform(const ScriptCommand& c) {
   if (IsCheck(c.verb)) return Evaluate(c);
+  if (inBackground_ && NeedsForeground(c.verb)) return Verdict::Not("the game is in the background; bring it back with foreground first");
   switch (c.verb) {
     case Verb::Frames: RunFrames(c.integer); return Verdict::Hold();
     case Verb::Wait: RunFrames(FramesFor(c.seconds)); return Verdict::Hold();
@@ -556,6 +601,8 @@ Verdict PlaytestRunner::Perform(const ScriptCommand& c) {
     }
     case Verb::CallOn: return CallOn(c);
     case Verb::Screenshot: return Screenshot(c.name);
+    case Verb::Background: return MoveToBackground(true);
+    case Verb::Foreground: return MoveToBackground(false);
     case Verb::CloudFail: app_.cloud().FailNext(static_cast<int>(c.integer)); return Verdict::Hold();
     case Verb::CloudHold: app_.cloud().Hold(); return Verdict::Hold();
     case Verb::CloudRelease: app_.cloud().Release(); return Verdict::Hold();

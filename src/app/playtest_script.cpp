@@ -61,6 +61,8 @@ const std::map<std::string, Verb, std::less<>>& VerbsByWord() {
       {"ad", Verb::Ad},
       {"solve", Verb::Solve},
       {"screenshot", Verb::Screenshot},
+      {"background", Verb::Background},
+      {"foreground", Verb::Foreground},
       {"expect-shown", Verb::ExpectShown},
       {"expect-hidden", Verb::ExpectHidden},
       {"expect-text", Verb::ExpectText},
@@ -71,9 +73,12 @@ const std::map<std::string, Verb, std::less<>>& VerbsByWord() {
       {"expect-setting", Verb::ExpectSetting},
       {"expect-cell", Verb::ExpectCell},
       {"expect-sound", Verb::ExpectSound},
+      {"expect-no-sound", Verb::ExpectNoSound},
+      {"expect-muted", Verb::ExpectMuted},
       {"expect-music", Verb::ExpectMusic},
       {"expect-message", Verb::ExpectMessage},
       {"expect-event", Verb::ExpectEvent},
+      {"expect-notification", Verb::ExpectNotification},
       {"expect-quit", Verb::ExpectQuit},
   };
   return verbs;
@@ -216,6 +221,8 @@ struct Parser {
       }
       case Verb::Back:
       case Verb::Solve:
+      case Verb::Background:
+      case Verb::Foreground:
         return Count(0, 0, "no arguments");
       case Verb::Type:
         if (!Count(2, 2, "TARGET \"TEXT\"") || !TargetAt(0)) return false;
@@ -314,7 +321,19 @@ struct Parser {
         c.name = args[0].text;
         return args.size() < 2 || ExpectedAt(1);
       case Verb::ExpectQuit:
+      case Verb::ExpectNoSound:
         return Count(0, 0, "no arguments");
+      case Verb::ExpectMuted:
+        if (!Count(1, 1, "sound or music")) return false;
+        c.name = args[0].text;
+        return c.name == "sound" || c.name == "music" || Fail("expects sound or music, not '" + c.name + "'");
+      case Verb::ExpectNotification:
+        if (!Count(1, 2, "\"TITLE\" [SECONDS] or none")) return false;
+        c.value = args[0];
+        if (!c.value.quoted && c.value.text == "none") return Count(1, 1, "nothing after none");
+        if (args.size() < 2) return true;
+        if (!ExpectedAt(1)) return false;
+        return c.expected->number || Fail("the seconds until it fires must be a number, not '" + args[1].text + "'");
       default:
         return false;
     }
@@ -356,6 +375,12 @@ struct Parser {
 
 bool IsSetup(Verb verb) { return verb <= Verb::ServerVersion; }
 bool IsCheck(Verb verb) { return verb >= Verb::ExpectShown; }
+
+bool NeedsForeground(Verb verb) {
+  static constexpr Verb kNeedForeground[] = {Verb::Frames, Verb::Wait, Verb::Until, Verb::Tap,    Verb::Drag,
+                                             Verb::Back,   Verb::Type, Verb::Call,  Verb::CallOn, Verb::Solve};
+  return std::find(std::begin(kNeedForeground), std::end(kNeedForeground), verb) != std::end(kNeedForeground);
+}
 
 bool ExpectedValue::Matches(double actual) const {
   if (!number) return false;

@@ -48,12 +48,16 @@ enum class Verb {
   Lang, DeviceId, ClockStart, Seed, Setting, User, Thresholds, Record, ServerVersion,
   // Running
   Frames, Wait, Until, ClockForward, Tap, Drag, Back, Type, Call, CallOn,
-  CloudFail, CloudHold, CloudRelease, Ad, Solve, Screenshot,
+  CloudFail, CloudHold, CloudRelease, Ad, Solve, Screenshot, Background, Foreground,
   // Checks
   ExpectShown, ExpectHidden, ExpectText, ExpectClickable, ExpectUnclickable, ExpectField,
-  ExpectUser, ExpectSetting, ExpectCell, ExpectSound, ExpectMusic, ExpectMessage, ExpectEvent,
-  ExpectQuit,
+  ExpectUser, ExpectSetting, ExpectCell, ExpectSound, ExpectNoSound, ExpectMuted, ExpectMusic,
+  ExpectMessage, ExpectEvent, ExpectNotification, ExpectQuit,
 };
+
+// What runs frames or reaches the game as a player's input: refused while the game is in
+// the background, where a device runs neither.
+bool NeedsForeground(Verb verb);
 
 bool IsSetup(Verb verb);
 bool IsCheck(Verb verb);
@@ -66,12 +70,13 @@ struct ScriptCommand {
   Verb verb = Verb::Frames;
 
   std::optional<Target> target;
-  // Setup and checks: a language, identifier, key, field name, cue, track, event or
-  // nickname; Call: "Class.Operation"; CallOn: the operation; Screenshot: the file.
+  // Setup and checks: a language, identifier, key, field name, cue, track, event, player
+  // ("sound" or "music") or nickname; Call: "Class.Operation"; CallOn: the operation;
+  // Screenshot: the file.
   std::string name;
   std::string className, field;  // ExpectField
-  ScriptArg value;               // Setting, User, Type
-  std::optional<ExpectedValue> expected;
+  ScriptArg value;               // Setting, User, Type; ExpectNotification: the title, or bare none
+  std::optional<ExpectedValue> expected;  // ExpectNotification: the seconds until it fires
   std::vector<std::string> args;  // Call, CallOn
   long long integer = 0;          // ClockStart, Seed, Frames, CloudFail, levels
   double seconds = 0;             // Wait, ClockForward, Record; Until: its limit

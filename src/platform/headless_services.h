@@ -14,9 +14,12 @@ namespace tolvar {
 
 using Poster = std::function<void(std::function<void()>)>;
 
+// Records what a player would hear: nothing while muted.
 class RecordingSound : public SoundPlayer {
  public:
-  void PlayOneShot(const std::string& cue) override { played.push_back(cue); }
+  void PlayOneShot(const std::string& cue) override {
+    if (!mute) played.push_back(cue);
+  }
   std::vector<std::string> played;
 };
 

@@ -109,6 +109,20 @@ TEST_F(PlaytestRunTest, SettingsKeepTheirKindAndTheClockMoves) {
   EXPECT_NE(output().find("found the text \"42\""), std::string::npos) << output();
 }
 
+// A device in the background runs no frames and takes no input; checks and the clock go on.
+TEST_F(PlaytestRunTest, InTheBackgroundOnlyChecksAndTheClockRun) {
+  for (const char* refused : {"frames 1", "wait 1", "until field GameManager.counter 3", "back", "tap path:/Menu",
+                              "call GameManager.PauseGame"}) {
+    EXPECT_EQ(Run("background\nclock +60\nexpect-field GameManager.counter 3\n" + std::string(refused) + "\n"), 1);
+    EXPECT_NE(output().find("line 4: " + std::string(refused) + ": the game is in the background"), std::string::npos)
+        << output();
+  }
+  EXPECT_EQ(Run("background\nbackground\n"), 1);
+  EXPECT_NE(output().find("in the background already"), std::string::npos) << output();
+  EXPECT_EQ(Run("foreground\n"), 1);
+  EXPECT_EQ(Run("background\nforeground\nframes 1\n"), 0) << output();
+}
+
 TEST_F(PlaytestRunTest, UntilGivesUpAfterItsLimit) {
   EXPECT_EQ(Run("until field GameManager.counter 9 within 0.5\n"), 1);
   EXPECT_NE(output().find("not within 0.5 s: found 3"), std::string::npos) << output();

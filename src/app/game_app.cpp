@@ -5,6 +5,7 @@
 
 #include "app/backend_config.h"
 #include "app/embedded_cloud.h"
+#include "game/game_manager.h"
 #include "platform/desktop_notifications.h"
 #include "platform/device_identity.h"
 #include "platform/file_settings_store.h"
@@ -133,10 +134,8 @@ bool GameApp::Open(std::string& error) {
     // Games stays silent, as it signs in by itself on a phone.
     auto screen = std::make_unique<LocalSignInScreen>(*scene_, "/SignInScreen", post);
     screen->issueToken = [this](const std::string& account) { return signInAuthority_->IssueToken(account); };
-    screen->onHideGame = [this](bool isGameShown) {
-      std::string ignored;
-      operations_.Call(*scene_, std::string("GameManager.OnHideGame ") + (isGameShown ? "true" : "false"), nullptr,
-                       ignored);
+    screen->onHideGame = [](bool isGameShown) {
+      if (GameManager::_instance) GameManager::_instance->OnHideGame(isGameShown);
     };
     services_.facebook = screen.get();
     localSignIn_ = std::move(screen);

@@ -3,7 +3,7 @@
 #include "economy/economy_feedback.h"
 #include "game/game_manager.h"
 #include "game/panels.h"
-#include "game/scene_calls.h"
+#include "game/write_log.h"
 #include "platform/scene.h"
 #include "presentation/sound_manager.h"
 

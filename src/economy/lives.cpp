@@ -5,7 +5,7 @@
 #include "economy/life_refill.h"
 #include "game/game_manager.h"
 #include "game/panels.h"
-#include "game/scene_calls.h"
+#include "game/write_log.h"
 #include "platform/scene.h"
 #include "presentation/message_handler.h"
 #include "presentation/multi_text.h"

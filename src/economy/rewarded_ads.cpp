@@ -1,9 +1,10 @@
 // Rewarded videos: one place asks for them, remembers what the current one is for (in the
 // settings store, so it outlives the app) and pays when the ads service reports the reward.
+#include "board/all_levels.h"
 #include "economy/economy_feedback.h"
 #include "game/game_manager.h"
 #include "game/panels.h"
-#include "game/scene_calls.h"
+#include "game/write_log.h"
 #include "platform/scene.h"
 #include "presentation/message_handler.h"
 #include "presentation/multi_text.h"
@@ -20,13 +21,6 @@ constexpr const char* kFreeCoinItem = "FreeCoin";
 
 void LogItemEvent(Scene& scene, const char* event) {
   scene.services().analytics->LogEvent(event, kItemNameParameter, kFreeCoinItem);
-}
-
-// A payment that another subject carries out, reached by name.
-void Pay(Scene& scene, std::string_view className, std::string_view operation) {
-  if (!CallIfRegistered(scene, className, operation, "true"))
-    WriteLog(scene, LogLevel::Error,
-                "video reward: " + std::string(className) + "." + std::string(operation) + " is not available");
 }
 
 }  // namespace
@@ -88,12 +82,13 @@ void GameManager::HandleOnUserEarnedReward() {
   const std::string type = LoadAdRewardType();
   WriteLog(scene(), LogLevel::Info, "video reward earned: " + type);
   if (type == AD_REWARD_BONUS_TIME) {
-    Pay(scene(), "Ranking", "StartGamePlay");
+    StartRankedStage(true);
   } else if (type == AD_REWARD_BONUS_NEXT_TIME) {
     isBonusTime = true;
     isBonusTimeEnd = false;
     SetShown(winPanel, false);
-    Pay(scene(), "AllLevels", "DoNextLevel");
+    if (AllLevels::_instance) AllLevels::_instance->DoNextLevel(true);
+    else WriteLog(scene(), LogLevel::Error, "video reward: no level controller for the next stage");
   } else if (type == AD_REWARD_FREE_COIN) {
     LogItemEvent(scene(), kPurchaseEvent);
     economy::Message("+" + std::to_string(FREE_COIN_REWARD_AMOUNT) + " coin", 2, MessageColor::yellow);
@@ -105,7 +100,7 @@ void GameManager::HandleOnUserEarnedReward() {
     SaveUserInfo(0);
     CloseOutOfLife();
   } else if (type == AD_REWARD_BONUS_RESTART_TIME) {
-    Pay(scene(), kClassName, "RestartStage");
+    RestartStage(true);
   }
 }
 

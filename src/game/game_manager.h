@@ -190,6 +190,9 @@ class GameManager : public BehaviourOf<GameManager> {
   void OnClickLevelSelectionToMain();
   void OnClickLevelSelectionToRanking(int group, int level);
   void OnClickRankingToLevelSelection();
+  // The ranking screen's start of its stage, for the subjects below the play (a rewarded
+  // video's bonus start).
+  void StartRankedStage(bool isBonusTime);
 
   // ---- Online: the player record and the leaderboard ----
   Entity::User user;

@@ -5,7 +5,7 @@
 
 #include "game/game_manager.h"
 #include "game/panels.h"
-#include "game/scene_calls.h"
+#include "game/write_log.h"
 #include "platform/scene.h"
 #include "presentation/sound_manager.h"
 
@@ -74,9 +74,9 @@ void GameManager::OpenNetworkErrorPopup(const std::string& errorType) {
       {NETWORK_ERROR_TYPE_SAVE_USER_INFO_TO_DB, "Failed to save user info to database.",
        [this] { SaveUserInfoTask(); }, lostData},
       {NETWORK_ERROR_TYPE_CHANGE_USER_NICK, "Failed to change user nickname.",
-       [this] { CallIfRegistered(scene(), kClassName, "ChangeNickTask"); },
+       [this] { ChangeNickTask(); },
        [this] {
-         CallIfRegistered(scene(), kClassName, "CloseNameChange");
+         CloseNameChange();
          SetShown(networkErrorUi, false);
        }},
   };
@@ -109,7 +109,7 @@ void GameManager::OpenLostDataPopup(const std::string& errorType) {
       // Giving up: the rest of the saving chain is not sent again.
       clearInSaving_.reset();
       SetShown(lostDataUi, false);
-      if (!CallIfRegistered(scene(), kClassName, "BackToMenu", "false")) LoadStageDataReload();
+      BackToMenu(false);
     });
   }
   SetShown(networkErrorUi, false);

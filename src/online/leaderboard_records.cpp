@@ -4,7 +4,7 @@
 #include <unordered_map>
 
 #include "game/game_manager.h"
-#include "game/scene_calls.h"
+#include "game/write_log.h"
 #include "platform/scene.h"
 #include "records/entity_json.h"
 #include "records/func.h"

@@ -2,10 +2,11 @@
 // name-change function, then passed on to the leaderboard cache and a fresh leaderboard.
 #include <string_view>
 
+#include "board/all_levels.h"
 #include "game/game_manager.h"
 #include "game/panels.h"
 #include "online/cloud_answer.h"
-#include "game/scene_calls.h"
+#include "game/write_log.h"
 #include "platform/scene.h"
 #include "presentation/message_handler.h"
 #include "presentation/multi_text.h"
@@ -131,7 +132,7 @@ void GameManager::ReloadLeaderBoardAfterNickChange(const std::string& resultMess
         auto loaded = online::ReadAnswer<Entity::LeaderBoard>(answer, why);
         if (loaded) {
           leaderBoard = ConvertNewLeaderBoard(std::move(*loaded));
-          CallIfRegistered(scene(), "AllLevels", "UnlockLevels");
+          if (AllLevels::_instance) AllLevels::_instance->UnlockLevels();
         } else {
           WriteLog(scene(), LogLevel::Error, "nickname change: stage data load failed: " + why);
         }

@@ -7,7 +7,7 @@
 #include "game/game_manager.h"
 #include "game/panels.h"
 #include "online/cloud_answer.h"
-#include "game/scene_calls.h"
+#include "game/write_log.h"
 #include "platform/scene.h"
 #include "presentation/multi_text.h"
 #include "records/entity_json.h"
@@ -118,14 +118,14 @@ void GameManager::LoadStageDataReload() {
     }
     leaderBoard = ConvertNewLeaderBoard(std::move(*loaded));
     isReturningToMenu_ = false;
-    CallIfRegistered(scene(), "AllLevels", "UnlockLevels");
+    if (AllLevels::_instance) AllLevels::_instance->UnlockLevels();
     for (GameObject* panel : {pauseMenu, failedPanel, winPanel, lostLifeUi, themeClear, gameUi})
       SetShown(panel, false);
     if (menuUi)
       if (auto* canvas = menuUi->Get<Canvas>()) canvas->enabled = true;
     if (AllLevels::_instance && AllLevels::_instance->currentLevel) AllLevels::_instance->currentLevel->DestroyBoard();
     SetShown(gameField, false);
-    CallIfRegistered(scene(), kClassName, "FadeScreen");
+    FadeScreen();
   });
 }
 

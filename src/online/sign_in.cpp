@@ -1,9 +1,10 @@
 // Facebook and Google sign-in. A Facebook sign-in sends the client's proof of the sign-in
 // to the user function, which may hand back another account (the one linked to that
 // sign-in); the game then keeps using that account's uid, also on later launches.
+#include "board/all_levels.h"
 #include "game/game_manager.h"
 #include "online/cloud_answer.h"
-#include "game/scene_calls.h"
+#include "game/write_log.h"
 #include "platform/scene.h"
 #include "presentation/message_handler.h"
 #include "records/func.h"
@@ -76,7 +77,7 @@ void GameManager::LoadLeaderBoardAfterSignIn() {
       return;
     }
     leaderBoard = ConvertNewLeaderBoard(std::move(*loaded));
-    CallIfRegistered(scene(), "AllLevels", "UnlockLevels");
+    if (AllLevels::_instance) AllLevels::_instance->UnlockLevels();
   });
 }
 

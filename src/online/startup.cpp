@@ -6,7 +6,7 @@
 #include "game/game_manager.h"
 #include "game/panels.h"
 #include "online/cloud_answer.h"
-#include "game/scene_calls.h"
+#include "game/write_log.h"
 #include "platform/scene.h"
 #include "presentation/background_manager.h"
 #include "presentation/sound_manager.h"
@@ -49,12 +49,12 @@ void GameManager::SetUpDeviceAndSignIn() {
   if (s.facebook->isInitialized()) {
     WriteLog(scene(), LogLevel::Info, "facebook: app activated");
   } else {
-    s.facebook->Initialize([this] { CallIfRegistered(scene(), kClassName, "InitCallback"); });
+    s.facebook->Initialize([this] { InitCallback(); });
   }
   // The client asks for an id token, which the backend verifies at sign-in.
   s.playGames->Initialize([] {});
   WriteLog(scene(), LogLevel::Info, "play games: activated as the social platform");
-  CallIfRegistered(scene(), kClassName, "GoogleLogin");
+  GoogleLogin();
 }
 
 void GameManager::Start() {

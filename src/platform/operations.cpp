@@ -52,19 +52,36 @@ bool Operations::CallOn(Behaviour& target, std::string_view operation, const std
                         std::string& error) const {
   auto it = entries_.find(std::string(target.className()) + "." + std::string(operation));
   if (it == entries_.end()) return (error = "no operation " + std::string(target.className()) + "." + std::string(operation), false);
-  return it->second(target, args, error);
+  return it->second(&target, args, error);
+}
+
+const Operations::Invoker* Operations::Parse(std::string_view call, std::string& className,
+                                             std::vector<std::string>& args, std::string& error) const {
+  args = SplitCallWords(call, &error);
+  if (args.empty()) return (error = error.empty() ? "empty operation" : error, nullptr);
+  const std::string name = args.front();
+  args.erase(args.begin());
+  const size_t dot = name.find('.');
+  if (dot == std::string::npos) return (error = "operation '" + name + "' names no class", nullptr);
+  className = name.substr(0, dot);
+  auto it = entries_.find(name);
+  if (it == entries_.end()) return (error = "no operation " + name, nullptr);
+  return &it->second;
+}
+
+std::optional<std::string> Operations::Check(std::string_view call) const {
+  std::string className, error;
+  std::vector<std::string> args;
+  const Invoker* invoke = Parse(call, className, args, error);
+  if (invoke && (*invoke)(nullptr, args, error)) return std::nullopt;
+  return error;
 }
 
 bool Operations::Call(Scene& scene, std::string_view call, GameObject* context, std::string& error) const {
-  std::vector<std::string> words = SplitCallWords(call, &error);
-  if (words.empty()) return (error = error.empty() ? "empty operation" : error, false);
-  const std::string name = words.front();
-  words.erase(words.begin());
-  const size_t dot = name.find('.');
-  if (dot == std::string::npos) return (error = "operation '" + name + "' names no class", false);
-  const std::string className = name.substr(0, dot);
-  auto it = entries_.find(name);
-  if (it == entries_.end()) return (error = "no operation " + name, false);
+  std::string className;
+  std::vector<std::string> words;
+  const Invoker* invoke = Parse(call, className, words, error);
+  if (!invoke) return false;
   Behaviour* target = nullptr;
   for (GameObject* o = context; o && !target; o = o->parent())
     for (auto& c : o->components())
@@ -74,7 +91,7 @@ bool Operations::Call(Scene& scene, std::string_view call, GameObject* context, 
       }
   if (!target) target = scene.FindBehaviour(className);
   if (!target) return (error = "no " + className + " in the scene", false);
-  return it->second(*target, words, error);
+  return (*invoke)(target, words, error);
 }
 
 namespace detail {

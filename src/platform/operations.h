@@ -23,7 +23,8 @@ std::optional<std::decay_t<T>> ConvertArg(const std::string& text);
 
 class Operations {
  public:
-  using Invoker = std::function<bool(Behaviour&, const std::vector<std::string>&, std::string& error)>;
+  // Runs the operation on `target` with `args`; with no target, only checks the arguments.
+  using Invoker = std::function<bool(Behaviour* target, const std::vector<std::string>&, std::string& error)>;
 
   template <class C, class R, class... P>
   void Add(std::string_view name, R (C::*method)(P...)) {
@@ -37,29 +38,36 @@ class Operations {
   bool CallOn(Behaviour& target, std::string_view operation, const std::vector<std::string>& args,
               std::string& error) const;
   bool Has(std::string_view className, std::string_view operation) const;
+  // Why "Class.Operation args" could never run (no such operation, a wrong count or kind of
+  // argument); nothing when it is well formed. Scenes check their buttons with it at load.
+  std::optional<std::string> Check(std::string_view call) const;
 
  private:
+  // The operation a call names, its class and its argument words; nothing (and why) when
+  // the call is malformed or names no operation.
+  const Invoker* Parse(std::string_view call, std::string& className, std::vector<std::string>& args,
+                       std::string& error) const;
   template <class C, class... P, class F>
   void Register(std::string_view name, F body) {
     const std::string key = std::string(C::kClassName) + "." + std::string(name);
-    entries_[key] = [body](Behaviour& b, const std::vector<std::string>& args, std::string& error) {
-      auto* self = dynamic_cast<C*>(&b);
-      if (!self) return (error = "wrong object for operation", false);
+    entries_[key] = [body](Behaviour* b, const std::vector<std::string>& args, std::string& error) {
+      C* self = nullptr;
+      if (b && !(self = dynamic_cast<C*>(b))) return (error = "wrong object for operation", false);
       if (args.size() != sizeof...(P)) {
         error = "expects " + std::to_string(sizeof...(P)) + " argument(s), got " + std::to_string(args.size());
         return false;
       }
-      return Apply<C, P...>(*self, body, args, error, std::index_sequence_for<P...>{});
+      return Apply<C, P...>(self, body, args, error, std::index_sequence_for<P...>{});
     };
   }
   template <class C, class... P, class F, size_t... I>
-  static bool Apply(C& self, F& body, const std::vector<std::string>& args, std::string& error,
+  static bool Apply(C* self, F& body, const std::vector<std::string>& args, std::string& error,
                     std::index_sequence<I...>) {
     std::tuple<std::optional<std::decay_t<P>>...> converted{detail::ConvertArg<P>(args[I])...};
     bool ok = true;
     ((std::get<I>(converted) ? void() : (ok = false, error = "bad argument '" + args[I] + "'", void())), ...);
     if (!ok) return false;
-    body(self, *std::get<I>(converted)...);
+    if (self) body(*self, *std::get<I>(converted)...);
     return true;
   }
 

@@ -367,7 +367,13 @@ std::unique_ptr<GameObject> Scene::Build(const json& node, const std::string& wh
     if (!comp.is_object()) Fail(at, "expected a component description like {\"type\": \"Image\"}, got " + comp.dump());
     const std::string type = Str(comp.value("type", json("")), at + ".type");
     const std::string cat = at + "[" + type + "]";
-    if (BuildBuiltin(*o, type, comp, cat)) continue;
+    if (BuildBuiltin(*o, type, comp, cat)) {
+      // A button naming an operation that cannot run stops the load, not its first click.
+      if (const Button* button = o->Get<Button>(); button && type == "Button")
+        for (const std::string& call : button->onClick)
+          if (const auto why = operations_.Check(call)) Fail(cat + ".onClick", "'" + call + "': " + *why);
+      continue;
+    }
     auto behaviour = types_.Create(type);
     if (!behaviour) Fail(cat, "unknown component type '" + type + "'");
     Behaviour& b = *behaviour;

@@ -7,12 +7,13 @@
 #include "board/level.h"
 #include "game/game_manager.h"
 #include "game/panels.h"
-#include "game/scene_calls.h"
+#include "game/write_log.h"
 #include "platform/scene.h"
 #include "play/level_button.h"
 #include "play/ranking.h"
 #include "presentation/background_manager.h"
 #include "presentation/sound_manager.h"
+#include "presentation/tutorial_navigation.h"
 
 namespace tolvar {
 
@@ -134,7 +135,7 @@ void GameManager::OnClickMainToLevelSelection() {
     Cue(&SoundManager::PlayOpenPopup);
     SetShown(tutorialUi, true);
     SetShown(Under(tutorialUi, "Navigation"), true);
-    CallIfRegistered(scene(), "TutorialNavigation", "movePage", "-100");
+    if (TutorialNavigation::instance) TutorialNavigation::instance->movePage(-100);
     return;
   }
   if (leaderBoard.stageList.empty()) {

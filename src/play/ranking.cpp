@@ -5,7 +5,7 @@
 #include "board/all_levels.h"
 #include "game/game_manager.h"
 #include "game/panels.h"
-#include "game/scene_calls.h"
+#include "game/write_log.h"
 #include "platform/scene.h"
 #include "play/play_rules.h"
 #include "presentation/bgm_manager.h"
@@ -173,6 +173,11 @@ void Ranking::ShowLeaderBoard() {
 void Ranking::SetGrade(int grade) {
   WriteLog(scene(), LogLevel::Info, "SetGrade " + std::to_string(grade));
   for (size_t k = 0; k < starList.size(); ++k) SetShown(starList[k], static_cast<int>(k) >= grade);
+}
+
+void GameManager::StartRankedStage(bool isBonusTime) {
+  if (Ranking::_instance) Ranking::_instance->StartGamePlay(isBonusTime);
+  else WriteLog(scene(), LogLevel::Error, "no ranking screen to start a stage from");
 }
 
 void Ranking::StartGamePlay(bool aIsBonusTime) {

@@ -7,7 +7,7 @@
 #include "board/level.h"
 #include "game/game_manager.h"
 #include "game/panels.h"
-#include "game/scene_calls.h"
+#include "game/write_log.h"
 #include "platform/scene.h"
 #include "play/play_rules.h"
 #include "play/star_fx_controller.h"

@@ -39,11 +39,15 @@ struct Holder : BehaviourOf<Holder> {
     f("thresholds", thresholds);
   }
   std::vector<ChildPath> ChildPaths() const override { return {{"panel", "Frame/Title"}}; }
+  void Open(int page) { count = page; }
 };
 
 class SceneValidationTest : public testing::SceneTest {
  protected:
-  SceneValidationTest() { types_.Add<Holder>(); }
+  SceneValidationTest() {
+    types_.Add<Holder>();
+    operations_.Add("Open", &Holder::Open);
+  }
 };
 
 constexpr const char* kPanel = R"({"name": "Panel", "children": [{"name": "Frame", "children": [{"name": "Title"}]}]})";
@@ -82,6 +86,10 @@ struct BadScene {
   std::vector<std::string> mentions;  // each in the one-line message
 };
 
+std::string Clicking(const std::string& call) {
+  return R"({"objects": [{"name": "B", "components": [{"type": "Button", "onClick": [")" + call + R"("]}]}]})";
+}
+
 TEST_F(SceneValidationTest, NamesTheFirstProblemInOneLine) {
   const std::vector<BadScene> cases = {
       {"missing path", WithHolder(R"(, "self": "/Panel/Frame/Missing")"),
@@ -105,6 +113,13 @@ TEST_F(SceneValidationTest, NamesTheFirstProblemInOneLine) {
        {"Ctl[Holder].panel", "is not set", "'Frame/Title'"}},
       {"broken template not yet used", WithHolder("", R"({"Cell": {"name": "Cell", "components": [{"type": "Holder", "panel": "/Panel/Gone"}]}})"),
        {"template @Cell", "no object at '/Panel/Gone'"}},
+      {"button naming no operation", Clicking("Holder.Opne 2"), {"B[Button].onClick", "'Holder.Opne 2'", "no operation Holder.Opne"}},
+      {"button naming no class", Clicking("Open 2"), {"B[Button].onClick", "names no class"}},
+      {"button short of an argument", Clicking("Holder.Open"), {"B[Button].onClick", "expects 1 argument(s), got 0"}},
+      {"button with a wrong argument", Clicking("Holder.Open two"), {"B[Button].onClick", "bad argument 'two'"}},
+      {"button in a template not yet used",
+       R"({"templates": {"Tab": {"name": "Tab", "components": [{"type": "Button", "onClick": ["Holder.Shut"]}]}}})",
+       {"template @Tab", "no operation Holder.Shut"}},
   };
   for (const BadScene& c : cases) {
     SCOPED_TRACE(c.what);

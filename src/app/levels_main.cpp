@@ -12,12 +12,13 @@
 
 #include "app/command_line.h"
 #include "board/all_levels.h"
+#include "board/given_levels.h"
+#include "board/level_format.h"
 #include "board/rules.h"
 #include "board/stage_optima.h"
 #include "records/stages.h"
 #include "solver/authoring.h"
 #include "solver/generator.h"
-#include "solver/given_levels.h"
 #include "solver/solver.h"
 
 using namespace tolvar;
@@ -55,15 +56,6 @@ int LevelArg(const std::string& s) {
   return static_cast<int>(*v);
 }
 
-std::string Joined(const std::vector<std::string>& rows) {
-  std::string s;
-  for (size_t i = 0; i < rows.size(); ++i) {
-    if (i) s += '/';
-    s += rows[i];
-  }
-  return s;
-}
-
 int CountChar(const std::vector<std::string>& rows, char ch) {
   int n = 0;
   for (const auto& r : rows)
@@ -71,63 +63,11 @@ int CountChar(const std::vector<std::string>& rows, char ch) {
   return n;
 }
 
-// The format rules and the shape table; one reason per violation.
-std::vector<std::string> FormatViolations(int index, const LevelSettings& ls) {
-  std::vector<std::string> out;
-  const auto& b = ls.board;
-  const int R = static_cast<int>(b.size());
-  const int C = R ? static_cast<int>(b[0].size()) : 0;
-  if (R < 5 || R > 11 || C < 5 || C > 11) out.push_back("board size out of 5..11");
-  for (const auto& row : b)
-    if (static_cast<int>(row.size()) != C) out.push_back("rows of unequal length");
-  for (int r = 0; r < R; ++r)
-    for (int c = 0; c < static_cast<int>(b[static_cast<size_t>(r)].size()); ++c) {
-      const char ch = b[static_cast<size_t>(r)][static_cast<size_t>(c)];
-      const bool ring = r == 0 || c == 0 || r == R - 1 || c == C - 1;
-      if (ring && ch != 'x') {
-        out.push_back("outer ring not all walls");
-        r = R;
-        break;
-      }
-      if (!(ch == 'x' || ch == '.' || ch == '-' || ch == '[' || ch == ']' || (ch >= '1' && ch <= '9')))
-        out.push_back(std::string("unknown symbol '") + ch + "'");
-    }
-  const int n = static_cast<int>(ls.word.size());
-  bool wordOk = n >= 3 && n <= 9;
-  for (int i = 0; i < n && wordOk; ++i) wordOk = ls.word[static_cast<size_t>(i)] == '1' + i;
-  if (!wordOk) out.push_back("word is not 1..n with n from 3 to 9");
-  for (int i = 0; i < n; ++i)
-    if (CountChar(b, static_cast<char>('1' + i)) != 1) out.push_back(std::string("not exactly one block ") + static_cast<char>('1' + i));
-  for (char d = static_cast<char>('1' + n); d <= '9'; ++d)
-    if (CountChar(b, d) > 0) {
-      const bool allowed = d == '9' && n == 8 && (index == 158 || index == 178 || index == 198 || index == 218);
-      if (!allowed || CountChar(b, d) > 1) out.push_back(std::string("extra digit block ") + d);
-    }
-  if ((index == 158 || index == 178 || index == 198 || index == 218) && CountChar(b, '9') != 1)
-    out.push_back("missing the extra block 9");
-  const int open = CountChar(b, '['), close = CountChar(b, ']');
-  if (!((open == 0 && close == 0) || (open == 1 && close == 1))) out.push_back("not one teleport pair or none");
-  const int tricks = CountChar(b, '-');
-  if (tricks > 7) out.push_back("more than 7 trick blocks");
-  if (!ls.message.empty()) out.push_back("message not empty");
-  if (ls.scale != 1.0f) out.push_back("scale not 1");
-  const StageShape sh = ShapeOf(index);
-  if (sh.wordLength != n || sh.rows != R || sh.cols != C) {
-    char buf[128];
-    std::snprintf(buf, sizeof buf, "shape %d / %dx%d, table says %d / %dx%d", n, R, C, sh.wordLength, sh.rows, sh.cols);
-    out.push_back(buf);
-  }
-  for (const auto& gl : GivenLevels())
-    if (gl.level == index + 1 && (ls.word != gl.word || Joined(b) != gl.board)) out.push_back("differs from the given level");
-  return out;
-}
-
 int Verify(bool quick, uint64_t budget) {
   AllLevels::BuildCatalogue();
   const auto& levels = AllLevels::_levels;
   const auto& optima = StageOptima();
-  std::map<int, std::vector<std::string>> bad;
-  if (levels.size() != STAGE_COUNT) bad[0].push_back("catalogue holds " + std::to_string(levels.size()) + " entries");
+  std::map<int, std::vector<std::string>> bad = CatalogueViolations(levels);
   if (optima.size() != levels.size()) bad[0].push_back("optima table holds " + std::to_string(optima.size()) + " entries");
   int pairs = 0, nonSquare = 0, proven = 0;
   double total = 0;
@@ -136,12 +76,10 @@ int Verify(bool quick, uint64_t budget) {
     const int index = static_cast<int>(k);
     const LevelSettings& ls = levels[k];
     auto& why = bad[index + 1];
-    for (auto& v : FormatViolations(index, ls)) why.push_back(v);
     const bool tp = CountChar(ls.board, '[') > 0;
     pairs += tp;
     const int R = static_cast<int>(ls.board.size()), C = static_cast<int>(ls.board[0].size());
     nonSquare += R != C;
-    if (R != C && index >= 20) why.push_back("square board expected outside stage group 0");
     std::string opt = "-";
     const auto t0 = std::chrono::steady_clock::now();
     if (k < optima.size()) {
@@ -179,7 +117,7 @@ int Verify(bool quick, uint64_t budget) {
         }
         if (index >= 20) {
           if (so.moves < 2) why.push_back("solved in fewer than two drags");
-          const bool given = index == 79 || index == 158;
+          const bool given = FindGivenLevel(index + 1) != nullptr;
           const Band band = BandOf(index / 20);
           if (!given && (so.moves < band.lo || so.moves > band.hi))
             why.push_back("optimum " + std::to_string(so.moves) + " outside the band " + std::to_string(band.lo) + ".." + std::to_string(band.hi));
@@ -211,9 +149,6 @@ int Verify(bool quick, uint64_t budget) {
     if (optima[static_cast<size_t>(g * 20 + 19)].moves < maxMoves && g * 20 + 19 != 79)
       bad[g * 20 + 20].push_back("not the hardest stage of its group");
   }
-  if (pairs != 145) bad[0].push_back(std::to_string(pairs) + " boards with a teleport pair, 145 expected");
-  if (nonSquare != 5) bad[0].push_back(std::to_string(nonSquare) + " non-square boards, 5 expected");
-  bad.erase(0) == 0 ? void() : void();
   int violations = 0;
   for (auto& [level, reasons] : bad) {
     if (reasons.empty()) continue;
@@ -328,7 +263,7 @@ int main(int argc, char** argv) {
     if (args.size() > 1) Bad("export takes no arguments");
     for (size_t k = 0; k < AllLevels::_levels.size(); ++k) {
       const auto& ls = AllLevels::_levels[k];
-      std::printf("%zu\t%s\t%s\n", k + 1, ls.word.c_str(), Joined(ls.board).c_str());
+      std::printf("%zu\t%s\t%s\n", k + 1, ls.word.c_str(), JoinRows(ls.board).c_str());
     }
     return 0;
   }

@@ -6,8 +6,9 @@
 #include <sstream>
 #include <thread>
 
+#include "board/given_levels.h"
+#include "board/level_format.h"
 #include "records/stages.h"
-#include "solver/given_levels.h"
 
 namespace tolvar::solver {
 
@@ -108,7 +109,7 @@ std::vector<AuthoredStage> AuthorCatalogue(const AuthoringOptions& opt,
         char buf[160];
         std::snprintf(buf, sizeof buf, "generator v%d, seed %llu, attempt %d, target %d%s%s", kGeneratorVersion,
                       static_cast<unsigned long long>(j.plan.seed), g ? g->attempt : -1, j.plan.target,
-                      j.plan.teleport ? ", teleport" : "", j.plan.extraNine ? ", extra 9" : "");
+                      j.plan.teleport ? ", teleport" : "", ShapeOf(j.plan.index).extraNine ? ", extra 9" : "");
         st.origin = buf;
       }
       std::lock_guard<std::mutex> lock(mu);

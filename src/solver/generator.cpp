@@ -4,7 +4,7 @@
 #include <cmath>
 #include <deque>
 
-#include "solver/given_levels.h"
+#include "board/given_levels.h"
 
 namespace tolvar::solver {
 namespace {
@@ -73,42 +73,6 @@ bool Connected(const std::vector<std::string>& rows) {
 
 }  // namespace
 
-StageShape ShapeOf(int index) {
-  const int group = index / 20;
-  const int pos = index % 20 + 1;  // 1-based position in the group
-  if (group == 0) {
-    for (const auto& gl : GivenLevels())
-      if (gl.level == index + 1) {
-        const auto rows = SplitRows(gl.board);
-        return {static_cast<int>(std::string(gl.word).size()), static_cast<int>(rows.size()),
-                static_cast<int>(rows[0].size())};
-      }
-  }
-  auto sq = [](int w, int n) { return StageShape{w, n, n}; };
-  if (group == 1) {
-    if (pos <= 4) return sq(3, 5);
-    if (pos <= 10) return sq(4, 6);
-    if (pos <= 16) return sq(5, 7);
-    if (pos == 17 || pos == 20) return sq(6, 8);
-    return sq(7, 9);
-  }
-  if (group == 2) {
-    if (pos == 3) return sq(4, 6);
-    if (pos == 5) return sq(3, 5);
-    if (pos <= 4) return sq(3, 5);
-    if (pos <= 10) return sq(4, 6);
-    if (pos <= 16) return sq(5, 7);
-    if (pos <= 18) return sq(6, 8);
-    return sq(7, 9);
-  }
-  if (pos <= 4) return sq(5, 7);
-  if (pos <= 10) return sq(6, 8);
-  if (pos <= 16) return sq(7, 9);
-  if (pos <= 18) return sq(8, 10);
-  if (pos == 19) return (group >= 4 && group <= 6) ? sq(9, 11) : sq(8, 11);
-  return sq(9, 11);
-}
-
 Band BandOf(int group) {
   if (group <= 2) return {3, 8};
   if (group <= 5) return {5, 12};
@@ -163,11 +127,10 @@ std::vector<StagePlan> CataloguePlan(uint64_t masterSeed) {
       p.target = TargetOf(group, pos);
       p.teleport = tp[static_cast<size_t>(pos)];
       const StageShape sh = ShapeOf(p.index);
-      p.extraNine = p.index == 178 || p.index == 198 || p.index == 218;
       if (tricks[static_cast<size_t>(pos)]) {
         p.tricksMin = sh.rows >= 9 ? 2 : 1;
         p.tricksMax = std::min(7, std::max(1, sh.rows - 4));
-        if (p.extraNine) p.tricksMax = 3;
+        if (sh.extraNine) p.tricksMax = 3;
       }
       p.seed = Mix(masterSeed, static_cast<uint64_t>(1000 + p.index));
       plans.push_back(p);
@@ -190,7 +153,7 @@ std::vector<std::string> CandidateBoard(const StagePlan& plan, int attempt) {
         floor.push_back({r, c});
       }
     const int tricks = plan.tricksMax > 0 ? plan.tricksMin + rng.Below(plan.tricksMax - plan.tricksMin + 1) : 0;
-    const int need = sh.wordLength + tricks + (plan.extraNine ? 1 : 0) + (plan.teleport ? 2 : 0);
+    const int need = sh.wordLength + tricks + (sh.extraNine ? 1 : 0) + (plan.teleport ? 2 : 0);
     if (static_cast<int>(floor.size()) < need + 3 || !Connected(rows)) continue;
     rng.Shuffle(floor);
     // Odd attempts start from part of a solved line (a fraction of the letters already on
@@ -233,7 +196,7 @@ std::vector<std::string> CandidateBoard(const StagePlan& plan, int attempt) {
     for (int i = 1; i <= sh.wordLength; ++i)
       if (!placed[static_cast<size_t>(i - 1)]) put(static_cast<char>('0' + i));
     for (int i = 0; i < tricks; ++i) put('-');
-    if (plan.extraNine) put('9');
+    if (sh.extraNine) put('9');
     return rows;
   }
 }
@@ -277,6 +240,7 @@ std::optional<Generated> Generate(const StagePlan& plan, const GeneratorLimits& 
   const int hi = std::min(band.hi, plan.target + lim.tolerance);
   for (int attempt = 0; attempt < lim.maxAttempts; ++attempt) {
     auto rows = CandidateBoard(plan, attempt);
+    if (!EntryViolations(plan.index, {word, rows}).empty()) continue;
     auto p = MakePuzzle(rows, word);
     if (!p || IsGoal(*p, p->start)) continue;
     Limits wl;

@@ -9,19 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "board/level_format.h"
 #include "solver/solver.h"
 
 namespace tolvar::solver {
 
 constexpr int kGeneratorVersion = 1;
-
-// Word length and board size of catalogue index `index` (0 to 219), from the shape table.
-struct StageShape {
-  int wordLength = 0;
-  int rows = 0;
-  int cols = 0;
-};
-StageShape ShapeOf(int index);
 
 // The target band of optimal drags of a stage group (1 to 10), and the target of a position.
 struct Band {
@@ -40,7 +33,6 @@ struct StagePlan {
   bool teleport = false;
   int tricksMin = 0;
   int tricksMax = 0;
-  bool extraNine = false;
   uint64_t seed = 0;
 };
 // The plan of every catalogue index outside stage group 0 and the given levels 80 and 159,

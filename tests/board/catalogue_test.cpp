@@ -2,11 +2,12 @@
 #include <gtest/gtest.h>
 
 #include "board/all_levels.h"
+#include "board/given_levels.h"
+#include "board/level_format.h"
 #include "board/rules.h"
 #include "board/stage_optima.h"
 #include "records/stages.h"
 #include "solver/generator.h"
-#include "solver/given_levels.h"
 #include "solver/solver.h"
 
 namespace tolvar {
@@ -16,15 +17,6 @@ class Catalogue : public ::testing::Test {
  protected:
   void SetUp() override { AllLevels::BuildCatalogue(); }
 };
-
-std::string Joined(const std::vector<std::string>& rows) {
-  std::string s;
-  for (size_t i = 0; i < rows.size(); ++i) {
-    if (i) s += '/';
-    s += rows[i];
-  }
-  return s;
-}
 
 int Count(const LevelSettings& ls, char ch) {
   int n = 0;
@@ -52,40 +44,17 @@ TEST_F(Catalogue, LongAxis) {
 }
 
 TEST_F(Catalogue, GivenLevelsVerbatim) {
-  for (const auto& gl : solver::GivenLevels()) {
+  for (const auto& gl : GivenLevels()) {
     const LevelSettings& ls = AllLevels::_levels[static_cast<size_t>(gl.level - 1)];
     EXPECT_EQ(ls.word, gl.word) << gl.level;
-    EXPECT_EQ(Joined(ls.board), gl.board) << gl.level;
+    EXPECT_EQ(JoinRows(ls.board), gl.board) << gl.level;
   }
 }
 
-TEST_F(Catalogue, ShapeTableAndFormat) {
-  int pairs = 0, nonSquare = 0;
-  for (int k = 0; k < STAGE_COUNT; ++k) {
-    const LevelSettings& ls = AllLevels::_levels[static_cast<size_t>(k)];
-    const solver::StageShape sh = solver::ShapeOf(k);
-    EXPECT_EQ(static_cast<int>(ls.word.size()), sh.wordLength) << k + 1;
-    EXPECT_EQ(static_cast<int>(ls.board.size()), sh.rows) << k + 1;
-    EXPECT_EQ(static_cast<int>(ls.board[0].size()), sh.cols) << k + 1;
-    EXPECT_EQ(ls.message, "");
-    EXPECT_EQ(ls.scale, 1.0f);
-    const int R = static_cast<int>(ls.board.size()), C = static_cast<int>(ls.board[0].size());
-    for (int r = 0; r < R; ++r)
-      for (int c = 0; c < C; ++c)
-        if (r == 0 || c == 0 || r == R - 1 || c == C - 1) {
-          EXPECT_EQ(ls.board[static_cast<size_t>(r)][static_cast<size_t>(c)], 'x') << k + 1;
-        }
-    for (size_t i = 0; i < ls.word.size(); ++i) EXPECT_EQ(Count(ls, ls.word[i]), 1) << k + 1;
-    EXPECT_LE(Count(ls, '-'), 7) << k + 1;
-    EXPECT_EQ(Count(ls, '['), Count(ls, ']')) << k + 1;
-    EXPECT_LE(Count(ls, '['), 1) << k + 1;
-    pairs += Count(ls, '[');
-    nonSquare += R != C;
-    const bool nine = k == 158 || k == 178 || k == 198 || k == 218;
-    EXPECT_EQ(Count(ls, '9') == 1 && ls.word == "12345678", nine) << k + 1;
-  }
-  EXPECT_EQ(pairs, 145);
-  EXPECT_EQ(nonSquare, 5);
+// The format, the shape table and the counts over the catalogue (board/level_format.h).
+TEST_F(Catalogue, FollowsTheFormatAndTheShapeTable) {
+  for (const auto& [level, reasons] : CatalogueViolations(AllLevels::_levels))
+    for (const std::string& reason : reasons) ADD_FAILURE() << "level " << level << ": " << reason;
 }
 
 TEST_F(Catalogue, NamedFacts) {

@@ -3,20 +3,21 @@
 
 #include <gtest/gtest.h>
 
-#include "solver/given_levels.h"
+#include "board/given_levels.h"
+#include "board/level_format.h"
 
 namespace tolvar {
 namespace {
 
 Grid Level(int n) {
-  for (const auto& gl : solver::GivenLevels())
-    if (gl.level == n) return Grid::FromRows(solver::SplitRows(gl.board));
+  for (const auto& gl : GivenLevels())
+    if (gl.level == n) return Grid::FromRows(SplitRows(gl.board));
   ADD_FAILURE() << "no level " << n;
   return {};
 }
 
 std::string Word(int n) {
-  for (const auto& gl : solver::GivenLevels())
+  for (const auto& gl : GivenLevels())
     if (gl.level == n) return gl.word;
   return {};
 }
@@ -64,7 +65,7 @@ TEST(SolvedTest, AllFourDirections) {
       {"xxxxxxx/x.....x/x.1.23x/x.....x/xxxxxxx", false},  // broken line
       {"xxxxx/x1..x/x.2.x/x..3x/xxxxx", false},            // diagonal
   };
-  for (const Case& k : cases) EXPECT_EQ(IsSolved(Grid::FromRows(solver::SplitRows(k.board)), "123"), k.solved) << k.board;
+  for (const Case& k : cases) EXPECT_EQ(IsSolved(Grid::FromRows(SplitRows(k.board)), "123"), k.solved) << k.board;
 }
 
 TEST(Slide, AgainstAWallMovesNothing) {
@@ -77,7 +78,7 @@ TEST(Slide, AgainstAWallMovesNothing) {
 }
 
 TEST(Slide, StopsBeforeAnOccupiedCell) {
-  Grid g = Grid::FromRows(solver::SplitRows("xxxxxxx/x1...-x/xxxxxxx"));
+  Grid g = Grid::FromRows(SplitRows("xxxxxxx/x1...-x/xxxxxxx"));
   const SlideResult r = Slide(g, Cell{1, 1}, Dir::Right);
   EXPECT_EQ(r.moved, 3);
   EXPECT_EQ(r.end, (Cell{1, 4}));
@@ -135,14 +136,14 @@ TEST(Teleport, EdgeCases) {
       {"pair occupied", "xxxxxxxxx/x.[.-2..x/xxxxxxxxx", {1, 4}, Dir::Left, {1, 1}, false},
   };
   for (const Case& k : cases) {
-    Grid g = Grid::FromRows(solver::SplitRows(k.board));
+    Grid g = Grid::FromRows(SplitRows(k.board));
     if (std::string(k.name) == "start on end") {
       // Put the block on the "[" end: rebuild with "[" under it.
-      g = Grid::FromRows(solver::SplitRows("xxxxxxxxx/x.[..]..x/xxxxxxxxx"));
+      g = Grid::FromRows(SplitRows("xxxxxxxxx/x.[..]..x/xxxxxxxxx"));
       g.SetCurrent(1, 2, '1');
     }
     if (std::string(k.name) == "pair occupied") {
-      g = Grid::FromRows(solver::SplitRows("xxxxxxxxx/x.[.1.].x/xxxxxxxxx"));
+      g = Grid::FromRows(SplitRows("xxxxxxxxx/x.[.1.].x/xxxxxxxxx"));
       g.SetCurrent(1, 6, '2');  // a block stands on "]"
     }
     const char ch = g.Current(k.from.row, k.from.col);
@@ -160,7 +161,7 @@ TEST(Teleport, BackToTheEndItStartedFrom) {
   // Block on "]" (column 3) slides right over floor... a corridor bending back is not
   // possible in a line, so: block on "]" moves left, onto "[": "]" is now free, so it is
   // carried back to "]".
-  Grid g = Grid::FromRows(solver::SplitRows("xxxxxx/x[.].x/xxxxxx"));
+  Grid g = Grid::FromRows(SplitRows("xxxxxx/x[.].x/xxxxxx"));
   g.SetCurrent(1, 3, '1');
   const SlideResult r = Slide(g, Cell{1, 3}, Dir::Left);
   EXPECT_TRUE(r.teleported);
@@ -171,7 +172,7 @@ TEST(Teleport, BackToTheEndItStartedFrom) {
 }
 
 TEST(MoveTile, TeleportOnlyAfterAMovedCell) {
-  Grid g = Grid::FromRows(solver::SplitRows("xxxxxxx/x[..].x/xxxxxxx"));
+  Grid g = Grid::FromRows(SplitRows("xxxxxxx/x[..].x/xxxxxxx"));
   g.SetCurrent(1, 1, '1');
   const Step s0 = MoveTile(g, Cell{1, 1}, Dir::Right, 0);
   EXPECT_EQ(s0.kind, StepKind::Move);
@@ -180,7 +181,7 @@ TEST(MoveTile, TeleportOnlyAfterAMovedCell) {
 }
 
 TEST(SwapAndChange, GridParts) {
-  Grid g = Grid::FromRows(solver::SplitRows("xxxxx/x1.2x/xxxxx"));
+  Grid g = Grid::FromRows(SplitRows("xxxxx/x1.2x/xxxxx"));
   SwapTile(g, Cell{1, 1}, Cell{1, 3});
   EXPECT_EQ(g.ToRows()[1], "x2.1x");
   ChangeTile(g, Cell{1, 1}, Cell{1, 2});

@@ -1,15 +1,15 @@
 // The level text format: a word line, the board as rows joined by '/', and optionally a
-// solution text. Whatever the board, building the grid, sliding every block, reading the
-// word and asking the solver either work or refuse; none of them crashes, and a slide never
-// creates or destroys a block.
+// solution text. Whatever the board, checking it against the format, building the grid,
+// sliding every block, reading the word and asking the solver either work or refuse; none
+// of them crashes, and a slide never creates or destroys a block.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
+#include "board/level_format.h"
 #include "board/rules.h"
 #include "fuzz_support.h"
-#include "solver/given_levels.h"
 #include "solver/solver.h"
 
 namespace tolvar::fuzz {
@@ -20,20 +20,6 @@ std::string Line(std::string_view& text) {
   std::string line(text.substr(0, end));
   text.remove_prefix(std::min(end + 1, text.size()));
   return line;
-}
-
-// The catalogue's boards: rectangular, printable, a word of two or more letters and no
-// block character twice, so every drag has a text ('-' trick blocks go by cell).
-bool InCatalogueForm(const std::vector<std::string>& rows, const Grid& g, const std::string& word) {
-  for (const std::string& row : rows)
-    if (row.size() != rows[0].size()) return false;
-  std::string blocks;
-  for (char ch : g.CurrentCells()) {
-    if (ch <= ' ' || ch > '~') return false;
-    if (ch != '.' && ch != 'x' && ch != '-') blocks += ch;
-  }
-  std::sort(blocks.begin(), blocks.end());
-  return word.size() > 1 && std::adjacent_find(blocks.begin(), blocks.end()) == blocks.end();
 }
 
 std::string SortedCells(const Grid& g) {
@@ -65,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 4096) return 0;  // boards are a few hundred cells at most
   std::string_view text = fuzz::AsText(data, size);
   const std::string word = fuzz::Line(text);
-  const std::vector<std::string> rows = solver::SplitRows(fuzz::Line(text));
+  const std::vector<std::string> rows = SplitRows(fuzz::Line(text));
   const std::string moves(text);
 
   const Grid grid = Grid::FromRows(rows);
@@ -73,7 +59,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::SlideEveryBlock(grid, word);
   (void)IsSolved(grid, word);
 
+  // The solver represents every board of the level format; on those its own solutions
+  // replay through the rules.
+  const bool inFormat = FormatViolations(word, rows).empty();
   const std::optional<solver::Puzzle> puzzle = solver::MakePuzzle(rows, word);
+  fuzz::Check(puzzle.has_value() || !inFormat, "the solver refuses a board of the level format");
   if (!puzzle) return 0;
   solver::ForEachMove(*puzzle, puzzle->start, [&](solver::Move move, const solver::State& child) {
     fuzz::Check(solver::Apply(*puzzle, puzzle->start, move).has_value(), "a listed move does not apply");
@@ -84,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   solver::Limits limits;
   limits.maxNodes = 2000;
   const solver::Result result = solver::Search(*puzzle, limits);
-  if (result.solved && result.cost > 0 && fuzz::InCatalogueForm(rows, grid, word))
+  if (result.solved && result.cost > 0 && inFormat)
     fuzz::Check(!solver::CheckSolution(*puzzle, solver::EncodeMoves(*puzzle, result.moves)),
                 "the solver's own solution does not replay through the rules");
   return 0;

@@ -5,10 +5,10 @@
 #include <filesystem>
 
 #include "app/game_app.h"
+#include "board/level_format.h"
 #include "platform/durable_file.h"
 #include "platform/temporary_folder.h"
 #include "records/entity_json.h"
-#include "solver/given_levels.h"
 #include "solver/solver.h"
 
 namespace tolvar {
@@ -65,7 +65,7 @@ TEST(FuzzFindings, LevelTextsAreRefusedOrSolvedInAgreementWithTheRules) {
     const size_t end = text.find('\n');
     const std::string word = text.substr(0, end);
     const std::string board = end == std::string::npos ? "" : text.substr(end + 1, text.find('\n', end + 1) - end - 1);
-    const auto puzzle = solver::MakePuzzle(solver::SplitRows(board), word);
+    const auto puzzle = solver::MakePuzzle(SplitRows(board), word);
     if (!puzzle) continue;
     solver::Limits limits;
     limits.maxNodes = 2000;

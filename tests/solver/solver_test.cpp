@@ -10,10 +10,11 @@
 #include <set>
 #include <unordered_map>
 
+#include "board/given_levels.h"
+#include "board/level_format.h"
 #include "board/rules.h"
 #include "solver/baseline_bfs.h"
 #include "solver/generator.h"
-#include "solver/given_levels.h"
 
 namespace tolvar::solver {
 namespace {

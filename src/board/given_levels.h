@@ -1,9 +1,8 @@
 #pragma once
 // The stages given verbatim by the game design: levels 1 to 20, 80 and 159.
-#include <string>
 #include <vector>
 
-namespace tolvar::solver {
+namespace tolvar {
 
 struct GivenLevel {
   int level;  // 1-based level number
@@ -39,19 +38,11 @@ inline const std::vector<GivenLevel>& GivenLevels() {
   return levels;
 }
 
-inline std::vector<std::string> SplitRows(const std::string& text) {
-  std::vector<std::string> rows;
-  std::string cur;
-  for (char c : text) {
-    if (c == '/') {
-      rows.push_back(cur);
-      cur.clear();
-    } else {
-      cur += c;
-    }
-  }
-  rows.push_back(cur);
-  return rows;
+// The given stage of a level number, or nothing when the level is authored.
+inline const GivenLevel* FindGivenLevel(int level) {
+  for (const GivenLevel& given : GivenLevels())
+    if (given.level == level) return &given;
+  return nullptr;
 }
 
-}  // namespace tolvar::solver
+}  // namespace tolvar

@@ -14,14 +14,15 @@ set_property(TARGET tolvar-web APPEND PROPERTY LINK_DEPENDS ${asset_files})
 target_link_options(tolvar-web PRIVATE
   -sMODULARIZE=1 -sEXPORT_NAME=createTolvar -sENVIRONMENT=web
   -sALLOW_MEMORY_GROWTH=1 -sFORCE_FILESYSTEM=1
-  "-sEXPORTED_FUNCTIONS=_main,_tolvar_frame,_tolvar_pointer,_tolvar_back_key,_tolvar_typed,_tolvar_erased,_tolvar_hidden"
+  "-sEXPORTED_FUNCTIONS=_main,_tolvar_frame,_tolvar_pointer,_tolvar_back_key,_tolvar_typed,_tolvar_erased,_tolvar_hidden,_tolvar_locate,_malloc,_free"
   "-sEXPORTED_RUNTIME_METHODS=FS,ccall"
   --js-library ${bridge}
   "--embed-file=${PROJECT_SOURCE_DIR}/assets@/assets")
 
 file(GLOB host_files CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/web/*)
-add_custom_command(TARGET tolvar-web POST_BUILD
+add_custom_command(OUTPUT ${TOLVAR_SITE_DIR}/sw.js
   COMMAND ${CMAKE_COMMAND} -DSOURCE=${PROJECT_SOURCE_DIR}/web -DSITE=${TOLVAR_SITE_DIR}
           -P ${PROJECT_SOURCE_DIR}/cmake/web_host.cmake
-  DEPENDS ${host_files}
+  DEPENDS ${host_files} ${PROJECT_SOURCE_DIR}/cmake/web_host.cmake tolvar-web
   COMMENT "Page host into ${TOLVAR_SITE_DIR}")
+add_custom_target(tolvar_site ALL DEPENDS ${TOLVAR_SITE_DIR}/sw.js)

@@ -220,6 +220,18 @@
     }
     show('');
     listen();
+    // For the page's tests and measurements: where an object of the game is drawn, in CSS pixels.
+    window.tolvar = {
+      locate(name) {
+        const out = game._malloc(16);
+        const found = game.ccall('tolvar_locate', 'number', ['string', 'number'], [name, out]);
+        const [x, y, w, h] = game.HEAPF32.slice(out >> 2, (out >> 2) + 4);
+        game._free(out);
+        if (!found) return null;
+        const box = canvas.getBoundingClientRect(), scale = box.width / canvas.width;
+        return {x: box.left + x * scale, y: box.top + y * scale, width: w * scale, height: h * scale};
+      },
+    };
     const frame = (now) => {
       fitCanvas();
       if (game._tolvar_frame(now)) game.keep();

@@ -82,6 +82,41 @@ void WebPage::Hidden(bool hidden) {
   if (!hidden) previous_ = -1;  // the time away is not a frame
 }
 
+namespace {
+
+const GameObject* Named(const Scene& scene, const GameObject& object, const std::string& name) {
+  if (object.name() == name && scene.IsDrawn(object)) return &object;
+  for (const auto& child : object.children())
+    if (const GameObject* found = Named(scene, *child, name)) return found;
+  return nullptr;
+}
+
+}  // namespace
+
+std::optional<Rect> WebPage::Locate(const std::string& name) const {
+  if (!scene_) return std::nullopt;
+  const GameObject* object = nullptr;
+  if (name.starts_with('/')) {
+    object = scene_->root().Find(std::string_view(name).substr(1));
+  } else {
+    const size_t slash = name.find('/');
+    object = Named(*scene_, scene_->root(), name.substr(0, slash));
+    if (object && slash != std::string::npos) object = object->Find(std::string_view(name).substr(slash + 1));
+  }
+  if (!object || !scene_->IsDrawn(*object)) return std::nullopt;
+  Rect r;
+  if (object->rect) {
+    r = scene_->ScreenRectOf(*object);
+  } else {
+    const float pixelsPerUnit = scene_->screenSize.y / (2 * scene_->camera.orthographicSize);
+    const Vec2 centre = scene_->camera.WorldToScreen(object->WorldPosition(), scene_->screenSize);
+    const Vec3 scale = object->WorldScale();
+    const float w = std::abs(scale.x) * pixelsPerUnit, h = std::abs(scale.y) * pixelsPerUnit;
+    r = {centre.x - w / 2, centre.y - h / 2, w, h};
+  }
+  return Rect{r.x + float(view_.x), r.y + float(view_.y), r.w, r.h};
+}
+
 }  // namespace tolvar
 
 using tolvar::current;
@@ -109,5 +144,16 @@ EMSCRIPTEN_KEEPALIVE void tolvar_erased() {
 
 EMSCRIPTEN_KEEPALIVE void tolvar_hidden(int hidden) {
   if (current) current->Hidden(hidden != 0);
+}
+
+// x, y, width, height into `rect`; 0 when the object is not drawn.
+EMSCRIPTEN_KEEPALIVE int tolvar_locate(const char* name, float* rect) {
+  const auto found = current && name ? current->Locate(name) : std::nullopt;
+  if (!found) return 0;
+  rect[0] = found->x;
+  rect[1] = found->y;
+  rect[2] = found->w;
+  rect[3] = found->h;
+  return 1;
 }
 }

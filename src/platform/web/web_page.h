@@ -5,6 +5,7 @@
 // to the background and back. The page host (web/page.js) drives it: it forwards events
 // and calls for a frame at each animation frame through the functions this file exports.
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "platform/audio/mixed_music.h"
@@ -39,6 +40,10 @@ class WebPage {
   void Typed(const std::string& text) { input_.text += text; }
   void Erased() { ++input_.erase; }
   void Hidden(bool hidden);
+  // Where an object is drawn, in canvas pixels, for the page's tests and figures: `name` is
+  // a path from the root ("/Menu/GameObject/Main/PlayButton") or from the first drawn
+  // object of its first name ("LevelButton1/Unlocked"). Nothing when it is not drawn.
+  std::optional<Rect> Locate(const std::string& name) const;
 
  private:
   WebAudio audio_;  // before the players, which speak to it until they go

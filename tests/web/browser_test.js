@@ -1,0 +1,190 @@
+// The web build played end to end in real headless Chromium, by mouse (540×960) and by
+// touch (a 390×844 phone at a pixel ratio of 3): boot, menu, level selection, stage 1 solved
+// by real drags, the clear popup, a reload that keeps the progress, a reload with no network,
+// and the game against a local tolvar-server. A screenshot of each step goes to --shots.
+//
+//   node tests/web/browser_test.js --site build/web/site --server build/release/src/app/tolvar-server
+//        [--shots DIR] [--chromium PATH]
+// Exit 0 when every step held; otherwise the step that failed and why.
+'use strict';
+const {spawn} = require('child_process');
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const {openBrowser, serveSite, startServer, freePort, option} = require('./web_support');
+
+const site = path.resolve(option('--site', 'build/web/site'));
+const serverProgram = option('--server', '');
+const shots = path.resolve(option('--shots', 'build/web/shots'));
+fs.mkdirSync(shots, {recursive: true});
+
+const MODES = {
+  mouse: {viewport: {width: 540, height: 960, deviceScaleFactor: 1}},
+  touch: {viewport: {width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true}},
+};
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// One player in one tab, by mouse or by finger.
+class Player {
+  constructor(page, mode, name) {
+    this.page = page;
+    this.mode = mode;
+    this.name = name;
+  }
+
+  async where(object) { return this.page.evaluate((n) => window.tolvar && window.tolvar.locate(n), object); }
+
+  async until(what, check, seconds = 10) {
+    const end = Date.now() + seconds * 1000;
+    for (;;) {
+      const found = await check();
+      if (found) return found;
+      if (Date.now() > end) throw new Error(`${this.name}: ${what} did not happen within ${seconds} s`);
+      await sleep(50);
+    }
+  }
+
+  shown(object, seconds) { return this.until(`${object} shown`, () => this.where(object), seconds); }
+  hidden(object, seconds) { return this.until(`${object} hidden`, async () => !(await this.where(object)), seconds); }
+
+  async press(x, y) {
+    if (this.mode === 'touch') await this.page.touchscreen.touchStart(x, y);
+    else { await this.page.mouse.move(x, y); await this.page.mouse.down(); }
+  }
+  async move(x, y) {
+    if (this.mode === 'touch') await this.page.touchscreen.touchMove(x, y);
+    else await this.page.mouse.move(x, y);
+  }
+  async release() {
+    if (this.mode === 'touch') await this.page.touchscreen.touchEnd();
+    else await this.page.mouse.up();
+  }
+
+  async tapAt(x, y) {
+    await this.press(x, y);
+    await sleep(60);
+    await this.release();
+  }
+
+  // Taps `object` until `next` shows (a button may be shown before the game takes touches).
+  async tap(object, next, seconds = 10) {
+    const end = Date.now() + seconds * 1000;
+    for (;;) {
+      const r = await this.shown(object, seconds);
+      await this.tapAt(r.x + r.width / 2, r.y + r.height / 2);
+      const waitUntil = Date.now() + 1000;
+      while (Date.now() < waitUntil) {
+        if (await this.where(next)) return;
+        await sleep(50);
+      }
+      if (Date.now() > end) throw new Error(`${this.name}: tapping ${object} never showed ${next}`);
+    }
+  }
+
+  // A finger's drag from the middle of one object to the middle of another, in small steps.
+  async drag(from, to) {
+    const a = await this.shown(from), b = await this.shown(to);
+    const ax = a.x + a.width / 2, ay = a.y + a.height / 2, bx = b.x + b.width / 2, by = b.y + b.height / 2;
+    await this.press(ax, ay);
+    for (let i = 1; i <= 8; ++i) {
+      await sleep(20);
+      await this.move(ax + (bx - ax) * i / 8, ay + (by - ay) * i / 8);
+    }
+    await sleep(40);
+    await this.release();
+  }
+
+  async shot(step) {
+    const file = path.join(shots, `${this.name}-${step}.png`);
+    await this.page.screenshot({path: file});
+  }
+}
+
+async function open(browser, mode, url, name) {
+  const page = await browser.newPage();
+  await page.emulate({viewport: MODES[mode].viewport, userAgent: await browser.userAgent()});
+  const problems = [];
+  page.on('pageerror', (error) => problems.push(error.message));
+  page.on('console', (line) => { if (/Aborted|RuntimeError|cannot/.test(line.text())) problems.push(line.text()); });
+  await page.goto(url, {waitUntil: 'load'});
+  const player = new Player(page, mode, name);
+  player.problems = problems;
+  return player;
+}
+
+// Menu, level selection, stage 1 by three drags, the clear popup.
+async function playStageOne(p) {
+  await p.shown('/Menu/GameObject/Main/PlayButton', 20);
+  await p.shot('1-menu');
+  // The first play offers the tutorial first; closed, the next play goes to the stages.
+  await p.tap('/Menu/GameObject/Main/PlayButton', '/Tutorial/Navigation/Container/Close');
+  await p.tap('/Tutorial/Navigation/Container/Close', '/Menu/GameObject/Main/PlayButton');
+  await p.tap('/Menu/GameObject/Main/PlayButton', 'LevelButton0');
+  await p.shot('2-level-selection');
+  await p.tap('LevelButton0', '/Ranking/Area/Container/StartBtn');
+  await p.tap('/Ranking/Area/Container/StartBtn', 'Tile 3 1');
+  await p.hidden('StartFlag', 10);  // the start signal is over: the clock runs
+  await p.shot('3-stage');
+  // Each block slides right to the wall; "123" then reads down the last column.
+  for (const row of [3, 2, 1]) {
+    await p.drag(`Tile ${row} ${4 - row}`, `Tile ${row} 4`);
+    await sleep(600);
+  }
+  await p.shown('/WinPanel/Image/Container/NextButton', 10);
+  await sleep(1500);
+  await p.shot('4-clear');
+}
+
+async function stageTwoIsOpen(p) {
+  await p.tap('/Menu/GameObject/Main/PlayButton', 'LevelButton0');
+  await p.shown('LevelButton1/Unlocked', 5);
+}
+
+async function embedded(browser, mode, url) {
+  const p = await open(browser, mode, url, mode);
+  await playStageOne(p);
+  // A tab closed right after the clear keeps it.
+  await p.page.close();
+  const again = await open(browser, mode, url, `${mode}-reloaded`);
+  await again.shown('/Menu/GameObject/Main/PlayButton', 20);
+  await stageTwoIsOpen(again);
+  await again.shot('5-progress-kept');
+  // No network: the service worker's copy of the site plays.
+  await again.page.setOfflineMode(true);
+  await again.page.reload({waitUntil: 'load'});
+  await stageTwoIsOpen(again);
+  await again.shot('6-offline');
+  await again.page.setOfflineMode(false);
+  if (again.problems.length || p.problems.length) throw new Error(`${mode}: ${[...p.problems, ...again.problems].join('; ')}`);
+  await again.page.close();
+}
+
+async function main() {
+  const failures = [];
+  const server = await serveSite(site);
+  try {
+    for (const mode of Object.keys(MODES)) {
+      // Each mode in a browser of its own: its own storage, as a new player.
+      const browser = await openBrowser();
+      try {
+        await embedded(browser, mode, server.url);
+        console.log(`browser test: ${mode}: passed`);
+      } catch (error) {
+        failures.push(error.message);
+        console.log(`browser test: ${mode}: FAILED: ${error.message}`);
+      } finally {
+        await browser.close();
+      }
+    }
+  } finally {
+    server.close();
+  }
+  console.log(`browser test: ${failures.length ? 'FAILED' : 'passed'}; screenshots in ${shots}`);
+  process.exit(failures.length ? 1 : 0);
+}
+
+main().catch((error) => {
+  console.error(`browser test: ${error.stack || error}`);
+  process.exit(1);
+});

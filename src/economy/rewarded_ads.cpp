@@ -23,6 +23,16 @@ void LogItemEvent(Scene& scene, const char* event) {
   scene.services().analytics->LogEvent(event, kItemNameParameter, kFreeCoinItem);
 }
 
+// The panel a video of this kind is asked for on.
+GameObject* PanelAskingFor(const GameManager& gm, const std::string& type) {
+  if (type == GameManager::AD_REWARD_BONUS_TIME) return gm.rankingUi;
+  if (type == GameManager::AD_REWARD_BONUS_NEXT_TIME) return gm.winPanel;
+  if (type == GameManager::AD_REWARD_BONUS_RESTART_TIME) return gm.failedPanel;
+  if (type == GameManager::AD_REWARD_FREE_COIN) return gm.coinShopUi;
+  if (type == GameManager::AD_REWARD_REFILL_LIFE) return gm.outOfLifeUi;
+  return nullptr;
+}
+
 }  // namespace
 
 void GameManager::SetUpRewardedVideo() {
@@ -71,8 +81,21 @@ void GameManager::ShowAD(const std::string& type) {
 }
 
 Task GameManager::ShowRewardAd() {
-  // A video that never loads keeps this waiting; nothing is shown to the player.
-  while (!videoAd || !videoAd->IsLoaded()) co_await NextFrame{};
+  // A video that never loads keeps this waiting; nothing is shown to the player. One that
+  // loads after the player has left the panel it was asked for on (or begun the way back to
+  // the menu), or after another video was asked for, is not shown: its reward would start a
+  // stage, or pay, over another screen.
+  const std::string type = LoadAdRewardType();
+  GameObject* panel = PanelAskingFor(*this, type);
+  if (!IsShown(panel)) panel = nullptr;  // asked for by no panel on screen
+  const auto stillAskedFor = [&] {
+    return (!panel || IsShown(panel)) && !isReturningToMenu_ && LoadAdRewardType() == type;
+  };
+  while (stillAskedFor() && !(videoAd && videoAd->IsLoaded())) co_await NextFrame{};
+  if (!stillAskedFor()) {
+    WriteLog(scene(), LogLevel::Info, "rewarded video: " + type + " is no longer asked for; not shown");
+    co_return;
+  }
   videoAd->Show();
 }
 

@@ -79,6 +79,29 @@ TEST_F(RewardedVideoTest, AnEarnedRewardPaysTheTypeStoredWhenItArrives) {
   EXPECT_EQ(gm().user.life, 2);
 }
 
+// A video that loads only after the player has left the panel it was asked for on (or has
+// begun the way back to the menu) shows nothing and pays nothing: a bonus never starts a
+// stage over another screen.
+TEST_F(RewardedVideoTest, AVideoThatLoadsAfterItsPanelWasLeftShowsNothing) {
+  video().SetMode(Mode::Never);
+  video().Load();
+  Call("GameManager.OnClickLevelSelectionToRanking 0 6");
+  Call("GameManager.ShowAD bonusTime");
+  Frames(5);
+  Call("GameManager.OnClickRankingToLevelSelection");
+  video().SetMode(Mode::Earned);
+  video().Load();
+  Frames(10);
+  EXPECT_EQ(video().shows, 0);
+  EXPECT_FALSE(Shown(gm().gameUi));
+
+  Call("GameManager.OnClickLevelSelectionToRanking 0 6");
+  Call("GameManager.ShowAD bonusTime");
+  Frames(10);
+  EXPECT_EQ(video().shows, 1) << "asked for and loaded on the panel, it shows";
+  EXPECT_TRUE(Shown(gm().gameUi));
+}
+
 class BonusWithoutLives : public EconomyGame, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(BonusWithoutLives, OpensTheOutOfLivesPopupAndShowsNoVideo) {

@@ -126,7 +126,8 @@ class GameManager : public BehaviourOf<GameManager> {
   void GameReady(int levelIndex);
   void PauseGame();
   // A panel that pauses the play stands over it: the pause menu, the leave warning, the
-  // settings or the booster shop. Whatever makes the stage ready again leaves it paused.
+  // settings, the booster shop or an error dialog. Whatever makes the stage ready again
+  // leaves it paused.
   bool IsStageCovered() const;
   // A panel over the stage has closed: play goes on, unless another panel still covers it
   // or the attempt has ended.

@@ -50,6 +50,7 @@ void GameManager::OpenNetworkErrorPopup(const std::string& errorType) {
   Add(retry, [this] {
     SetShown(networkErrorUi, false);
     PlayClosePopup();
+    if (IsShown(gameUi)) ResumePlay();
   });
   Button* close = ButtonAt(networkErrorUi, kClosePath);
   Add(close, PlayClosePopup);
@@ -93,6 +94,7 @@ void GameManager::OpenNetworkErrorPopup(const std::string& errorType) {
 
   SetShown(lostDataUi, false);
   SetShown(networkErrorUi, true);
+  isReady = false;  // a stage under the dialog waits for it, clock and all
   PlayOpenPopup();
 }
 

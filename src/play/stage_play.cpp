@@ -57,8 +57,8 @@ void GameManager::GameReady(int levelIndex) {
 }
 
 bool GameManager::IsStageCovered() const {
-  return IsShown(pauseMenu) || IsShown(lostLifeUi) || IsShown(settingUi) ||
-         IsShown(boosterShop);
+  return IsShown(pauseMenu) || IsShown(lostLifeUi) || IsShown(settingUi) || IsShown(boosterShop) ||
+         IsShown(networkErrorUi) || IsShown(lostDataUi);
 }
 
 void GameManager::ResumePlay() {

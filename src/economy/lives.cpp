@@ -69,7 +69,9 @@ void GameManager::SetVisibleOutOfLife(bool isVisible) {
 }
 
 void GameManager::CloseOutOfLife() {
-  SetShown(rankingUi, true);
+  // Opened from the ranking screen, the popup took its place; over a failed stage's popup it
+  // did not, and the ranking screen would cover the stage played next.
+  if (!IsShown(gameUi)) SetShown(rankingUi, true);
   SetShown(outOfLifeUi, false);
 }
 

@@ -66,4 +66,31 @@ std::optional<long long> CommandLine::Integer(const std::string& flag, long long
   return value;
 }
 
+std::optional<double> CommandLine::Decimal(const std::string& flag, double fallback, double low, double high,
+                                          std::string& error) const {
+  if (!Has(flag)) return fallback;
+  const std::string text = Value(flag);
+  double value = 0;
+  const auto [end, failed] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (!text.empty() && failed == std::errc() && end == text.data() + text.size() && value >= low && value <= high) {
+    return value;
+  }
+  const auto shown = [](double number) {
+    std::string out = std::to_string(number);
+    out.erase(out.find_last_not_of('0') + 1);
+    if (out.back() == '.') out.pop_back();
+    return out;
+  };
+  error = flag + " must be a number from " + shown(low) + " to " + shown(high) + ", not '" + text + "'";
+  return std::nullopt;
+}
+
+std::vector<std::string> CommandLine::Values(const std::string& flag) const {
+  std::vector<std::string> values;
+  for (const auto& [name, value] : flags) {
+    if (name == flag) values.push_back(value);
+  }
+  return values;
+}
+
 }  // namespace tolvar

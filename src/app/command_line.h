@@ -21,6 +21,11 @@ struct CommandLine {
   // `high`; otherwise nothing, and `error` says which flag wanted what.
   std::optional<long long> Integer(const std::string& flag, long long fallback, long long low, long long high,
                                    std::string& error) const;
+  // The same for a number that may have a fraction ("0.5").
+  std::optional<double> Decimal(const std::string& flag, double fallback, double low, double high,
+                                std::string& error) const;
+  // Every value of a flag that may be given more than once, in order.
+  std::vector<std::string> Values(const std::string& flag) const;
   std::vector<std::pair<std::string, std::string>> flags;
   std::vector<std::string> positional;
 };

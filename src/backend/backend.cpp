@@ -20,7 +20,7 @@ namespace {
 
 using nlohmann::json;
 
-constexpr std::string_view ADMIN_UID = "admin";
+constexpr std::string_view ADMIN_UID = "admin";  // the service's own items; never a player's
 constexpr std::string_view SERVICE_INFO_CTG = "serviceInfo";
 constexpr std::string_view FACEBOOK_PREFIX = "facebook:";
 constexpr std::size_t MAX_ID_BYTES = 256;
@@ -28,11 +28,16 @@ constexpr std::size_t MAX_TOKEN_BYTES = 8 * 1024;
 constexpr std::size_t MAX_TEXT_BYTES = 1024;
 constexpr std::size_t TOP_COUNT = 10;
 constexpr int WORST_GRADE = 3;
-constexpr int NICK_CHANGE_ATTEMPTS = 8;
+constexpr int WRITE_ATTEMPTS = 8;  // conditional writes that lost a race, read again
+constexpr const char* CHANGED_TOO_OFTEN = "item: changed by other calls too often; try again";
 constexpr float MAX_SCORE_SECONDS = 1e6f;
+constexpr const char* COULD_NOT_COMPLETE = "The service could not complete this call; try again.";
+// Kept beside a profile's attributes, never shown: the signing time of the save it holds.
+constexpr const char* SAVED_AT = "savedAt";
 
 // A new player's starting profile.
-constexpr std::int32_t START_LIVES = 5;
+constexpr std::int32_t MAX_LIVES = 5;
+constexpr std::int32_t START_LIVES = MAX_LIVES;
 constexpr std::int32_t START_COINS = 100;
 constexpr std::int32_t START_POWER_UPS = 3;
 constexpr std::string_view GENERATED_NICK_PREFIX = "Player";
@@ -77,7 +82,16 @@ std::string Uid(const json& payload, const char* key) {
   for (const char c : uid) {
     if (static_cast<unsigned char>(c) < 0x20) throw Refusal{ERROR_INVALID_REQUEST, std::string(key) + ": control character"};
   }
+  if (uid == ADMIN_UID) throw Refusal{ERROR_ACCESS_DENIED, std::string(key) + ": reserved for the service"};
   return uid;
+}
+
+// At most `maxBytes` of `text`, not cutting a UTF-8 character in two.
+std::string_view Utf8Prefix(std::string_view text, std::size_t maxBytes) {
+  if (text.size() <= maxBytes) return text;
+  std::size_t cut = maxBytes;
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+  return text.substr(0, cut);
 }
 
 // One of the stages this backend serves; nothing for any other board name.
@@ -104,6 +118,7 @@ std::string Attributes(json item) {
 
 json WholeItem(const StoredItem& stored) {
   json item = json::parse(stored.attributes);
+  item.erase(SAVED_AT);
   item["uid"] = stored.uid;
   item["ctg"] = stored.ctg;
   return item;
@@ -112,12 +127,15 @@ json WholeItem(const StoredItem& stored) {
 struct Profile {
   Entity::Info info;
   std::int64_t revision = 0;
+  std::int64_t savedAt = 0;  // the signing time of the save it holds; 0: none signed
 };
 
 std::optional<Profile> LoadProfile(TableStore& store, std::string_view uid) {
   const auto stored = store.GetItem(uid, PROFILE_CTG);
   if (!stored) return std::nullopt;
-  return Profile{FromJsonValue<Entity::Info>(WholeItem(*stored)), stored->revision};
+  const json attributes = json::parse(stored->attributes);
+  return Profile{FromJsonValue<Entity::Info>(WholeItem(*stored)), stored->revision,
+                 attributes.value(SAVED_AT, std::int64_t{0})};
 }
 
 Profile RequireProfile(TableStore& store, std::string_view uid) {
@@ -126,12 +144,15 @@ Profile RequireProfile(TableStore& store, std::string_view uid) {
   return *profile;
 }
 
-bool SaveProfile(TableStore& store, const Entity::Info& info, std::optional<std::int64_t> expectedRevision) {
-  return store.PutItem(info.uid, PROFILE_CTG, Attributes(ToJsonValue(info)), expectedRevision).has_value();
+// False when the stored revision is no longer `profile.revision`.
+bool SaveProfile(TableStore& store, const Profile& profile) {
+  json attributes = ToJsonValue(profile.info);
+  if (profile.savedAt > 0) attributes[SAVED_AT] = profile.savedAt;
+  return store.PutItem(profile.info.uid, PROFILE_CTG, Attributes(std::move(attributes)), profile.revision).has_value();
 }
 
 void RequireLinked(TableStore& store, const Caller& caller, std::string_view uid) {
-  if (!store.IsLinked(caller.identity, uid)) {
+  if (uid == ADMIN_UID || !store.IsLinked(caller.identity, uid)) {
     throw Refusal{ERROR_ACCESS_DENIED, "uid: this account belongs to another player"};
   }
 }
@@ -163,13 +184,13 @@ Entity::User ToUser(const Entity::Info& info) {
           info.coin, info.life, info.star, info.pgs, info.grd, info.hdt, info.isNkCg};
 }
 
+// Finite seconds from 0 up; "-0" is no time a clock shows (and ranks apart from 0 on some stores).
+bool IsTime(float seconds) { return std::isfinite(seconds) && !std::signbit(seconds) && seconds <= MAX_SCORE_SECONDS; }
+
 std::optional<float> ParseScore(std::string_view text) {
   float score = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), score);
-  if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(score) || score < 0 ||
-      score > MAX_SCORE_SECONDS) {
-    return std::nullopt;
-  }
+  if (error != std::errc() || end != text.data() + text.size() || !IsTime(score)) return std::nullopt;
   return score;
 }
 
@@ -181,12 +202,44 @@ bool IsGradeList(std::string_view grd) {
   return grd.empty() || grd.size() % 2 == 1;
 }
 
+// What no play can produce is refused: counters below 0, lives past the most, progress
+// past the last stage, a flag other than 0 or 1, grades beyond the stages cleared.
+void CheckProfileRanges(const Entity::Info& info, int stageCount) {
+  const auto require = [](bool holds, const char* key, const std::string& expected) {
+    if (!holds) throw Refusal{ERROR_INVALID_REQUEST, std::string(key) + ": expected " + expected};
+  };
+  const std::pair<const char*, std::int32_t> counters[] = {{"ham", info.ham},   {"clk", info.clk},   {"swt", info.swt},
+                                                           {"mix", info.mix},   {"coin", info.coin}, {"star", info.star},
+                                                           {"hdt", info.hdt}};
+  for (const auto& [key, value] : counters) require(value >= 0, key, "0 or more");
+  require(info.life >= 0 && info.life <= MAX_LIVES, "life", "0 to " + std::to_string(MAX_LIVES));
+  require(info.pgs >= 0 && info.pgs <= stageCount, "pgs", "0 to " + std::to_string(stageCount));
+  require(info.isNkCg == 0 || info.isNkCg == 1, "isNkCg", "0 or 1");
+  require(IsGradeList(info.grd), "grd", "grades 0 to 3 joined by \",\"");
+  const auto grades = static_cast<std::int64_t>(info.grd.empty() ? 0 : (info.grd.size() + 1) / 2);
+  require(grades <= info.pgs + 1, "grd", "no more grades than stages cleared");
+}
+
 template <class T>
 T ReadItem(const json& item) {
   try {
     return FromJsonValue<T>(item);
   } catch (const RecordError& error) {
     throw Refusal{ERROR_INVALID_REQUEST, std::string("item: ") + error.what()};
+  }
+}
+
+// The answer for the exception in flight: a refusal as it is, anything else as a failure
+// whose cause goes to the log only.
+Answer Failed() {
+  try {
+    throw;
+  } catch (const Refusal& refusal) {
+    return Answer::Error(refusal.type, refusal.message);
+  } catch (const std::exception& error) {
+    Answer failed = Answer::Error(ERROR_STORE, COULD_NOT_COMPLETE);
+    failed.cause = error.what();
+    return failed;
   }
 }
 
@@ -233,11 +286,9 @@ Answer Backend::Invoke(const Caller& caller, std::string_view functionName, std:
     if (functionName == FUNCTION_LEADERBOARD) return LeaderBoard(caller, payloadJson);
     if (functionName == FUNCTION_SCORE_TO_CACHE) return ScoreToCache(caller, payloadJson);
     return Answer::Error(ERROR_UNKNOWN_FUNCTION, "function: no function named \"" +
-                                                     Func::EscapeJson(functionName.substr(0, MAX_ID_BYTES)) + "\"");
-  } catch (const Refusal& refusal) {
-    return Answer::Error(refusal.type, refusal.message);
-  } catch (const std::exception& error) {
-    return Answer::Error(ERROR_STORE, error.what());
+                                                     Func::EscapeJson(Utf8Prefix(functionName, MAX_ID_BYTES)) + "\"");
+  } catch (...) {
+    return Failed();
   }
 }
 
@@ -256,15 +307,17 @@ Answer Backend::User(const Caller& caller, std::string_view payload) {
   }
   // A verified sign-in may hand the caller an account it does not own yet; a bare uid may not.
   const bool handedBySignIn = account != uid;
+  auto profile = LoadProfile(table_, account);
+  if (!profile && !handedBySignIn && config_.admitNewAccount && !config_.admitNewAccount(caller)) {
+    throw Refusal{ERROR_THROTTLED, "uid: too many new players from this address; try again later"};
+  }
   if (handedBySignIn) {
     table_.Link(caller.identity, account);
   } else if (!table_.ClaimAccount(caller.identity, uid)) {
     throw Refusal{ERROR_ACCESS_DENIED, "uid: this account belongs to another player"};
   }
-  auto profile = LoadProfile(table_, account);
   if (!profile) {
-    const Entity::Info created = NewProfile(table_, account, config_.now());
-    SaveProfile(table_, created, 0);
+    SaveProfile(table_, Profile{NewProfile(table_, account, config_.now())});
     profile = RequireProfile(table_, account);
   }
   if (signInId && !handedBySignIn) table_.LinkSignIn(*signInId, account);
@@ -283,32 +336,60 @@ Answer Backend::NameChange(const Caller& caller, std::string_view payload) {
     if (*problem == NickProblem::Length) return refuse(NICK_BAD_LENGTH, "A nickname has 4 to 12 characters.");
     return refuse(NICK_BAD_CHARACTER, "A nickname cannot contain control characters.");
   }
-  // A claim this call made for a change that did not stand is given back, or the name
-  // would stay taken by nobody.
+  // Nothing of a change that does not stand stays: a name this call claimed is given
+  // back (or it would stay taken by nobody), and the rankings show the profile's name.
+  // The rankings are renamed before the profile is saved, so a failure there answers a
+  // failure with the profile as it was.
   bool claimed = false;
-  for (int attempt = 0; attempt < NICK_CHANGE_ATTEMPTS; ++attempt) {
+  bool renamed = false;
+  const auto giveBack = [&](const Entity::Info& standing) {
+    try {
+      if (claimed && NickKey(nick) != NickKey(standing.nick)) table_.ReleaseNick(NickKey(nick), uid);
+      if (renamed) rankings_.RenamePlayer(uid, standing.nick);
+    } catch (const std::exception&) {
+      // Already failing: the next record report names the player right again.
+    }
+  };
+  const auto accepted = [&](std::vector<std::string> boards) {
+    return Answer::Success(ToJson(Entity::Result{NICK_ACCEPTED, "Your nickname is now " + nick + ".", std::move(boards)}));
+  };
+  for (int attempt = 0; attempt < WRITE_ATTEMPTS; ++attempt) {
     Profile profile = RequireProfile(table_, uid);
-    auto accepted = [&] {
-      return Answer::Success(ToJson(Entity::Result{NICK_ACCEPTED, "Your nickname is now " + nick + ".", rankings_.BoardsOf(uid)}));
-    };
     // The same change again is a retry whose answer was lost: it gets the same answer.
-    if (profile.info.isNkCg > 0 && profile.info.nick == nick) return accepted();
-    const std::string newKey = NickKey(nick);
+    if (profile.info.isNkCg > 0 && profile.info.nick == nick) return accepted(rankings_.BoardsOf(uid));
     if (profile.info.isNkCg > 0) {
-      if (claimed && newKey != NickKey(profile.info.nick)) table_.ReleaseNick(newKey, uid);
+      giveBack(profile.info);
       return refuse(NICK_ALREADY_CHANGED, "The nickname can be changed only once.");
     }
+    const std::string newKey = NickKey(nick);
     if (!table_.ClaimNick(newKey, uid)) return refuse(NICK_TAKEN, "That nickname is already taken.");
     claimed = true;
-    const std::string oldKey = NickKey(profile.info.nick);
-    profile.info.nick = nick;
-    profile.info.isNkCg = 1;
-    if (!SaveProfile(table_, profile.info, profile.revision)) continue;  // saved meanwhile: read again
-    if (oldKey != newKey) table_.ReleaseNick(oldKey, uid);
-    rankings_.RenamePlayer(uid, nick);
-    return accepted();
+    const Entity::Info before = profile.info;
+    std::vector<std::string> boards;
+    bool saved = false;
+    try {
+      if (!renamed) rankings_.RenamePlayer(uid, nick);
+      renamed = true;
+      boards = rankings_.BoardsOf(uid);
+      profile.info.nick = nick;
+      profile.info.isNkCg = 1;
+      saved = SaveProfile(table_, profile);
+    } catch (const std::exception&) {
+      giveBack(before);
+      throw;
+    }
+    if (!saved) continue;  // saved meanwhile: read again
+    Answer answer = accepted(std::move(boards));
+    const std::string oldKey = NickKey(before.nick);
+    try {
+      if (oldKey != newKey) table_.ReleaseNick(oldKey, uid);
+    } catch (const std::exception& error) {
+      // The change stands; the old name merely stays reserved for this player.
+      answer.cause = std::string("the old nickname stayed claimed: ") + error.what();
+    }
+    return answer;
   }
-  throw Refusal{ERROR_STORE, "profile: changed by other calls too often; try again"};
+  throw Refusal{ERROR_STORE, CHANGED_TOO_OFTEN};
 }
 
 Answer Backend::LeaderBoard(const Caller& caller, std::string_view payload) {
@@ -317,7 +398,8 @@ Answer Backend::LeaderBoard(const Caller& caller, std::string_view payload) {
   // Both a uid and a nickname may hold ":", so the uid is the first prefix the caller owns.
   std::optional<std::string> uid;
   for (std::size_t colon = myKey.find(':'); colon != std::string::npos && !uid; colon = myKey.find(':', colon + 1)) {
-    if (table_.IsLinked(caller.identity, std::string_view(myKey).substr(0, colon))) uid = myKey.substr(0, colon);
+    const std::string_view prefix = std::string_view(myKey).substr(0, colon);
+    if (prefix != ADMIN_UID && table_.IsLinked(caller.identity, prefix)) uid = std::string(prefix);
   }
   if (myKey.find(':') == std::string::npos) throw Refusal{ERROR_INVALID_REQUEST, "myKey: expected uid:nickname"};
   if (!uid) throw Refusal{ERROR_ACCESS_DENIED, "myKey: this account belongs to another player"};
@@ -401,10 +483,8 @@ Answer Backend::GetItem(const Caller& caller, std::string_view uid, std::string_
     if (!isServiceInfo) RequireLinked(table_, caller, uid);
     const auto stored = table_.GetItem(uid, ctg);
     return Answer::Success(stored ? WholeItem(*stored).dump() : std::string());
-  } catch (const Refusal& refusal) {
-    return Answer::Error(refusal.type, refusal.message);
-  } catch (const std::exception& error) {
-    return Answer::Error(ERROR_STORE, error.what());
+  } catch (...) {
+    return Failed();
   }
 }
 
@@ -413,34 +493,50 @@ Answer Backend::PutItem(const Caller& caller, std::string_view itemJson) {
     const json item = ParsePayload(itemJson);
     const std::string uid = Uid(item, "uid");
     const std::string ctg = Text(item, "ctg", MAX_ID_BYTES);
-    if (uid == ADMIN_UID) throw Refusal{ERROR_ACCESS_DENIED, "uid: the service's items are not written by players"};
     RequireLinked(table_, caller, uid);
     if (ctg == PROFILE_CTG) {
       Entity::Info info = ReadItem<Entity::Info>(item);
-      if (!IsGradeList(info.grd)) throw Refusal{ERROR_INVALID_REQUEST, "grd: expected grades 0 to 3 joined by \",\""};
-      if (info.life < 0) throw Refusal{ERROR_INVALID_REQUEST, "life: a count of lives, never below 0"};
-      for (int attempt = 0; attempt < NICK_CHANGE_ATTEMPTS; ++attempt) {
-        // The nickname and its change flag are the name-change function's to set.
+      CheckProfileRanges(info, config_.stageCount);
+      for (int attempt = 0; attempt < WRITE_ATTEMPTS; ++attempt) {
+        Profile saving{info};
         const Profile stored = RequireProfile(table_, uid);
-        info.nick = stored.info.nick;
-        info.isNkCg = std::max(info.isNkCg, stored.info.isNkCg);
-        if (SaveProfile(table_, info, stored.revision)) return Answer::Success("{}");
+        // A save signed before the one stored is older than it (a retry or replay that
+        // arrives late): it must not put the profile back.
+        if (caller.signedAt > 0 && caller.signedAt < stored.savedAt) {
+          throw Refusal{ERROR_STALE, "item: a save signed later than this one is stored"};
+        }
+        // The nickname and its change flag are the name-change function's to set.
+        saving.info.nick = stored.info.nick;
+        saving.info.isNkCg = std::max(info.isNkCg, stored.info.isNkCg);
+        saving.revision = stored.revision;
+        saving.savedAt = std::max(caller.signedAt, stored.savedAt);
+        if (SaveProfile(table_, saving)) return Answer::Success("{}");
       }
-      throw Refusal{ERROR_STORE, "profile: changed by other calls too often; try again"};
+      throw Refusal{ERROR_STORE, CHANGED_TOO_OFTEN};
     }
     if (StageOfBoard(ctg, config_.stageCount)) {
       Entity::Record record = ReadItem<Entity::Record>(item);
-      if (!std::isfinite(record.scr) || record.scr < 0) throw Refusal{ERROR_INVALID_REQUEST, "scr: not a time in seconds"};
+      if (!IsTime(record.scr)) throw Refusal{ERROR_INVALID_REQUEST, "scr: not a time in seconds"};
       record.nick = RequireProfile(table_, uid).info.nick;
-      table_.PutItem(uid, ctg, Attributes(ToJsonValue(record)), std::nullopt);
-      return Answer::Success("{}");
+      for (int attempt = 0; attempt < WRITE_ATTEMPTS; ++attempt) {
+        // A record item keeps the player's best time on the board, as the ranking does.
+        const auto stored = table_.GetItem(uid, ctg);
+        if (stored) {
+          const json kept = json::parse(stored->attributes, nullptr, false);
+          if (kept.is_object() && kept.value("scr", json()).is_number() && kept["scr"].get<float>() <= record.scr) {
+            return Answer::Success("{}");
+          }
+        }
+        if (table_.PutItem(uid, ctg, Attributes(ToJsonValue(record)), stored ? stored->revision : 0)) {
+          return Answer::Success("{}");
+        }
+      }
+      throw Refusal{ERROR_STORE, CHANGED_TOO_OFTEN};
     }
     throw Refusal{ERROR_INVALID_REQUEST, "ctg: not an item kind of the table (\"info\" or lb1 to lb" +
                                              std::to_string(config_.stageCount) + ")"};
-  } catch (const Refusal& refusal) {
-    return Answer::Error(refusal.type, refusal.message);
-  } catch (const std::exception& error) {
-    return Answer::Error(ERROR_STORE, error.what());
+  } catch (...) {
+    return Failed();
   }
 }
 

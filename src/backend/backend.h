@@ -26,6 +26,8 @@ namespace tolvar {
 // credentials' identity id over the network.
 struct Caller {
   std::string identity;
+  std::string origin;         // the network address the call came from; empty in-process
+  std::int64_t signedAt = 0;  // Unix seconds the call was signed at; 0 when unsigned
 };
 
 inline constexpr std::string_view ERROR_INVALID_REQUEST = "InvalidRequest";
@@ -33,16 +35,23 @@ inline constexpr std::string_view ERROR_UNKNOWN_FUNCTION = "UnknownFunction";
 inline constexpr std::string_view ERROR_ACCESS_DENIED = "AccessDenied";
 inline constexpr std::string_view ERROR_NOT_FOUND = "NotFound";
 inline constexpr std::string_view ERROR_STORE = "StoreError";
+inline constexpr std::string_view ERROR_STALE = "StaleWrite";
+inline constexpr std::string_view ERROR_THROTTLED = "TooManyRequests";
 
-// Success carries the JSON body; a function error its type and a one-line message.
+// Success carries the JSON body; a function error its type and a one-line message for
+// the caller. A failure inside (a store that did not answer) also says why in `cause`,
+// which is for the operator's log and never sent.
 struct Answer {
   std::string body;
   std::string errorType;
   std::string errorMessage;
+  std::string cause;
 
   bool ok() const { return errorType.empty(); }
-  static Answer Success(std::string body) { return {std::move(body), {}, {}}; }
-  static Answer Error(std::string_view type, std::string message) { return {{}, std::string(type), std::move(message)}; }
+  static Answer Success(std::string body) { return {std::move(body), {}, {}, {}}; }
+  static Answer Error(std::string_view type, std::string message) {
+    return {{}, std::string(type), std::move(message), {}};
+  }
 };
 
 struct BackendConfig {
@@ -53,6 +62,8 @@ struct BackendConfig {
   int stageCount = STAGE_COUNT;
   // Unix seconds (UTC), for the life-refill start of new profiles.
   std::function<std::int64_t()> now;
+  // Whether the caller may create one more account now (a limit per address); none: always.
+  std::function<bool(const Caller&)> admitNewAccount;
 };
 
 inline constexpr std::string_view PROFILE_CTG = "info";

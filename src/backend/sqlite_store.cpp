@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <shared_mutex>
 
@@ -240,6 +241,7 @@ void SqliteStore::Checkpoints() {
   std::unique_lock lock(checkpointMutex_);
   while (!checkpointWake_.wait_for(lock, CHECKPOINT_INTERVAL, [this] { return closing_; })) {
     // Passive: copies what no reader still needs, never waits for or blocks a writer.
+    const std::lock_guard running(checkpointRunning_);
     sqlite3_wal_checkpoint_v2(checkpointer_->db(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
   }
 }
@@ -247,27 +249,44 @@ void SqliteStore::Checkpoints() {
 void SqliteStore::RestartLog() {
   // Readers that keep the log in use at every moment would stop it from ever starting
   // over. Between two batches no write is open, so this waits only for the reads under
-  // way; the next commit then writes the log from its start and cuts its file back.
-  logOverLimit_ = false;
-  sqlite3_wal_checkpoint_v2(writer_->db(), nullptr, SQLITE_CHECKPOINT_RESTART, nullptr, nullptr);
+  // way (and a passive checkpoint's sync); the next commit then writes the log from its
+  // start and cuts its file back. Writes wait meanwhile: that is what bounds the log.
+  const std::lock_guard running(checkpointRunning_);
+  logOverLimit_ = sqlite3_wal_checkpoint_v2(writer_->db(), nullptr, SQLITE_CHECKPOINT_RESTART, nullptr, nullptr) !=
+                  SQLITE_OK;
 }
 
 SqliteStore::Statement& SqliteStore::Prepared(const char* sql) { return writer_->Prepared(sql); }
 
 void SqliteStore::Commit(std::function<void()> write, std::function<void()> publish) {
+  const auto start = std::chrono::steady_clock::now();
   PendingWrite pending{std::move(write), std::move(publish), nullptr};
   if (options_.singleThreaded) {
     RunBatch({&pending});
-    if (pending.error) std::rethrow_exception(pending.error);
-    return;
+  } else {
+    {
+      std::lock_guard lock(queueMutex_);
+      queue_.push_back(&pending);
+    }
+    queueWake_.notify_one();
+    pending.done.acquire();
   }
-  {
-    std::lock_guard lock(queueMutex_);
-    queue_.push_back(&pending);
+  if (options_.observe) {
+    std::string failure;
+    try {
+      if (pending.error) std::rethrow_exception(pending.error);
+    } catch (const std::exception& error) {
+      failure = error.what();
+    }
+    options_.observe("sqlite", std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), failure);
   }
-  queueWake_.notify_one();
-  pending.done.acquire();
   if (pending.error) std::rethrow_exception(pending.error);
+}
+
+std::uint64_t SqliteStore::LogBytes() const {
+  std::error_code missing;
+  const auto bytes = std::filesystem::file_size(file_.string() + "-wal", missing);
+  return missing ? 0 : bytes;
 }
 
 void SqliteStore::CommitBatches() {

@@ -46,6 +46,7 @@ struct SqliteOptions {
   // journal stays in memory (no log beside the file), so between calls the file alone holds
   // every commit.
   bool singleThreaded = false;
+  StoreCallObserver observe;  // told of each write's commit
 };
 
 class SqliteStore : public TableStore, public RankingStore {
@@ -75,6 +76,9 @@ class SqliteStore : public TableStore, public RankingStore {
   std::optional<float> ScoreAtRank(std::string_view board, std::int64_t rank) override;
   std::vector<BoardSummary> Summaries(const std::vector<std::string>& boards, std::string_view uid,
                                       std::size_t topCount) override;
+
+  // The size of the write-ahead log's file now.
+  std::uint64_t LogBytes() const;
 
  private:
   class Statement;
@@ -128,6 +132,7 @@ class SqliteStore : public TableStore, public RankingStore {
   std::map<std::string, RankingIndex, std::less<>> boards_;
   std::uint64_t nextArrival_ = 1;
   std::unique_ptr<Connection> checkpointer_;
+  std::mutex checkpointRunning_;  // one checkpoint at a time: another's would fail at once
   std::mutex checkpointMutex_;
   std::condition_variable checkpointWake_;
   bool closing_ = false;

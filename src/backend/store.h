@@ -4,6 +4,7 @@
 // time per player on each board). Every write is atomic on its own: a crash keeps it
 // whole or not at all.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,6 +39,11 @@ struct BoardSummary {
   std::vector<float> thresholdScores;  // the scores at ThresholdRanks(count), in that order
   std::optional<Standing> standing;    // the asking player's
 };
+
+// Told of each call a store makes to what keeps its data (a commit, a round trip): the
+// store's name, how long it took and why it failed (empty when it did not). For the
+// operator's figures and log; it runs on the calling thread and must be quick.
+using StoreCallObserver = std::function<void(std::string_view store, double seconds, std::string_view failure)>;
 
 // The table part: items, the links that say which identities may write which accounts,
 // sign-ins and nicknames (SQLite or DynamoDB).

@@ -2,52 +2,66 @@
 // The backend as an HTTP service on the cloud's own wire: guest identities (identity-pool
 // JSON 1.1), signed function invocations, and the table's GetItem/PutItem (DynamoDB JSON
 // 1.0). The caller of every signed call is the identity its credentials were issued to.
-#include <atomic>
-#include <cstdint>
+// Beside the wire, the operator's GET /health, /ready and /metrics.
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "backend/backend.h"
+#include "server/http_server.h"
 #include "server/identity_pool.h"
+#include "server/metrics.h"
+#include "server/rate_limiter.h"
+#include "server/server_log.h"
 
 namespace tolvar {
 
 inline constexpr std::string_view TABLE_NAME = "tolvar";
-inline constexpr std::size_t MAX_REQUEST_BODY_BYTES = 64 * 1024;
 
 struct CloudServerOptions {
-  std::string host = "127.0.0.1";
-  int port = 8787;  // 0: any free port
-  int threads = 256;  // connections served at once
-  std::function<void(const std::string&)> log;
+  HttpServerOptions http;
+  // New guest identities (GetId) one address may ask for.
+  RateLimit newIdentities;
+  // Why the stores cannot serve now, or empty: asked by GET /ready.
+  std::function<std::string()> unready;
+  // More figures for GET /metrics: the stores' calls and gauges such as the log's size.
+  const CallFigures* storeCalls = nullptr;
+  std::vector<Gauge> gauges;
 };
 
 class CloudServer {
  public:
-  // The backend and pool must outlive the server; the backend answers calls side by side.
-  CloudServer(Backend& backend, const IdentityPool& pool, CloudServerOptions options);
+  // The backend, pool and log must outlive the server; the backend answers calls side by side.
+  CloudServer(Backend& backend, const IdentityPool& pool, ServerLog& log, CloudServerOptions options);
   ~CloudServer();
   CloudServer(const CloudServer&) = delete;
   CloudServer& operator=(const CloudServer&) = delete;
 
-  // False with one line in `error` when the address cannot be bound.
-  bool Bind(std::string& error);
-  int port() const { return port_; }
+  // False with one line in `error` when the address cannot be had.
+  bool Bind(std::string& error) { return http_.Bind(error); }
+  int port() const { return http_.port(); }
   // Serves until Stop; the requests in flight are answered before it returns.
-  void Run();
+  void Run() { http_.Run(); }
   // Safe from any thread.
-  void Stop();
+  void Stop() { http_.Stop(); }
 
  private:
-  struct Http;
+  struct Call;
+  HttpResponse Handle(HttpRequest& request);
+  HttpResponse Invoke(Call& call, const HttpRequest& request, const std::string& function);
+  HttpResponse Identity(Call& call, const HttpRequest& request, const std::string& operation);
+  HttpResponse Table(Call& call, const HttpRequest& request, const std::string& operation);
+  HttpResponse Ready();
+  HttpResponse Metrics() const;
+
   Backend& backend_;
   const IdentityPool& pool_;
+  ServerLog& log_;
   CloudServerOptions options_;
-  std::unique_ptr<Http> http_;
-  int port_ = 0;
-  std::atomic<bool> inRun_{false};
-  std::atomic<bool> stopping_{false};
+  RateLimiter identityLimiter_;
+  CallFigures calls_;
+  HttpServer http_;
 };
 
 }  // namespace tolvar

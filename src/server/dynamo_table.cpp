@@ -1,6 +1,7 @@
 #include "server/dynamo_table.h"
 
 #include <chrono>
+#include <random>
 #include <thread>
 
 #include "server/dynamo_json.h"
@@ -10,7 +11,9 @@ namespace {
 
 using nlohmann::json;
 
-constexpr int RETRIES = 4;
+constexpr int RETRIES = 5;
+constexpr int FIRST_BACKOFF_MS = 25;
+constexpr auto CALL_TIMEOUT = std::chrono::seconds(5);
 constexpr int PUT_ATTEMPTS = 8;
 constexpr int TABLE_WAITS = 100;
 constexpr const char* META_CTG = "-";
@@ -19,15 +22,14 @@ json Key(std::string_view uid, std::string_view ctg) {
   return {{"uid", {{"S", std::string(uid)}}}, {"ctg", {{"S", std::string(ctg)}}}};
 }
 
-bool Retryable(const ServiceError& error, long status) {
-  return status >= 500 || error.type == "transport" || error.type == "ThrottlingException" ||
-         error.type == "ProvisionedThroughputExceededException";
+bool Throttled(const ServiceError& error) {
+  return error.type == "ThrottlingException" || error.type == "ProvisionedThroughputExceededException" ||
+         error.type == "RequestLimitExceeded";
 }
 
 }  // namespace
 
-DynamoTable::DynamoTable(DynamoTableConfig config)
-    : config_(std::move(config)), connection_(std::make_unique<HttpConnection>(std::chrono::seconds(5))) {
+DynamoTable::DynamoTable(DynamoTableConfig config) : config_(std::move(config)) {
   if (!config_.now) {
     config_.now = [] {
       return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
@@ -40,22 +42,47 @@ DynamoTable::DynamoTable(DynamoTableConfig config)
 
 DynamoTable::~DynamoTable() = default;
 
-json DynamoTable::Call(const std::string& operation, const json& body) {
+HttpReply DynamoTable::Send(const std::string& operation, const std::string& body) {
+  std::unique_ptr<HttpConnection> connection;
+  {
+    std::lock_guard lock(mutex_);
+    if (!idle_.empty()) {
+      connection = std::move(idle_.back());
+      idle_.pop_back();
+    }
+  }
+  if (!connection) connection = std::make_unique<HttpConnection>(CALL_TIMEOUT);
+  const auto start = std::chrono::steady_clock::now();
+  HttpReply reply = PostToService(*connection, config_.address, "/",
+                                  {{"Content-Type", "application/x-amz-json-1.0"},
+                                   {"X-Amz-Target", "DynamoDB_20120810." + operation}},
+                                  body, &config_.credentials, config_.now());
+  if (config_.observe) {
+    const auto error = ErrorOf(reply);
+    const bool failed = error && (reply.status == 0 || reply.status >= 500 || Throttled(*error));
+    config_.observe("dynamodb", std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+                    failed ? operation + ": " + error->type + ": " + error->message : std::string());
+  }
   std::lock_guard lock(mutex_);
+  idle_.push_back(std::move(connection));
+  return reply;
+}
+
+json DynamoTable::Call(const std::string& operation, const json& body) {
   const std::string text = body.dump();
+  thread_local std::mt19937 random(std::random_device{}());
   for (int attempt = 0;; ++attempt) {
-    const HttpReply reply = PostToService(*connection_, config_.address, "/",
-                                          {{"Content-Type", "application/x-amz-json-1.0"},
-                                           {"X-Amz-Target", "DynamoDB_20120810." + operation}},
-                                          text, &config_.credentials, config_.now());
+    const HttpReply reply = Send(operation, text);
     const auto error = ErrorOf(reply);
     if (!error) {
       json parsed = json::parse(reply.body, nullptr, false);
       if (parsed.is_discarded()) throw DynamoError("SerializationException", operation + ": answer is not JSON");
       return parsed;
     }
-    if (attempt + 1 < RETRIES && Retryable(*error, reply.status)) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(25 << attempt));
+    if (attempt + 1 < RETRIES && (reply.status == 0 || reply.status >= 500 || Throttled(*error))) {
+      // Full jitter: servers throttled together must not all come back in the same instant.
+      const int ceiling = FIRST_BACKOFF_MS << attempt;
+      std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<int>(1, ceiling)(random)));
       continue;
     }
     throw DynamoError(error->type, operation + ": " + error->message);

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -24,6 +25,7 @@ struct DynamoTableConfig {
   std::string table = "tolvar";
   std::string metaTable = "tolvar-meta";
   std::function<std::int64_t()> now;
+  StoreCallObserver observe;  // told of each request to the service
 };
 
 class DynamoError : public std::runtime_error {
@@ -33,6 +35,8 @@ class DynamoError : public std::runtime_error {
   std::string type;
 };
 
+// Thread-safe: calls run side by side, each on a pooled connection of its own; a call
+// that the service throttles or fails inside is retried after a growing, jittered pause.
 class DynamoTable : public TableStore {
  public:
   // Creates both tables when they do not exist yet. Throws DynamoError when the service
@@ -58,9 +62,12 @@ class DynamoTable : public TableStore {
   void EnsureTable(const std::string& name);
   std::optional<nlohmann::json> MetaItem(const std::string& uid);
 
+  // One request on a connection of the pool (taken, or opened when none is idle).
+  HttpReply Send(const std::string& operation, const std::string& body);
+
   DynamoTableConfig config_;
   std::mutex mutex_;
-  std::unique_ptr<HttpConnection> connection_;
+  std::vector<std::unique_ptr<HttpConnection>> idle_;
 };
 
 }  // namespace tolvar

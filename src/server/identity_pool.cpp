@@ -131,7 +131,7 @@ Verification IdentityPool::Verify(const RequestToSign& request, std::string_view
     return Refuse("InvalidSignatureException",
                   "The request signature we calculated does not match the signature you provided.");
   }
-  return {identity, {}, {}};
+  return {identity, {}, {}, *signedAt};
 }
 
 }  // namespace tolvar

@@ -23,6 +23,7 @@ struct Verification {
   std::string identity;
   std::string errorType;
   std::string message;
+  std::int64_t signedAt = 0;  // Unix seconds: the request's signed x-amz-date
   bool ok() const { return errorType.empty(); }
 };
 

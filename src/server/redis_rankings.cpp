@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cstring>
 #include <stdexcept>
 
@@ -84,13 +85,26 @@ std::optional<RedisAddress> RedisAddress::Parse(std::string_view text) {
   return address;
 }
 
-RedisRankings::RedisRankings(RedisAddress address, std::string keyPrefix)
-    : address_(std::move(address)), prefix_(std::move(keyPrefix)) {
-  idle_.push_back(Connect());
+RedisRankings::RedisRankings(RedisAddress address, std::string keyPrefix, StoreCallObserver observe)
+    : address_(std::move(address)), prefix_(std::move(keyPrefix)), observe_(std::move(observe)) {
+  // Anything else on that port (or a Redis too old) fails here, not at the first player's call.
+  const std::string where = "redis " + address_.host + ":" + std::to_string(address_.port);
+  redisContext* context = Connect();
+  std::string failure;
+  const auto pong = RoundTrip(context, {{"PING"}}, failure);
+  if (!pong || (*pong)[0].type != REDIS_REPLY_STATUS || (*pong)[0].text != "PONG") {
+    if (pong) redisFree(context);
+    throw std::runtime_error(where + ": does not answer PING as Redis does" + (failure.empty() ? "" : " (" + failure + ")"));
+  }
+  idle_.push_back(context);
 }
 
-RedisRankings::~RedisRankings() {
+RedisRankings::~RedisRankings() { DropIdle(); }
+
+void RedisRankings::DropIdle() {
+  std::lock_guard lock(mutex_);
   for (redisContext* context : idle_) redisFree(context);
+  idle_.clear();
 }
 
 redisContext* RedisRankings::Connect() {
@@ -114,8 +128,40 @@ RedisRankings::Reply RedisRankings::Reply::Of(const redisReply* raw) {
   return reply;
 }
 
+std::optional<std::vector<RedisRankings::Reply>> RedisRankings::RoundTrip(redisContext* context,
+                                                                           const std::vector<Command>& commands,
+                                                                           std::string& failure) {
+  for (const Command& command : commands) {
+    std::vector<const char*> argv;
+    std::vector<std::size_t> lengths;
+    for (const std::string& part : command) {
+      argv.push_back(part.data());
+      lengths.push_back(part.size());
+    }
+    redisAppendCommandArgv(context, static_cast<int>(argv.size()), argv.data(), lengths.data());
+  }
+  std::vector<Reply> replies;
+  replies.reserve(commands.size());
+  for (std::size_t i = 0; i < commands.size(); ++i) {
+    void* raw = nullptr;
+    if (redisGetReply(context, &raw) != REDIS_OK || raw == nullptr) {
+      failure = "redis " + address_.host + ":" + std::to_string(address_.port) + ": " + context->errstr;
+      redisFree(context);
+      return std::nullopt;
+    }
+    replies.push_back(Reply::Of(static_cast<redisReply*>(raw)));
+    freeReplyObject(raw);
+  }
+  return replies;
+}
+
 std::vector<RedisRankings::Reply> RedisRankings::Run(const std::vector<Command>& commands) {
-  for (int attempt = 0;; ++attempt) {
+  const auto start = std::chrono::steady_clock::now();
+  const auto report = [&](std::string_view failure) {
+    if (observe_) observe_("redis", std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), failure);
+  };
+  std::string failure;
+  for (int attempt = 0; attempt < 2; ++attempt) {
     redisContext* context = nullptr;
     {
       std::lock_guard lock(mutex_);
@@ -124,43 +170,34 @@ std::vector<RedisRankings::Reply> RedisRankings::Run(const std::vector<Command>&
         idle_.pop_back();
       }
     }
-    if (context == nullptr) context = Connect();
-    for (const Command& command : commands) {
-      std::vector<const char*> argv;
-      std::vector<std::size_t> lengths;
-      for (const std::string& part : command) {
-        argv.push_back(part.data());
-        lengths.push_back(part.size());
-      }
-      redisAppendCommandArgv(context, static_cast<int>(argv.size()), argv.data(), lengths.data());
+    try {
+      if (context == nullptr) context = Connect();
+    } catch (const std::runtime_error& error) {
+      report(error.what());
+      throw;
     }
-    std::vector<Reply> replies;
-    replies.reserve(commands.size());
-    bool broken = false;
-    for (std::size_t i = 0; i < commands.size() && !broken; ++i) {
-      void* raw = nullptr;
-      if (redisGetReply(context, &raw) != REDIS_OK || raw == nullptr) {
-        broken = true;
-        break;
-      }
-      replies.push_back(Reply::Of(static_cast<redisReply*>(raw)));
-      freeReplyObject(raw);
-    }
-    if (broken) {
-      const std::string reason = context->errstr;
-      redisFree(context);
-      if (attempt == 0) continue;  // one reconnect: a restarted Redis or a dropped idle link
-      throw std::runtime_error("redis: " + reason);
+    auto replies = RoundTrip(context, commands, failure);
+    if (!replies) {
+      // A broken link (a restarted Redis, a dropped idle link) means the idle ones opened
+      // before it are likely broken too: all go, and the retry opens a fresh one.
+      DropIdle();
+      continue;
     }
     {
       std::lock_guard lock(mutex_);
       idle_.push_back(context);
     }
-    for (const Reply& reply : replies) {
-      if (reply.type == REDIS_REPLY_ERROR) throw std::runtime_error("redis: " + reply.text);
+    for (const Reply& reply : *replies) {
+      if (reply.type == REDIS_REPLY_ERROR) {
+        report(reply.text);
+        throw std::runtime_error("redis: " + reply.text);
+      }
     }
-    return replies;
+    report({});
+    return *std::move(replies);
   }
+  report(failure);
+  throw std::runtime_error(failure);
 }
 
 std::string RedisRankings::BoardKey(std::string_view board) const { return prefix_ + "{" + std::string(board) + "}"; }

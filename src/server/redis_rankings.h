@@ -27,8 +27,8 @@ struct RedisAddress {
 class RedisRankings : public RankingStore {
  public:
   // `keyPrefix` keeps several rankings apart in one Redis (tests). Throws
-  // std::runtime_error when Redis cannot be reached (needs 6.2 or later: ZADD LT).
-  RedisRankings(RedisAddress address, std::string keyPrefix);
+  // std::runtime_error when no Redis answers PING there (needs 6.2 or later: ZADD LT).
+  RedisRankings(RedisAddress address, std::string keyPrefix, StoreCallObserver observe = {});
   ~RedisRankings() override;
   RedisRankings(const RedisRankings&) = delete;
   RedisRankings& operator=(const RedisRankings&) = delete;
@@ -50,12 +50,17 @@ class RedisRankings : public RankingStore {
   using Command = std::vector<std::string>;
 
   std::vector<Reply> Run(const std::vector<Command>& commands);
+  // One round trip on one connection; nothing when the connection broke (it is freed).
+  std::optional<std::vector<Reply>> RoundTrip(redisContext* context, const std::vector<Command>& commands,
+                                              std::string& failure);
   redisContext* Connect();
+  void DropIdle();
   std::string BoardKey(std::string_view board) const;
   std::vector<RankedEntry> TopEntries(const Reply& range);
 
   RedisAddress address_;
   std::string prefix_;
+  StoreCallObserver observe_;
   // Idle connections; a call takes one (or opens one) and gives it back.
   std::mutex mutex_;
   std::vector<redisContext*> idle_;

@@ -14,10 +14,10 @@ std::string Env(const char* name) {
 }  // namespace
 
 ServerStores OpenServerStores(const std::string& storeSpec, const std::string& rankingSpec, const std::string& region,
-                              const std::string& namePrefix) {
+                              const std::string& namePrefix, const StoreCallObserver& observe) {
   ServerStores stores;
   if (storeSpec.rfind("sqlite:", 0) == 0 && storeSpec.size() > 7) {
-    stores.sqlite = std::make_unique<SqliteStore>(storeSpec.substr(7));
+    stores.sqlite = std::make_unique<SqliteStore>(storeSpec.substr(7), SqliteOptions{.observe = observe});
     stores.table = stores.sqlite.get();
   } else if (storeSpec.rfind("dynamodb:", 0) == 0) {
     const auto endpoint = Endpoint::Parse(storeSpec.substr(9));
@@ -31,6 +31,7 @@ ServerStores OpenServerStores(const std::string& storeSpec, const std::string& r
     config.address = {*endpoint, tableRegion, "dynamodb"};
     config.table = namePrefix + config.table;
     config.metaTable = namePrefix + config.metaTable;
+    config.observe = observe;
     stores.dynamo = std::make_unique<DynamoTable>(std::move(config));
     stores.table = stores.dynamo.get();
   } else {
@@ -45,9 +46,35 @@ ServerStores OpenServerStores(const std::string& storeSpec, const std::string& r
   if (rankingSpec.rfind("redis:", 0) != 0) throw std::runtime_error("--ranking " + rankingSpec + ": expected sqlite or redis:URL");
   const auto address = RedisAddress::Parse(rankingSpec.substr(6));
   if (!address) throw std::runtime_error("--ranking " + rankingSpec + ": expected redis:HOST:PORT");
-  stores.redis = std::make_unique<RedisRankings>(*address, namePrefix);
+  stores.redis = std::make_unique<RedisRankings>(*address, namePrefix, observe);
   stores.rankings = stores.redis.get();
   return stores;
 }
+
+std::string UnreadyStores(ServerStores& stores) {
+  std::string reasons;
+  try {
+    stores.table->GetItem("admin", "serviceInfo");
+  } catch (const std::exception&) {
+    reasons = "the table does not answer";
+  }
+  try {
+    stores.rankings->PlayerCount("lb1");
+  } catch (const std::exception&) {
+    reasons += std::string(reasons.empty() ? "" : "; ") + "the rankings do not answer";
+  }
+  return reasons;
+}
+
+std::vector<Gauge> StoreGauges(ServerStores& stores) {
+  std::vector<Gauge> gauges;
+  if (SqliteStore* sqlite = stores.sqlite.get()) {
+    gauges.push_back({"tolvar_sqlite_log_bytes", "Size of the SQLite write-ahead log file",
+                      [sqlite] { return static_cast<double>(sqlite->LogBytes()); }});
+  }
+  return gauges;
+}
+
+std::vector<std::string> StoreNames() { return {"sqlite", "dynamodb", "redis"}; }
 
 }  // namespace tolvar

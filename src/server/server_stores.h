@@ -7,6 +7,7 @@
 #include "backend/backend.h"
 #include "backend/sqlite_store.h"
 #include "server/dynamo_table.h"
+#include "server/metrics.h"
 #include "server/redis_rankings.h"
 
 namespace tolvar {
@@ -25,6 +26,15 @@ struct ServerStores {
 // line naming the flag or service at fault. `namePrefix` goes before every Redis key and
 // DynamoDB table name, to keep several servers (or tests) apart in one service.
 ServerStores OpenServerStores(const std::string& storeSpec, const std::string& rankingSpec, const std::string& region,
-                              const std::string& namePrefix = "");
+                              const std::string& namePrefix = "", const StoreCallObserver& observe = {});
+
+// Why the stores cannot serve now, or empty: each answers one cheap read.
+std::string UnreadyStores(ServerStores& stores);
+
+// The stores' own gauges for the operator (the SQLite log's size).
+std::vector<Gauge> StoreGauges(ServerStores& stores);
+
+// The stores' names, as their calls are counted.
+std::vector<std::string> StoreNames();
 
 }  // namespace tolvar

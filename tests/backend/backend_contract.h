@@ -4,6 +4,7 @@
 // program includes this from one of its files and instantiates it with its own ways:
 //   INSTANTIATE_TEST_SUITE_P(Ways, BackendContract, ::testing::ValuesIn(MY_WAYS),
 //                            ::testing::PrintToStringParamName());
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <latch>
@@ -450,6 +451,74 @@ TEST_P(BackendContract, ProfileSavesKeepTheNicknameTheirs) {
   EXPECT_EQ(after.value->isNkCg, 1);
 }
 
+// A save that arrives after a newer one (a late retry, a replayed signed request) must not
+// put the profile back; a record item keeps the best time, as the ranking does.
+TEST_P(BackendContract, OlderSavesAndSlowerRecordsReplaceNothingNewer) {
+  const auto now = static_cast<std::int64_t>(std::time(nullptr));
+  const Caller earlier{ALICE.identity, "", now - 200};
+  const Caller later{ALICE.identity, "", now - 100};
+  const Entity::Info start = Entity::UserToInfo(Join(ALICE, "A1"));
+  Entity::Info older = start, newer = start;
+  older.coin = 500, older.pgs = 10;
+  newer.coin = 20, newer.pgs = 40;
+  ASSERT_TRUE(backend_->PutItem(later, ToJson(newer)).ok());
+  EXPECT_EQ(backend_->PutItem(earlier, ToJson(older)).errorType, ERROR_STALE);
+  const auto kept = FromJson<Entity::Info>(backend_->GetItem(ALICE, "A1", "info").body);
+  EXPECT_EQ(kept.value->coin, 20);
+  EXPECT_EQ(kept.value->pgs, 40);
+
+  const auto recordOf = [&] { return FromJson<Entity::Record>(backend_->GetItem(ALICE, "A1", "lb7").body).value->scr; };
+  for (const float seconds : {10.0f, 99.0f}) ASSERT_TRUE(backend_->PutItem(ALICE, ToJson(Entity::Record{"A1", "lb7", "x", seconds})).ok());
+  EXPECT_EQ(recordOf(), 10.0f);
+  ASSERT_TRUE(backend_->PutItem(ALICE, ToJson(Entity::Record{"A1", "lb7", "x", 8.5f})).ok());
+  EXPECT_EQ(recordOf(), 8.5f);
+}
+
+// "admin" holds the service's own items: no player may own it or act as it.
+TEST_P(BackendContract, TheServicesUidIsNoPlayers) {
+  Join(ALICE, "A1");
+  const InvokeRequest asAdmin[] = {Func::GetUserRequest("admin", ""), Func::GetUserNameChangeRequest("admin", "Hacker"),
+                                   Func::GetScoreToCache_Record("admin", "lb1", "x", "10"),
+                                   Func::GetLeaderBoardRequest("admin", "x")};
+  for (const InvokeRequest& request : asAdmin) {
+    EXPECT_EQ(Call(ALICE, request).errorType, ERROR_ACCESS_DENIED) << request.payload;
+  }
+  EXPECT_EQ(backend_->GetItem(ALICE, "admin", "std:lb1").errorType, ERROR_ACCESS_DENIED);
+  EXPECT_EQ(backend_->PutItem(ALICE, ToJson(Entity::Record{"admin", "lb1", "x", 1.0f})).errorType, ERROR_ACCESS_DENIED);
+  EXPECT_TRUE(backend_->GetItem(ALICE, "admin", "serviceInfo").ok());
+}
+
+struct OutOfPlay {
+  const char* message;
+  std::function<void(Entity::Info&)> change;
+};
+
+TEST_P(BackendContract, ProfileNumbersNoPlayMakesAreRefused) {
+  const Entity::Info start = Entity::UserToInfo(Join(ALICE, "A1"));
+  const OutOfPlay cases[] = {
+      {"coin: expected 0 or more", [](Entity::Info& i) { i.coin = -5; }},
+      {"ham: expected 0 or more", [](Entity::Info& i) { i.ham = -1; }},
+      {"star: expected 0 or more", [](Entity::Info& i) { i.star = -1; }},
+      {"life: expected 0 to 5", [](Entity::Info& i) { i.life = 1000; }},
+      {"life: expected 0 to 5", [](Entity::Info& i) { i.life = -1; }},
+      {"pgs: expected 0 to 220", [](Entity::Info& i) { i.pgs = 221; }},
+      {"isNkCg: expected 0 or 1", [](Entity::Info& i) { i.isNkCg = 3; }},
+      {"grd: expected no more grades than stages cleared", [](Entity::Info& i) { i.pgs = 1, i.grd = "0,0,0"; }},
+      {"grd: expected grades 0 to 3 joined by \",\"", [](Entity::Info& i) { i.pgs = 2, i.grd = "0,7"; }},
+  };
+  for (const OutOfPlay& bad : cases) {
+    Entity::Info info = start;
+    bad.change(info);
+    const Answer answer = backend_->PutItem(ALICE, ToJson(info));
+    EXPECT_EQ(answer.errorType, ERROR_INVALID_REQUEST) << bad.message;
+    EXPECT_EQ(answer.errorMessage, bad.message);
+  }
+  Entity::Info edge = start;
+  edge.life = 0, edge.coin = 0, edge.pgs = 220, edge.grd = "0,1", edge.isNkCg = 1;
+  EXPECT_TRUE(backend_->PutItem(ALICE, ToJson(edge)).ok());
+  EXPECT_EQ(Join(ALICE, "A1").life, 0);
+}
+
 struct BadCall {
   const char* function;
   std::string payload;
@@ -483,6 +552,8 @@ TEST_P(BackendContract, BadInputGetsAnErrorAndChangesNothing) {
        "scr: not a time in seconds"},
       {"tolvar-score-to-cache", Func::GetScoreToCache_Record("A1", "lb1", "n", "fast").payload,
        ERROR_INVALID_REQUEST, "scr: not a time in seconds"},
+      {"tolvar-score-to-cache", Func::GetScoreToCache_Record("A1", "lb1", "n", "-0").payload, ERROR_INVALID_REQUEST,
+       "scr: not a time in seconds"},
       {"tolvar-score-to-cache", Func::GetScoreToCache_NameChange("A1", "a", "Someone", "lb1").payload,
        ERROR_INVALID_REQUEST, "newNick: not the player's nickname; tolvar-user-name-change sets it"},
       {"tolvar-user-name-change", R"({"uid":"A1","nick":["Kim"]})", ERROR_INVALID_REQUEST, "nick: expected a string"},
@@ -498,9 +569,11 @@ TEST_P(BackendContract, BadInputGetsAnErrorAndChangesNothing) {
   EXPECT_EQ(backend_->PutItem(ALICE, ToJson(badGrades)).errorType, ERROR_INVALID_REQUEST);
   Entity::Info negativeLives = Entity::UserToInfo(before);
   negativeLives.life = -1;
-  EXPECT_EQ(backend_->PutItem(ALICE, ToJson(negativeLives)).errorMessage, "life: a count of lives, never below 0");
+  EXPECT_EQ(backend_->PutItem(ALICE, ToJson(negativeLives)).errorMessage, "life: expected 0 to 5");
   EXPECT_EQ(backend_->PutItem(ALICE, R"({"uid":"A1","ctg":"info","nick":"x"})").errorMessage, "item: ham: missing key");
   EXPECT_EQ(backend_->PutItem(ALICE, R"({"uid":"A1","ctg":"secret"})").errorType, ERROR_INVALID_REQUEST);
+  EXPECT_EQ(backend_->PutItem(ALICE, R"({"uid":"A1","ctg":"lb1","nick":"x","scr":-0.0})").errorMessage,
+            "scr: not a time in seconds");
 
   EXPECT_EQ(Join(ALICE, "A1"), before);
   const json stage = Stage(ALICE, "A1", 1);

@@ -60,7 +60,7 @@ std::string ProfileItem(int coins) {
   info.nick = "Player";
   info.coin = coins;
   info.life = 5;
-  info.pgs = coins % STAGE_COUNT;
+  info.pgs = 2 + coins % (STAGE_COUNT - 1);  // three grades need two stages cleared at least
   info.grd = "0,1,3";
   return ToJson(info);
 }

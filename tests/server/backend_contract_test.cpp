@@ -19,6 +19,7 @@ std::string BackendType(const std::string& type) {
   static const std::map<std::string, std::string> TYPES = {{"AccessDeniedException", std::string(ERROR_ACCESS_DENIED)},
                                                            {"ValidationException", std::string(ERROR_INVALID_REQUEST)},
                                                            {"ResourceNotFoundException", std::string(ERROR_NOT_FOUND)},
+                                                           {"ConditionalCheckFailedException", std::string(ERROR_STALE)},
                                                            {"InternalServerError", std::string(ERROR_STORE)}};
   const auto found = TYPES.find(type);
   return found == TYPES.end() ? type : found->second;
@@ -42,6 +43,7 @@ class HttpBackend : public BackendUnderTest {
   Answer PutItem(const Caller& caller, const std::string& itemJson) override {
     return Answered(Client(caller).PutItem(itemJson));
   }
+
   // The operator's tool writes them beside the server, which reads them when it starts.
   void SetThresholds(int stage, const std::vector<float>& thresholds) override {
     Backend(*service_->stores->table, *service_->stores->rankings, *setup_.signIn, setup_.config).SetThresholds(stage, thresholds);
@@ -71,11 +73,15 @@ class HttpBackend : public BackendUnderTest {
     service_->server = std::make_unique<RunningServer>(*service_->stores->table, *service_->stores->rankings, setup_.config, setup_.signIn,
                                                        service_->secret);
   }
+  // The caller's player, signing at the caller's time when it has one.
   BlockingCloud& Client(const Caller& caller) {
+    signingTime_ = caller.signedAt;
     auto& client = clients_[caller.identity];
     if (!client) {
-      client = std::make_unique<BlockingCloud>(*CloudEndpoints::ForServer(service_->server->url(), TEST_POOL),
-                                               setup_.folder / (caller.identity + ".identity"));
+      client = std::make_unique<BlockingCloud>(
+          *CloudEndpoints::ForServer(service_->server->url(), TEST_POOL), setup_.folder / (caller.identity + ".identity"),
+          std::chrono::seconds(10),
+          [this] { return signingTime_ != 0 ? signingTime_ : static_cast<std::int64_t>(std::time(nullptr)); });
     }
     return *client;
   }
@@ -97,6 +103,7 @@ class HttpBackend : public BackendUnderTest {
   BackendSetup setup_;
   std::shared_ptr<Service> service_;
   std::map<std::string, std::unique_ptr<BlockingCloud>> clients_;
+  std::int64_t signingTime_ = 0;
 };
 
 BackendWay Direct(const char* name, const StoreKind& kind) {

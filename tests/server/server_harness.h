@@ -93,9 +93,8 @@ class RunningServer {
       : backend_(table, rankings, signIn != nullptr ? *signIn : noSignIn_, std::move(config)),
         pool_(std::string(TEST_POOL), std::move(secret), [this] { return clock.load(); }) {
     CloudServerOptions options;
-    options.port = 0;
-    options.threads = 64;
-    server_ = std::make_unique<CloudServer>(backend_, pool_, options);
+    options.http.port = 0;
+    server_ = std::make_unique<CloudServer>(backend_, pool_, log_, options);
     std::string error;
     if (!server_->Bind(error)) throw std::runtime_error(error);
     thread_ = std::thread([this] { server_->Run(); });
@@ -112,6 +111,7 @@ class RunningServer {
 
  private:
   NoSignIn noSignIn_;
+  ServerLog log_{[](const std::string&) {}};
   Backend backend_;
   IdentityPool pool_;
   std::unique_ptr<CloudServer> server_;

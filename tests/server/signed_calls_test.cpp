@@ -170,6 +170,7 @@ TEST_F(SignedCallsTest, TableCallsOnTheWireActForTheSignedIdentityOnly) {
 
   Entity::Info info = Entity::UserToInfo(*user.value);
   info.coin = 321;
+  info.pgs = 2;
   info.grd = "0,2";
   const CloudAnswer saved = alice->PutItem(ToJson(info));
   ASSERT_TRUE(saved.ok) << saved.error;
@@ -215,7 +216,7 @@ TEST_F(SignedCallsTest, MalformedRequestsGetTheServiceErrorAndTheServerGoesOn) {
       {"garbage authorization", "/2015-03-31/functions/tolvar-user/invocations", {{"Authorization", "AWS4-HMAC-SHA256 ,,=="}},
        "{}", 403, "IncompleteSignatureException"},
       {"body too large", "/2015-03-31/functions/tolvar-user/invocations", {},
-       std::string(MAX_REQUEST_BODY_BYTES + 1, 'x'), 413, ""},
+       std::string(HttpLimits{}.maxBodyBytes + 1, 'x'), 413, ""},
       {"header too large", "/", {{"X-Amz-Target", std::string(20000, 'y')}}, "{}", 0, ""},
       {"unknown path", "/nothing", {}, "{}", 404, ""},
   };

@@ -1,5 +1,7 @@
 #include "board/power_up.h"
 
+#include <cctype>
+
 #include "board/all_levels.h"
 #include "board/block.h"
 #include "board/level.h"
@@ -31,8 +33,15 @@ void SetImageColor(GameObject& object, Color c) {
   if (auto* image = object.Get<Image>()) image->color = c;
 }
 
-void SetBlockColor(Block& block, Color c) {
-  if (auto* picture = block.gameObject().Get<PictureRenderer>()) picture->color = c;
+// The picked block is tinted red as a whole, the digit drawn in its picture too: while it is
+// picked its digit is written over the picture, so the player still reads which it is.
+void MarkPicked(Block& block, bool picked) {
+  if (auto* picture = block.gameObject().Get<PictureRenderer>()) picture->color = picked ? PowerUp::kPickedBlockColor : MessageColor::white;
+  if (!GameManager::_instance || !GameManager::_instance->useSprites || !block.level) return;  // the meshes carry it
+  const std::string& value = block.level->TileAt({block.x, block.y}).currentValue;
+  const bool digit = value.size() == 1 && std::isdigit(static_cast<unsigned char>(value[0]));
+  for (GameObject* text : {block.letterText, block.shadowText})
+    if (auto* mesh = text ? text->Get<TextMesh>() : nullptr) mesh->text = picked && digit ? value : "";
 }
 
 // Power-ups act, as drags do, only while the stage runs; what changes the grid waits, too,
@@ -194,7 +203,7 @@ void PowerUp::EndPowerUp() {
   Gm().powerUp = nullptr;
   SetImageColor(gameObject(), MessageColor::white);
   if (type == SWITCH && fromBlock) {
-    SetBlockColor(*fromBlock, MessageColor::white);
+    MarkPicked(*fromBlock, false);
     fromBlock = nullptr;
   }
 }
@@ -224,12 +233,12 @@ void PowerUp::BombPowerUp(Tile& t) {
 
 void PowerUp::SwitchPowerUp(Block& block) {
   if (!fromBlock) {
-    SetBlockColor(block, kPickedBlockColor);
+    MarkPicked(block, true);
     fromBlock = &block;
     return;
   }
   if (fromBlock == &block) {
-    SetBlockColor(block, MessageColor::white);
+    MarkPicked(block, false);
     fromBlock = nullptr;
     return;
   }

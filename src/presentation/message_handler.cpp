@@ -16,14 +16,30 @@ MessageHandler::~MessageHandler() {
 void MessageHandler::Fields(FieldTable& t) {
   t("messageText", messageText);
   t("backgroundImage", backgroundImage);
+  t("stageSpot", stageSpot);
 }
 
-void MessageHandler::Awake() { _instance = this; }
+void MessageHandler::Awake() {
+  _instance = this;
+  if (backgroundImage && backgroundImage->rect) ownPosition_ = backgroundImage->rect->anchoredPosition;
+}
+
+// The box is centred in its canvas, which covers the screen as every canvas does.
+void MessageHandler::Place() {
+  if (!backgroundImage || !backgroundImage->rect) return;
+  Vec2 position = ownPosition_;
+  if (stageSpot && scene().IsDrawn(*stageSpot)) {
+    const Vec2 spot = scene().CanvasRectOf(*stageSpot).Center();
+    position = {spot.x - kCanvasWidth / 2, spot.y - kCanvasHeight / 2};
+  }
+  backgroundImage->rect->anchoredPosition = position;
+}
 
 void MessageHandler::ShowMessage(const std::string& text, float duration, Color c) {
   if (text == prevText) return;
   fade_.reset();  // the message now showing stops wherever it is
   prevText = text;
+  Place();
   if (auto* label = messageText ? messageText->Get<TextLabel>() : nullptr) label->text = text;
   fade_ = std::make_unique<Routine>(scene().routines(), Fade(duration, c));
   fade_->Start();

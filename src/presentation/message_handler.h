@@ -6,6 +6,7 @@
 
 #include "platform/behaviour.h"
 #include "platform/color.h"
+#include "platform/math.h"
 #include "platform/routine.h"
 
 namespace tolvar {
@@ -34,10 +35,16 @@ class MessageHandler : public BehaviourOf<MessageHandler> {
   GameObject* messageText = nullptr;      // the label
   GameObject* backgroundImage = nullptr;  // behind it, black at a fraction of its opacity
   std::string prevText;                   // the message on screen; empty when none is
+  // Where a message stands while this object is drawn (the play screen's band over the hint
+  // strip, clear of every board); elsewhere it keeps its own place.
+  GameObject* stageSpot = nullptr;
 
  private:
   Task Fade(float duration, Color c);
   void Paint(Color c, float t);
+  void Place();
+
+  Vec2 ownPosition_{};
 
   std::unique_ptr<Routine> fade_;
 };

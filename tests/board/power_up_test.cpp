@@ -116,11 +116,14 @@ TEST_F(PowerUpTest, PickingTheSameBlockTwicePutsItBackAndKeepsTheSwap) {
   PowerUp& swap = Button(PowerUp::SWITCH);
   swap.OnClick();
   Block& one = Letter(level, '1');
+  const auto digitShown = [&] { return one.letterText->Get<TextMesh>()->text; };
   TapAt(one.gameObject().WorldPosition());
   EXPECT_EQ(BlockColor(one), PowerUp::kPickedBlockColor);
+  EXPECT_EQ(digitShown(), "1") << "the red tint hides the picture's own digit";
   EXPECT_EQ(swap.fromBlock, &one);
   TapAt(one.gameObject().WorldPosition());
   EXPECT_EQ(BlockColor(one), (Color{1, 1, 1, 1}));
+  EXPECT_EQ(digitShown(), "");
   EXPECT_EQ(swap.fromBlock, nullptr);
   EXPECT_EQ(gm().powerUp, &swap);
   EXPECT_EQ(gm().user.swt, 0);

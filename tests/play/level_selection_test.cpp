@@ -2,7 +2,11 @@
 // button by progress and grades, the stars of a grade that fell, and the next stage.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include "board/level.h"
+#include "game/panels.h"
 #include "menu_scene.h"
 #include "platform/components.h"
 
@@ -40,6 +44,30 @@ TEST_F(LevelSelectionTest, TheGridHoldsTwentyButtonsWithEvenRows) {
   const Rect last = scene().CanvasRectOf(Button(19).gameObject());
   const Rect whole = scene().CanvasRectOf(*levels().gridParent);
   EXPECT_NEAR(last.y - whole.y, grid.spacing.y, 0.01);
+}
+
+// The page's own header sits below the menu's top bar, which is drawn over it: nothing of
+// the bar's lives, coins and stars overlaps the Back button or the title, and a tap on Back
+// reaches it.
+TEST_F(LevelSelectionTest, TheHeaderStandsClearOfTheTopBar) {
+  Scene& scene = this->scene();
+  SetShown(gm().introUi, false);  // over everything until start-up is done
+  SetShown(gm().levelSelectionUi, true);
+  GameObject& back = *gm().levelSelectionUi->Find("Header/Back");
+  const auto overlap = [](const Rect& a, const Rect& b) {
+    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+  };
+  std::vector<const GameObject*> barParts;
+  const std::function<void(const GameObject&)> collect = [&](const GameObject& o) {
+    if (o.Get<Image>() || o.Get<TextLabel>()) barParts.push_back(&o);
+    for (const auto& child : o.children()) collect(*child);
+  };
+  for (const auto& child : gm().menuUi->Find("GameObject/TOP")->children()) collect(*child);
+  for (const GameObject* part : {&back, gm().levelSelectionUi->Find("Header/Title")})
+    for (const GameObject* barPart : barParts)
+      EXPECT_FALSE(overlap(scene.ScreenRectOf(*part), scene.ScreenRectOf(*barPart)))
+          << part->Path() << " under " << barPart->Path();
+  EXPECT_EQ(scene.HitTest(scene.ScreenRectOf(back).Center()).button, back.Get<tolvar::Button>());
 }
 
 TEST_F(LevelSelectionTest, ButtonsShowProgressAndBestGrades) {

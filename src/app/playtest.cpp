@@ -298,6 +298,15 @@ std::string PlaytestRunner::WhyNotClickable(GameObject& object, const Button& bu
 }
 
 std::optional<Vec2> PlaytestRunner::PressPoint(GameObject& object, std::string& why, Vec2 share) const {
+  if (object.rect && !object.Get<Button>() && object.Get<InputField>()) {  // a tap gives it the focus
+    if (const std::string hidden = HiddenReason(object); !hidden.empty())
+      return (why = object.Path() + " is " + hidden, std::nullopt);
+    const Vec2 point = PointIn(scene_.ScreenRectOf(object), share);
+    if (const Scene::Hit hit = scene_.HitTest(point); hit.interfaceObject != &object)
+      return (why = object.Path() + (hit.interfaceObject ? " is covered by " + hit.interfaceObject->Path() : " is not under a press"),
+              std::nullopt);
+    return point;
+  }
   if (object.rect) {
     const Button* button = object.Get<Button>();
     if (!button) return (why = object.Path() + " has no button", std::nullopt);
@@ -585,9 +594,10 @@ Verdict PlaytestRunner::Perform(const ScriptCommand& c) {
       std::string why;
       return Drag(*found.object, c.direction, c.units, why) ? Verdict::Hold() : Verdict::Not(why);
     }
-    case Verb::Back: {
+    case Verb::Back:
+    case Verb::Enter: {
       InputFrame input;
-      input.backKeyDown = true;
+      (c.verb == Verb::Back ? input.backKeyDown : input.submit) = true;
       Frame(input);
       return Verdict::Hold();
     }

@@ -54,6 +54,7 @@ const std::map<std::string, Verb, std::less<>>& VerbsByWord() {
       {"tap", Verb::Tap},
       {"drag", Verb::Drag},
       {"back", Verb::Back},
+      {"enter", Verb::Enter},
       {"type", Verb::Type},
       {"call", Verb::Call},
       {"call-on", Verb::CallOn},
@@ -220,6 +221,7 @@ struct Parser {
         return args.size() < 3 || SecondsAt(2, true, "the distance", c.units);
       }
       case Verb::Back:
+      case Verb::Enter:
       case Verb::Solve:
       case Verb::Background:
       case Verb::Foreground:

@@ -47,7 +47,7 @@ enum class Verb {
   // Setup
   Lang, DeviceId, ClockStart, Seed, Setting, User, Thresholds, Record, ServerVersion,
   // Running
-  Frames, Wait, Until, ClockForward, Tap, Drag, Back, Type, Call, CallOn,
+  Frames, Wait, Until, ClockForward, Tap, Drag, Back, Enter, Type, Call, CallOn,
   CloudFail, CloudHold, CloudRelease, Ad, Solve, Screenshot, Background, Foreground,
   // Checks
   ExpectShown, ExpectHidden, ExpectText, ExpectClickable, ExpectUnclickable, ExpectField,

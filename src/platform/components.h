@@ -86,12 +86,13 @@ struct Outline : Component {
   float distance = 2;
 };
 
-// A text the player types. Its child label "Text" shows what is typed and its child
-// "Placeholder" shows while nothing is.
+// A text the player types. Its child label "Text" shows what is typed (with a caret after it
+// while the field has the focus) and its child "Placeholder" shows while nothing is.
 struct InputField : Component {
   std::string text;
   int characterLimit = 0;  // in characters; 0: none
   bool focused = false;    // keys go here (set by the scene when pressed)
+  std::string submit;      // a sibling button that Return presses, as a tap would; "" for none
   // Sets the text, cut to the limit, and shows it.
   void SetText(const std::string& value);
   // Typed characters appended, `erase` characters taken off the end.

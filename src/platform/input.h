@@ -22,11 +22,13 @@ struct InputFrame {
   // the back key, and the scene takes it as an erase while a field has the focus.
   std::string text;
   int erase = 0;
+  bool submit = false;  // Return: the focused field's submit button is pressed
   void Clear() {
     pointer.clear();
     backKeyDown = false;
     text.clear();
     erase = 0;
+    submit = false;
   }
 };
 

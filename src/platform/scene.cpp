@@ -60,6 +60,7 @@ void Scene::Step(float deltaSeconds, const InputFrame& input) {
   time.unscaledDeltaTime = deltaSeconds;
   time.deltaTime = deltaSeconds * time.timeScale;
   time.time += time.deltaTime;
+  time.unscaledTime += deltaSeconds;
   ++time.frameCount;
   routines_.BeginFrame();
 
@@ -310,6 +311,10 @@ void Scene::DispatchInput(const InputFrame& input) {
     focusedInput_->Type(input.text, input.erase);
     if (input.erase > 0) backKeyDown_ = false;  // Backspace edits the field
   }
+  if (focusedInput_ && input.submit && !focusedInput_->submit.empty())
+    if (GameObject* panel = focusedInput_->gameObject().parent())
+      if (GameObject* target = panel->Find(focusedInput_->submit))
+        if (Button* button = target->Get<Button>(); button && Answers(*button)) Click(*button);
   if (backKeyDown_ && services_.isAndroidBackKey)
     if (Button* back = TopPanelBackButton()) {
       backKeyDown_ = false;  // answered: the game does not see it
@@ -375,6 +380,10 @@ void Scene::Press(Vec2 screen) {
   }
 }
 
+bool Scene::Answers(const Button& button) const {
+  return button.interactable && GroupInteractable(button.gameObject()) && IsDrawn(button.gameObject());
+}
+
 void Scene::Click(Button& button) {
   GameObject& context = button.gameObject();
   for (const std::string& call : std::vector<std::string>(button.onClick)) {
@@ -390,8 +399,7 @@ void Scene::Release(Vec2 screen) {
   if (Button* button = pressedButton_) {
     pressedButton_ = nullptr;
     button->pressed = false;
-    if (HitTest(screen).button == button && button->interactable && GroupInteractable(button->gameObject()) &&
-        IsDrawn(button->gameObject())) {
+    if (HitTest(screen).button == button && Answers(*button)) {
       Click(*button);
     }
   }

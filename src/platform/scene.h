@@ -46,6 +46,7 @@ struct FrameTime {
   float unscaledDeltaTime = 0;
   float timeScale = 1;
   double time = 0;              // scaled seconds since the scene started
+  double unscaledTime = 0;      // seconds since the scene started, held game or not
   long frameCount = 0;
   int targetFrameRate = 30;
 };
@@ -123,6 +124,7 @@ class Scene {
   void Focus(InputField* field);
   void Release(Vec2 screen);
   void Click(Button& button);  // what a tap on it does
+  bool Answers(const Button& button) const;  // clickable, in a clickable group, drawn
   Button* TopPanelBackButton() const;
   static std::vector<Behaviour*> BehavioursOf(const GameObject& object);
   void RunStarts();

@@ -177,6 +177,7 @@ bool BuildBuiltin(GameObject& o, const std::string& type, const json& props, con
     each([&](const std::string& k, const json& v, const std::string& at) {
       if (k == "text") c.text = Str(v, at);
       else if (k == "characterLimit") c.characterLimit = int(Num(v, at));
+      else if (k == "submit") c.submit = Str(v, at);
       else return false;
       return true;
     });

@@ -11,6 +11,7 @@ namespace tolvar {
 namespace {
 
 constexpr int kFinalBadge = 3;
+constexpr float kBadgeDrop = 44;  // below the gauge line, clear of the hint strip
 
 bool BoardAtRest() {
   const Level* board = AllLevels::_instance ? AllLevels::_instance->currentLevel : nullptr;
@@ -30,7 +31,24 @@ void GameManager::setGradeAndStart() {
     if (at) SetBadgePos(gradeBadgeList[k], *at);
     else SetShown(gradeBadgeList[k], false);
   }
+  StaggerBadges();
   if (!thresholds.empty() && gradeCheckRoutine) gradeCheckRoutine->Start();
+}
+
+void GameManager::StaggerBadges() {
+  if (!timeGauge || !timeGauge->rect) return;
+  std::vector<GameObject*> shown;
+  std::vector<float> centres;
+  for (GameObject* badge : gradeBadgeList)
+    if (IsShown(badge) && badge->rect) {
+      shown.push_back(badge);
+      centres.push_back(badge->rect->anchoredPosition.x);
+    }
+  if (shown.empty()) return;
+  const float line = timeGauge->rect->anchoredPosition.y;
+  const float width = shown.front()->rect->sizeDelta.x;
+  const std::vector<bool> dropped = play::DroppedBadges(centres, width);
+  for (size_t k = 0; k < shown.size(); ++k) shown[k]->rect->anchoredPosition.y = dropped[k] ? line - kBadgeDrop : line;
 }
 
 void GameManager::SetBadgePos(GameObject* obj, float percentile) {
@@ -63,6 +81,7 @@ Task GameManager::CheckGrade() {
           for (size_t k = 0; k < gradeBadgeList.size(); ++k)
             if (static_cast<int>(k) != nowGrade) SetShown(gradeBadgeList[k], false);
           if (nowGrade < static_cast<int>(gradeBadgeList.size())) SetBadgePos(gradeBadgeList[static_cast<size_t>(nowGrade)], 1);
+          StaggerBadges();
           if (Image* gauge = ImageOf(timeGauge)) gauge->fillAmount = 1;
           SetTimeGaugeColor(nowGrade);
         }

@@ -30,6 +30,13 @@ std::optional<float> BadgePercentile(const Thresholds& thresholds, int k, float 
   return threshold / finalRecord;
 }
 
+std::vector<bool> DroppedBadges(const std::vector<float>& centres, float badgeWidth) {
+  std::vector<bool> dropped(centres.size(), false);
+  for (size_t k = 1; k < centres.size(); ++k)
+    dropped[k] = std::abs(centres[k] - centres[k - 1]) < badgeWidth && !dropped[k - 1];
+  return dropped;
+}
+
 float TimeBonusSeconds(int longAxis) { return longAxis > 9 ? 20.f : 10.f; }
 
 bool OffersBonus(int longAxis) { return longAxis > 7; }

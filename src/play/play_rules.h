@@ -22,6 +22,11 @@ int GradeAt(const Thresholds& thresholds, float gameTime);
 // none when the board has no threshold k (the badge is hidden).
 std::optional<float> BadgePercentile(const Thresholds& thresholds, int k, float finalRecord);
 
+// Badges of close thresholds would cover each other: given the centres of the shown badges
+// along the gauge, in grade order, which ones drop below it. One that overlaps the badge
+// before it drops, unless that one dropped already; each keeps its place along the gauge.
+std::vector<bool> DroppedBadges(const std::vector<float>& centres, float badgeWidth);
+
 // Free seconds before the graded clock: 20 on boards whose long axis exceeds 9, else 10.
 float TimeBonusSeconds(int longAxis);
 // Only boards whose long axis exceeds 7 offer the bonus.

@@ -152,6 +152,26 @@ TEST_F(InputRoutingTest, TheBackKeyPressesTheTopPanelsBackControlOnly) {
   }
 }
 
+// Return in a focused field presses the button it names, as a tap would: not when that
+// button is locked, and not when no field has the focus.
+TEST_F(InputRoutingTest, ReturnInAFieldPressesItsSubmitButton) {
+  Load(R"({"objects": [{"name": "UI", "components": [{"type": "Canvas"}], "children": [
+    {"name": "Field", "rect": {"size": [400, 100], "pos": [0, 300]}, "components": [{"type": "InputField", "submit": "Go"}]},
+    {"name": "Go", "rect": {"size": [200, 100], "pos": [0, -300]},
+     "components": [{"type": "Button", "onClick": ["Clicker.Click"]}, {"type": "Clicker"}]}
+  ]}]})");
+  InputFrame enter;
+  enter.submit = true;
+  Frame(enter);
+  EXPECT_THAT(EventLog(), IsEmpty()) << "no field has the focus";
+  Tap({270, 330});  // the field
+  Frame(enter);
+  EXPECT_THAT(EventLog(), ElementsAre("click Go"));
+  Object("UI/Go").Get<Button>()->interactable = false;
+  Frame(enter);
+  EXPECT_THAT(EventLog(), ElementsAre("click Go"));
+}
+
 TEST_F(InputRoutingTest, AClickNeedsTheReleaseOnTheSameButton) {
   Load(R"({"objects": [)" + CanvasWith("UI", ButtonAtCentre("Go")) + "]}");
   Pointer(PointerPhase::Down, kCentre);

@@ -76,6 +76,23 @@ TEST(Badge, SitsWhereTheDrainingGaugeStandsAtItsThreshold) {
   }
 }
 
+TEST(Badge, OneThatWouldCoverTheOneBeforeDropsBelowTheGauge) {
+  struct Case {
+    std::vector<float> centres;
+    std::vector<bool> dropped;
+  };
+  const Case cases[] = {
+      {{300, 100, -100, -360}, {false, false, false, false}},  // far apart
+      {{300, 100, 60, -360}, {false, false, true, false}},      // 2 and 3 close
+      {{300, 280, 260, -360}, {false, true, false, false}},     // three close: they alternate
+      {{100, 100}, {false, true}},                              // equal thresholds
+      {{100}, {false}},
+      {{}, {}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(DroppedBadges(c.centres, 72), c.dropped) << ::testing::PrintToString(c.centres);
+}
+
 TEST(Bonus, LengthAndOfferFollowTheLongAxis) {
   struct Case {
     int longAxis;

@@ -135,6 +135,39 @@ TEST_F(SceneRendererTest, NothingUnderAnOpaqueFullViewBackdropIsDrawn) {
   }
 }
 
+// A focused field shows a caret after what is typed (in the middle of an empty one), and
+// it blinks; an unfocused field shows none.
+TEST_F(SceneRendererTest, AFocusedFieldShowsABlinkingCaretAfterItsText) {
+  Load(R"({"objects": [{"name": "UI", "components": [{"type": "Canvas"}], "children": [
+    {"name": "Field", "rect": {"size": [800, 200]}, "components": [{"type": "InputField"}], "children": [
+      {"name": "Text", "rect": {"stretch": true}, "components": [{"type": "Text", "fontSize": 80, "color": "#FFFFFF"}]}]}
+  ]}]})");
+  auto& field = *scene_.root().Find("UI/Field")->Get<InputField>();
+  // White pixels in the row through the field's middle, right of the screen's centre line.
+  const auto whiteColumnsRightOfCentre = [](const PngPicture& p) {
+    int count = 0;
+    for (int x = 272; x < 470; ++x) count += Near(p.At(x, 480), {1, 1, 1, 1}, 0.3f) ? 1 : 0;
+    return count;
+  };
+  EXPECT_EQ(whiteColumnsRightOfCentre(*Draw()), 0) << "no focus, no caret";
+  field.focused = true;
+  EXPECT_GT(whiteColumnsRightOfCentre(*Draw()), 0) << "the caret of an empty field stands in its middle";
+  scene_.time.unscaledTime = 0.7;
+  EXPECT_EQ(whiteColumnsRightOfCentre(*Draw()), 0) << "and blinks";
+  scene_.time.unscaledTime = 0;
+  field.text = "ab";
+  scene_.root().Find("UI/Field/Text")->Get<TextLabel>()->text = "ab";
+  const auto rightmostWhite = [](const PngPicture& p) {
+    int last = 0;
+    for (int x = 270; x < 470; ++x)
+      if (Near(p.At(x, 480), {1, 1, 1, 1}, 0.3f)) last = x;
+    return last;
+  };
+  const int withCaret = rightmostWhite(*Draw());
+  field.focused = false;
+  EXPECT_GT(withCaret, rightmostWhite(*Draw()) + 2) << "the caret stands after the glyphs";
+}
+
 TEST_F(SceneRendererTest, UnknownPictureDrawsThePlainShapeAndWarnsOnce) {
   Load(R"({"objects": [
     {"name": "Cell", "components": [{"type": "PictureRenderer", "picture": "Letters/no_such_block", "color": "#00FFFF"}]}

@@ -22,6 +22,14 @@ float Scatter(int i) {  // a fixed pseudo-random value in 0..1 per particle
   return v - std::floor(v);
 }
 
+// Where an empty label's text would stand: the caret of an empty field goes there.
+Rect NoGlyphsIn(const TextLabel& label, const Rect& rect) {
+  const float x = label.align == TextAlign::Left    ? rect.x
+                  : label.align == TextAlign::Right ? rect.x + rect.w
+                                                    : rect.x + rect.w / 2;
+  return {x, rect.y + rect.h / 2, 0, 0};
+}
+
 float WorldRotation(const GameObject& o) {
   float degrees = 0;
   for (const GameObject* p = &o; p; p = p->parent()) degrees += p->localRotation;
@@ -152,11 +160,14 @@ void SceneDrawer::DrawInterface(const Scene& scene, const GameObject& o, float a
   const bool clips = o.Get<ScrollView>() != nullptr;
   const bool drawsImage = image && image->enabled;
   const bool drawsLabel = label && label->enabled && !label->text.empty();
+  const InputField* field = o.parent() ? o.parent()->Get<InputField>() : nullptr;
+  const bool drawsCaret = label && label->enabled && field && field->focused && o.name() == "Text";
   const bool drawsEffect = effect && effect->IsPlaying();
-  if (drawsImage || drawsLabel || drawsEffect || clips) {
+  if (drawsImage || drawsLabel || drawsCaret || drawsEffect || clips) {
     const Rect rect = scene.ScreenRectOf(o);
     if (drawsImage) DrawImage(scene, o, *image, rect, alpha, rotation);
-    if (drawsLabel) DrawLabel(o, *label, rect, alpha, scale);
+    const Rect glyphs = drawsLabel ? DrawLabel(o, *label, rect, alpha, scale) : Rect{};
+    if (drawsCaret) DrawCaret(scene, *label, rect, drawsLabel ? glyphs : NoGlyphsIn(*label, rect), alpha);
     if (drawsEffect) {
       const float pixelsPerUnit = scene.screenSize.y / (2 * scene.camera.orthographicSize);
       DrawParticles(*effect, {rect.x + rect.w / 2, rect.y + rect.h / 2}, pixelsPerUnit, alpha);
@@ -186,9 +197,9 @@ void SceneDrawer::DrawImage(const Scene& scene, const GameObject& o, const Image
   DrawPicture(&o, picture, rect, color, alpha, rotation, border, image.fillMethod, image.fillAmount);
 }
 
-void SceneDrawer::DrawLabel(const GameObject& o, const TextLabel& label, const Rect& rect, float alpha, float scale) {
+Rect SceneDrawer::DrawLabel(const GameObject& o, const TextLabel& label, const Rect& rect, float alpha, float scale) {
   const LabelBox box = LabelBoxOf(label, rect, scale, canvasToPixels_);
-  if (box.pixelSize == 0) return;
+  if (box.pixelSize == 0) return {};
   const int px = box.pixelSize;
   TextStyle style;
   style.color = label.color;
@@ -204,7 +215,7 @@ void SceneDrawer::DrawLabel(const GameObject& o, const TextLabel& label, const R
     style.outlineColor = label.outlineColor;
   }
   const TextBox* text = target_->SetText(label.text, px, label.bold, int(box.width), int(box.height), label.align, style);
-  if (!text || ClippedAway()) return;
+  if (!text || ClippedAway()) return {};
   // Placed by the glyphs' box; the outline and shadow reach outside it.
   const float w = float(text->width - 2 * text->margin - style.shadow) * scale;
   const float h = float(text->height - 2 * text->margin - style.shadow) * scale;
@@ -214,6 +225,17 @@ void SceneDrawer::DrawLabel(const GameObject& o, const TextLabel& label, const R
   const float y = rect.y + (rect.h - h) / 2;
   const float margin = float(text->margin) * scale;
   target_->DrawText(*text, x - margin, y - margin, scale, alpha);
+  return {x, y, w, h};
+}
+
+void SceneDrawer::DrawCaret(const Scene& scene, const TextLabel& label, const Rect& rect, const Rect& glyphs,
+                            float alpha) {
+  constexpr double kBlinkSeconds = 0.5;
+  if (std::fmod(scene.time.unscaledTime, 2 * kBlinkSeconds) >= kBlinkSeconds || ClippedAway()) return;
+  const float height = std::min(rect.h, label.fontSize * canvasToPixels_ * 1.1f);
+  const float width = std::max(2.f, label.fontSize * canvasToPixels_ / 12);
+  const Rect bar{glyphs.x + glyphs.w + width, rect.y + (rect.h - height) / 2, width, height};
+  DrawPicture(&label, target_->ShapePicture(Shape::Rectangle), bar, label.color, alpha, 0, 0, FillMethod::None, 1);
 }
 
 void SceneDrawer::DrawParticles(const ParticleEffect& effect, Vec2 centre, float pixelsPerUnit, float alpha) {

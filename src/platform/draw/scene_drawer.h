@@ -22,7 +22,10 @@ class SceneDrawer {
   void DrawInterface(const Scene& scene, const GameObject& object, float alpha, float scale, float rotation);
   void DrawImage(const Scene& scene, const GameObject& object, const Image& image, const Rect& rect, float alpha,
                  float rotation);
-  void DrawLabel(const GameObject& object, const TextLabel& label, const Rect& rect, float alpha, float scale);
+  // Returns where its glyphs went (no width when nothing was drawn).
+  Rect DrawLabel(const GameObject& object, const TextLabel& label, const Rect& rect, float alpha, float scale);
+  // The text cursor of a focused field, after its glyphs, blinking.
+  void DrawCaret(const Scene& scene, const TextLabel& label, const Rect& rect, const Rect& glyphs, float alpha);
   void DrawParticles(const ParticleEffect& effect, Vec2 centre, float pixelsPerUnit, float alpha);
   // `color` tints the picture; `fade` (the enclosing groups' opacity) may change every frame.
   void DrawPicture(const void* owner, const Picture& picture, const Rect& rect, Color color, float fade,

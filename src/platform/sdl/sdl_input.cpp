@@ -21,6 +21,7 @@ void SdlInput::Handle(const SDL_Event& event, const ViewRect& view, float pixelS
         const SDL_Scancode key = event.key.keysym.scancode;
         if (key == SDL_SCANCODE_ESCAPE || key == SDL_SCANCODE_BACKSPACE || key == SDL_SCANCODE_AC_BACK)
           frame_.backKeyDown = true;
+        if (key == SDL_SCANCODE_RETURN || key == SDL_SCANCODE_KP_ENTER) frame_.submit = true;
       }
       // Held Backspace repeats as an erase; the scene takes it so while a field has the focus.
       if (event.key.keysym.scancode == SDL_SCANCODE_BACKSPACE) ++frame_.erase;

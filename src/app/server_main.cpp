@@ -40,6 +40,8 @@ constexpr const char* USAGE = R"(usage: tolvar-server [flags]
   --new-players-rate R      new identities and new accounts one address may make each
                             second (default 1; 0: no limit) ...
   --new-players-burst B     ... after a first B at once (default 100)
+  --web DIR                 also serve the web build's site in DIR (build/web/site), whose
+                            page then plays on this backend
   --help                    this text
 Beside the cloud's wire it answers GET /health, /ready (the stores answer) and /metrics
 (Prometheus text). It logs one line per event on standard error. SIGTERM or SIGINT stop
@@ -59,7 +61,7 @@ int main(int argc, char** argv) {
   using namespace tolvar;
   std::string error;
   const auto line = CommandLine::Parse(std::vector<std::string>(argv + 1, argv + argc),
-                                       {"--listen", "--store", "--ranking", "--pool", "--secret-file", "--threads",
+                                       {"--listen", "--store", "--ranking", "--pool", "--secret-file", "--threads", "--web",
                                         "--max-connections", "--connections-per-address", "--request-timeout", "--new-players-rate",
                                         "--new-players-burst"},
                                        {"--help"}, error);
@@ -126,6 +128,11 @@ int main(int argc, char** argv) {
     options.unready = [&stores] { return UnreadyStores(stores); };
     options.storeCalls = &storeCalls;
     options.gauges = StoreGauges(stores);
+    std::optional<WebSite> site;
+    if (line->Has("--web")) {
+      site.emplace(line->Value("--web"), pool.poolId());
+      options.webSite = &*site;
+    }
     NoSignIn verifier;
     Backend backend(*stores.table, *stores.rankings, verifier, config);
     CloudServer server(backend, pool, log, options);

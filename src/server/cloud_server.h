@@ -13,6 +13,7 @@
 #include "server/identity_pool.h"
 #include "server/metrics.h"
 #include "server/rate_limiter.h"
+#include "server/web_site.h"
 #include "server/server_log.h"
 
 namespace tolvar {
@@ -28,6 +29,8 @@ struct CloudServerOptions {
   // More figures for GET /metrics: the stores' calls and gauges such as the log's size.
   const CallFigures* storeCalls = nullptr;
   std::vector<Gauge> gauges;
+  // The web build's site, served beside the backend on GET; null: none.
+  const WebSite* webSite = nullptr;
 };
 
 class CloudServer {

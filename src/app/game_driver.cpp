@@ -5,6 +5,7 @@
 #include "app/playtest_game.h"
 #include "board/all_levels.h"
 #include "game/game_manager.h"
+#include "game/panels.h"
 #include "play/level_button.h"
 #include "play/ranking.h"
 
@@ -21,8 +22,6 @@ InputFrame Pointer(std::initializer_list<PointerEvent> events) {
   input.pointer = events;
   return input;
 }
-
-GameObject* Under(GameObject* panel, const char* path) { return panel ? panel->Find(path) : nullptr; }
 
 }  // namespace
 
@@ -47,13 +46,13 @@ void GameDriver::Wait(double seconds) {
   RunUntil([] { return false; }, seconds);
 }
 
-bool GameDriver::IsShown(const GameObject* object) {
+bool GameDriver::IsVisible(const GameObject* object) {
   return object && !object->destroyed() && object->activeInHierarchy();
 }
 
 std::string GameDriver::WhyNotClickable(GameObject* object) const {
   if (!object) return "missing";
-  if (!IsShown(object)) return object->Path() + " is hidden";
+  if (!IsVisible(object)) return object->Path() + " is hidden";
   const Button* button = object->Get<Button>();
   if (!button) return object->Path() + " has no button";
   Scene& scene = app_.scene();
@@ -129,11 +128,11 @@ bool GameDriver::AnswerDialogs() {
   GameManager* game = GameManager::_instance;
   if (!game) return false;
   std::string why;
-  if (IsShown(game->lostDataUi)) {
+  if (IsVisible(game->lostDataUi)) {
     ++dialogsAnswered_;
     return TapNow(Under(game->lostDataUi, "GameObject/Panel/Quit"), why);
   }
-  if (!IsShown(game->networkErrorUi)) return false;
+  if (!IsVisible(game->networkErrorUi)) return false;
   ++dialogsAnswered_;
   const GameObject* label = Under(game->networkErrorUi, "GameObject/Panel/ErrorMessageBox/Text");
   const std::string message = label && label->Get<TextLabel>() ? label->Get<TextLabel>()->text : "";
@@ -150,15 +149,15 @@ bool GameDriver::ReachMenu(std::string& why) {
 bool GameDriver::AtLevelSelection() const {
   const GameManager& game = gm();
   const Canvas* menuCanvas = game.menuUi ? game.menuUi->Get<Canvas>() : nullptr;
-  return !IsShown(game.gameUi) && IsShown(game.levelSelectionUi) && (!menuCanvas || menuCanvas->enabled) &&
-         !IsShown(game.networkErrorUi) && !IsShown(game.lostDataUi);
+  return !IsVisible(game.gameUi) && IsVisible(game.levelSelectionUi) && (!menuCanvas || menuCanvas->enabled) &&
+         !IsVisible(game.networkErrorUi) && !IsVisible(game.lostDataUi);
 }
 
 bool GameDriver::OpenRanking(int stageIndex, std::string& why) {
   GameManager& game = gm();
   GameObject& root = app_.scene().root();
-  if (!IsShown(game.levelSelectionUi)) {
-    if (!TapUntil(root.Find(kPlayButton), [&] { return IsShown(game.levelSelectionUi); }, 2, why))
+  if (!IsVisible(game.levelSelectionUi)) {
+    if (!TapUntil(root.Find(kPlayButton), [&] { return IsVisible(game.levelSelectionUi); }, 2, why))
       return (why = "level selection did not open: " + why, false);
   }
   AllLevels& levels = *AllLevels::_instance;
@@ -172,9 +171,9 @@ bool GameDriver::OpenRanking(int stageIndex, std::string& why) {
   const size_t button = static_cast<size_t>(stageIndex % GameManager::STAGE_NUM_PER_PAGE);
   if (button >= levels.levelButtons.size()) return (why = "the grid has no button " + std::to_string(button), false);
   if (!TapUntil(&levels.levelButtons[button]->gameObject(),
-                [&] { return IsShown(game.rankingUi) && Ranking::_instance->selectedLevelIndex == stageIndex; }, 2, why))
+                [&] { return IsVisible(game.rankingUi) && Ranking::_instance->selectedLevelIndex == stageIndex; }, 2, why))
     return (why = "the ranking screen of stage " + std::to_string(stageIndex + 1) + " did not open (" + why + "; " +
-                  (IsShown(game.rankingUi) ? "stage " + std::to_string(Ranking::_instance->selectedLevelIndex + 1) + " opened"
+                  (IsVisible(game.rankingUi) ? "stage " + std::to_string(Ranking::_instance->selectedLevelIndex + 1) + " opened"
                                            : std::string("nothing opened")) +
                   ", progress " + std::to_string(game.user.pgs) + ")",
             false);
@@ -184,17 +183,17 @@ bool GameDriver::OpenRanking(int stageIndex, std::string& why) {
 bool GameDriver::StartPlay(std::string& why) {
   GameManager& game = gm();
   if (!TapUntil(Under(game.rankingUi, "Area/Container/StartBtn"),
-                [&] { return IsShown(game.outOfLifeUi) || (IsShown(game.gameUi) && game.isReady && game.isStart); }, 10,
+                [&] { return IsVisible(game.outOfLifeUi) || (IsVisible(game.gameUi) && game.isReady && game.isStart); }, 10,
                 why))
     return (why = "the start signal did not finish: " + why, false);
-  if (IsShown(game.outOfLifeUi)) return (why = "no life to start with", false);
+  if (IsVisible(game.outOfLifeUi)) return (why = "no life to start with", false);
   return true;
 }
 
 bool GameDriver::WaitForClear(std::string& why) {
   GameManager& game = gm();
   // A given-up save may already have led back.
-  if (RunUntil([&] { return IsShown(game.winPanel) || IsShown(game.themeClear) || AtLevelSelection(); }, 3))
+  if (RunUntil([&] { return IsVisible(game.winPanel) || IsVisible(game.themeClear) || AtLevelSelection(); }, 3))
     return true;
   why = "no clear popup after the solution";
   return false;
@@ -206,15 +205,15 @@ bool GameDriver::LeaveClear(std::string& why) {
   GameObject* themeBack = Under(game.themeClear, "Image/NextButton");
   const bool ready = RunUntil(
       [&] {
-        return AtLevelSelection() || (IsShown(game.winPanel) && WhyNotClickable(back).empty()) ||
-               IsShown(game.themeClear);
+        return AtLevelSelection() || (IsVisible(game.winPanel) && WhyNotClickable(back).empty()) ||
+               IsVisible(game.themeClear);
       },
       60);
   if (!ready) return (why = quit() ? "the game quit" : "the clear popup stayed locked for 60 s", false);
   // Only the stage clear popup tells, by unlocking, that the result is saved.
-  lastClearSaved_ = IsShown(game.winPanel) && !AtLevelSelection();
+  lastClearSaved_ = IsVisible(game.winPanel) && !AtLevelSelection();
   if (AtLevelSelection()) return true;
-  if (IsShown(game.themeClear)) {
+  if (IsVisible(game.themeClear)) {
     // Its way back is not locked while the result is saved; a player reads it for a while.
     Wait(2);
     if (quit()) return (why = "the game quit", false);

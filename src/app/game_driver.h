@@ -39,7 +39,9 @@ class GameDriver {
   bool RunUntil(const std::function<bool()>& done, double seconds);
   void Wait(double seconds);
 
-  static bool IsShown(const GameObject* object);
+  // Seen by the player: there, switched on and under switched-on parents all the way up
+  // (panels.h's IsShown asks only about the object's own switch).
+  static bool IsVisible(const GameObject* object);
   // Why a press at the object's centre would not click its button; empty when it would.
   std::string WhyNotClickable(GameObject* object) const;
   // A press and a release at the button's centre, in two frames, once no error dialog is open.

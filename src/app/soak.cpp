@@ -18,6 +18,7 @@
 #include "board/power_up.h"
 #include "board/tile.h"
 #include "game/game_manager.h"
+#include "game/panels.h"
 #include "records/stages.h"
 #include "platform/file_settings_store.h"
 #include "platform/temporary_folder.h"
@@ -34,9 +35,6 @@ constexpr const char* kDeviceId = "soak-device";
 constexpr int kDaySeconds = 86400;
 constexpr int kProgressEvery = 20;
 constexpr int kPlaysPerStage = 8;  // attempts per stage before the run counts as stuck
-
-bool Shown(const GameObject* o) { return GameDriver::IsShown(o); }
-GameObject* Under(GameObject* panel, const char* path) { return panel ? panel->Find(path) : nullptr; }
 
 struct Figures {
   int cleared = 0, plays = 0, faults = 0, dialogs = 0, closed = 0, restarts = 0, leaves = 0, timeOuts = 0,
@@ -139,7 +137,7 @@ Choice Soak::AnswerDialog(const std::string& message) {
   ++f_.dialogs;
   const bool load = message.rfind("Failed to get", 0) == 0;
   // Giving up a save only where the game offers it as losing the result: on a clear popup.
-  const bool onClear = Shown(gm().winPanel) || Shown(gm().themeClear);
+  const bool onClear = GameDriver::IsVisible(gm().winPanel) || GameDriver::IsVisible(gm().themeClear);
   const bool close = load ? Chance(0.15) : onClear && Chance(0.3);
   f_.closed += close;
   return close ? Choice::Close : Choice::Retry;
@@ -192,8 +190,8 @@ bool Soak::WaitForLives() {
 
 bool Soak::StartFromRanking(bool& started) {
   std::string why;
-  if (!d().StartPlay(why) && !Shown(gm().outOfLifeUi)) return Stuck(why);
-  started = !Shown(gm().outOfLifeUi);
+  if (!d().StartPlay(why) && !GameDriver::IsVisible(gm().outOfLifeUi)) return Stuck(why);
+  started = !GameDriver::IsVisible(gm().outOfLifeUi);
   return true;
 }
 
@@ -215,7 +213,7 @@ bool Soak::TimeOut(bool& goOn) {
   ++f_.timeOuts;
   std::string why;
   GameManager& g = gm();
-  if (!d().RunUntil([&] { return Shown(g.gameExtentionUi); }, g.finalRecord + 10))
+  if (!d().RunUntil([&] { return GameDriver::IsVisible(g.gameExtentionUi); }, g.finalRecord + 10))
     return Stuck("no time-out offer after the final record of " + std::to_string(g.finalRecord) + " s");
   goOn = true;
   if (g.user.coin >= GameManager::GAME_EXTENTION_REQUIRE_COIN_AMOUNT && Chance(0.5)) {
@@ -228,7 +226,7 @@ bool Soak::TimeOut(bool& goOn) {
   }
   const int lives = g.user.life;
   if (!d().Tap(Under(g.gameExtentionUi, "Frame/Close"), why)) return Stuck("refuse the extension: " + why);
-  if (!d().RunUntil([&] { return Shown(g.failedPanel); }, 2)) return Stuck("no failure popup");
+  if (!d().RunUntil([&] { return GameDriver::IsVisible(g.failedPanel); }, 2)) return Stuck("no failure popup");
   if (g.user.life != lives - 1) return Violated("a failure with " + std::to_string(lives) + " lives left " +
                                                 std::to_string(g.user.life));
   if (g.user.life > 0 && Chance(0.5)) {
@@ -255,7 +253,7 @@ bool Soak::UsePowerUp() {
   ++f_.powerUps;
   std::string why;
   if (!d().Tap(button.object, why)) return Stuck("power-up: " + why);
-  if (Shown(gm().boosterShop)) {
+  if (GameDriver::IsVisible(gm().boosterShop)) {
     GameObject* page = Under(gm().boosterShop, mix ? "GameObject/Panel/Mix/BuyButton" : "GameObject/Panel/Clock/BuyButton");
     if (Chance(0.7)) {
       ++f_.purchases;
@@ -291,7 +289,7 @@ bool Soak::FinishClear() {
 bool Soak::ClaimDailyReward() {
   std::string why;
   GameObject& root = app_->scene().root();
-  if (Shown(gm().levelSelectionUi) &&
+  if (GameDriver::IsVisible(gm().levelSelectionUi) &&
       !d().Tap(root.Find("Menu/GameObject/LevelSelection/Header/Back"), why))
     return Stuck("back to main: " + why);
   if (!d().Tap(root.Find("Menu/GameObject/BOTTOM/Daily/Button"), why)) return Stuck("daily reward: " + why);
@@ -299,10 +297,10 @@ bool Soak::ClaimDailyReward() {
   if (GameObject* get = Under(popup, "Container/Get"); d().WhyNotClickable(get).empty()) {
     ++f_.dailyRewards;
     if (!d().Tap(get, why)) return Stuck("claim the daily reward: " + why);
-    if (GameObject* final = root.Find("DailyFinal"); Shown(final) && !d().Tap(Under(final, "Container/Close"), why))
+    if (GameObject* final = root.Find("DailyFinal"); GameDriver::IsVisible(final) && !d().Tap(Under(final, "Container/Close"), why))
       return Stuck("close the final reward: " + why);
   }
-  if (Shown(popup) && !d().Tap(Under(popup, "Container/Close"), why)) return Stuck("close the daily reward: " + why);
+  if (GameDriver::IsVisible(popup) && !d().Tap(Under(popup, "Container/Close"), why)) return Stuck("close the daily reward: " + why);
   d().Wait(0.5);
   return true;
 }

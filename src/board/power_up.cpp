@@ -15,6 +15,8 @@ namespace tolvar {
 
 namespace {
 
+constexpr Behaviour::ChildPath kShopPanel{"boosterShop", "GameObject/Panel"};
+
 constexpr float kGuideSeconds = 2, kShopMessageSeconds = 1;
 constexpr const char* kTypeNames[] = {"HAMMER", "CLOCK", "SWITCH", "MIX"};
 
@@ -66,6 +68,8 @@ void ConnectBoardTaps() {
 }
 
 }  // namespace
+
+std::vector<Behaviour::ChildPath> GameManager::PowerUpPaths() { return {kShopPanel}; }
 
 void PowerUp::Fields(FieldTable& t) {
   t("kind", typeName_);  // "type" names the component in a scene file
@@ -189,7 +193,7 @@ void PowerUp::OpenBoosterShop() {
     if (auto* canvas = shop->Get<Canvas>()) canvas->enabled = true;
     shop->SetActive(true);
     if (Sound()) Sound()->PlayOpenPopup();
-    gm.SetClipAndPlay(shop->Find("GameObject/Panel"), "PopupShow");
+    gm.SetClipAndPlay(&gm.ChildAt(kShopPanel), "PopupShow");
   }
   scene().services().analytics->LogEvent("view_item", "item_id", GetItemId(type));
 }

@@ -14,6 +14,8 @@ namespace {
 constexpr float kClaimedAlpha = 1, kNextAlpha = 125.f / 255, kLaterAlpha = 0;
 const Color kOutlineColor{1, 0.8f, 0.1f, 1};
 constexpr int kFinalDay = DailyReward::DAILY_REWARD_MAX_COUNT - 1;
+constexpr Behaviour::ChildPath kGetButton{"", "Container/Get"};
+constexpr Behaviour::ChildPath kDays{"", "Container/Frame"};  // one cell per day
 
 void AddPrize(Entity::User& user, int day) {
   switch (day) {
@@ -50,7 +52,7 @@ void SetCheckAlpha(GameObject* check, float alpha, bool white) {
 void DailyReward::Fields(FieldTable& t) { t("finalRewardUi", finalRewardUi); }
 
 std::vector<Behaviour::ChildPath> DailyReward::ChildPaths() const {
-  return {{"", "Container/Get"}, {"", "Container/Frame"}};
+  return {kGetButton, kDays};
 }
 
 void DailyReward::OpenDailyReward() {
@@ -75,14 +77,11 @@ void DailyReward::SetCheck() {
     settings.SetInt(DAILY_REWARD_INDEX_KEY, 0);
     settings.SetInt(DAILY_REWARD_TIME_KEY, now);
   }
-  if (GameObject* get = gameObject().Find("Container/Get"))
-    if (auto* button = get->Get<Button>()) button->interactable = available;
+  SetClickable(&ChildAt(kGetButton), available);
 
   const int next = settings.GetInt(DAILY_REWARD_INDEX_KEY, 0);
-  GameObject* frame = gameObject().Find("Container/Frame");
-  if (!frame) return;
   int day = 0;
-  for (const auto& cell : frame->children()) {
+  for (const auto& cell : ChildAt(kDays).children()) {
     if (day < next) {
       SetOutline(cell->Child("Bg"), false);
       SetCheckAlpha(cell->Child("Check"), kClaimedAlpha, true);

@@ -41,9 +41,6 @@ std::vector<Behaviour::ChildPath> GameManager::EconomyPaths() {
       {"outOfLifeUi", "Container/Free Lives"},
       {"outOfLifeUi", "Container/Buy full"},
       {"coinShopUi", "GameObject/Panel/Scroll/Viewport/Contents/FreeCoin"},
-      {"starRewardUi", "Container/Frame/icon"},
-      {"starRewardUi", "Container/Frame/Amount"},
-      {"starRewardUi", "Container/Frame/Title"},
   };
 }
 

@@ -19,6 +19,10 @@ constexpr int kCoinRewardAmount = 100;
 constexpr std::array<std::string (MultiText::*)() const, kRewardTypeCount> kRewardTitles = {
     &MultiText::Coin, &MultiText::Hammer, &MultiText::Clock, &MultiText::Swap, &MultiText::Mix};
 
+constexpr Behaviour::ChildPath kRewardIcon{"starRewardUi", "Container/Frame/icon"};
+constexpr Behaviour::ChildPath kRewardAmount{"starRewardUi", "Container/Frame/Amount"};
+constexpr Behaviour::ChildPath kRewardTitle{"starRewardUi", "Container/Frame/Title"};
+
 // The balance a reward type adds to: coins, hammer, clock, swap, mix.
 int32_t& RewardBalance(Entity::User& user, int rewardType) {
   std::array<int32_t*, kRewardTypeCount> balances = {&user.coin, &user.ham, &user.clk, &user.swt, &user.mix};
@@ -27,21 +31,19 @@ int32_t& RewardBalance(Entity::User& user, int rewardType) {
 
 }  // namespace
 
+std::vector<Behaviour::ChildPath> GameManager::StarRewardPaths() { return {kRewardIcon, kRewardAmount, kRewardTitle}; }
+
 void GameManager::ShowStarReward() {
   if (user.star < STAR_REWARD_REQUIRE_AMOUNT || IsShown(starRewardUi)) {
     economy::Message(economy::Text(&MultiText::StarRewardRequire), 2, MessageColor::white);
     return;
   }
-  RandomRange* random = scene().services().random;
-  rewardType = random ? random->Range(0, kRewardTypeCount) : kCoinRewardType;
+  rewardType = scene().services().random->Range(0, kRewardTypeCount);
   rewardAmount = rewardType == kCoinRewardType ? kCoinRewardAmount : 1;
-  if (starRewardUi) {
-    if (GameObject* icon = starRewardUi->Find("Container/Frame/icon"))
-      if (auto* image = icon->Get<Image>(); image && rewardType < static_cast<int>(rewardIconList.size()))
-        image->picture = rewardIconList[static_cast<size_t>(rewardType)];
-    SetLabel(starRewardUi->Find("Container/Frame/Amount"), "X " + std::to_string(rewardAmount));
-    SetLabel(starRewardUi->Find("Container/Frame/Title"), economy::Text(kRewardTitles[static_cast<size_t>(rewardType)]));
-  }
+  if (auto* image = ChildAt(kRewardIcon).Get<Image>(); image && rewardType < static_cast<int>(rewardIconList.size()))
+    image->picture = rewardIconList[static_cast<size_t>(rewardType)];
+  SetLabel(&ChildAt(kRewardAmount), "X " + std::to_string(rewardAmount));
+  SetLabel(&ChildAt(kRewardTitle), economy::Text(kRewardTitles[static_cast<size_t>(rewardType)]));
   SetShown(starRewardUi, true);
 }
 

@@ -87,16 +87,13 @@ void GameManager::Fields(FieldTable& t) {
 }
 
 std::vector<Behaviour::ChildPath> GameManager::ChildPaths() const {
-  std::vector<ChildPath> paths = {
-      {"startFlag", "Text"},
-      {"introLoadingBar", "Gauge"},
-  };
-  for (const ChildPath& label : MultiLanguageLabelPaths()) paths.push_back(label);
-  for (const ChildPath& path : OnlinePaths()) paths.push_back(path);
-  for (const ChildPath& path : StagePlayPaths()) paths.push_back(path);
-  for (const ChildPath& path : EconomyPaths()) paths.push_back(path);
-  for (const ChildPath& path : SignInPaths()) paths.push_back(path);
-  for (const ChildPath& path : SettingPaths()) paths.push_back(path);
+  std::vector<ChildPath> paths;
+  for (auto subject : {&FrameLoopPaths, &MultiLanguageLabelPaths, &StartupPaths, &ErrorDialogPaths, &StagePlayPaths,
+                       &StageClearPaths, &StageFailurePaths, &LevelSelectionPaths, &EconomyPaths, &SignInPaths,
+                       &StarRewardPaths, &SettingPaths, &PowerUpPaths}) {
+    const std::vector<ChildPath> part = subject();
+    paths.insert(paths.end(), part.begin(), part.end());
+  }
   return paths;
 }
 

@@ -32,6 +32,21 @@ class GameManager : public BehaviourOf<GameManager> {
 
   void Fields(FieldTable& t) override;
   std::vector<ChildPath> ChildPaths() const override;
+  // Each subject's part of ChildPaths: the children it looks up, as the constants its lookups
+  // use, in the file of the lookups.
+  static std::vector<ChildPath> FrameLoopPaths();
+  static std::vector<ChildPath> MultiLanguageLabelPaths();
+  static std::vector<ChildPath> StartupPaths();
+  static std::vector<ChildPath> ErrorDialogPaths();
+  static std::vector<ChildPath> SignInPaths();
+  static std::vector<ChildPath> StagePlayPaths();
+  static std::vector<ChildPath> StageClearPaths();
+  static std::vector<ChildPath> StageFailurePaths();
+  static std::vector<ChildPath> LevelSelectionPaths();
+  static std::vector<ChildPath> EconomyPaths();  // the popups' parts the scene wires
+  static std::vector<ChildPath> StarRewardPaths();
+  static std::vector<ChildPath> SettingPaths();
+  static std::vector<ChildPath> PowerUpPaths();
   void Awake() override;
   void Start() override;
   void Update(float deltaTime) override;
@@ -169,15 +184,14 @@ class GameManager : public BehaviourOf<GameManager> {
   bool IsReturningToMenu() const { return isReturningToMenu_; }
   void ShowLostLifeUi(bool isShow);
 
-  // The scene objects the stage play looks up, for the scene check.
-  static std::vector<ChildPath> StagePlayPaths();
   // The analytics event of a play begun; only stages that offer the bonus count theirs.
   void LogLevelStart(int levelIndex, const std::string& levelName);
 
  private:
   void ServeBackKey();
   void StopStartSignal();
-  void RunStars(GameObject* popup);
+  // The stars of the clear popup shown: the stage clear's, or the theme clear's.
+  void RunStars(bool isStageClear);
   // The clear popups' exits: locked from the clear until its own profile save succeeds,
   // and again once the way back to the menu has begun.
   void SetClearExitsClickable(bool clickable);
@@ -256,8 +270,6 @@ class GameManager : public BehaviourOf<GameManager> {
   void OpenLostDataPopup(const std::string& errorType);
   // From a clear until its own profile save succeeds (or the player gives the result up).
   bool IsClearSaving() const { return clearInSaving_.has_value(); }
-  // The scene objects the online operations look up, for the scene check.
-  static std::vector<ChildPath> OnlinePaths();
 
  private:
   // One profile save travels at a time, so an older snapshot never lands after a newer one.
@@ -324,9 +336,8 @@ class GameManager : public BehaviourOf<GameManager> {
   void GetStarReward();
   void CloseStarReward();
 
-  // Economy fields for the scene, and the child paths it looks up, for the scene check.
+  // Economy fields for the scene.
   void EconomyFields(FieldTable& t);
-  static std::vector<ChildPath> EconomyPaths();
 
  private:
   void ShowLifeRemainTime(const std::string& text);
@@ -337,8 +348,6 @@ class GameManager : public BehaviourOf<GameManager> {
   // ---- Presentation ----
   // Writes the localized captions of the panels; once, in the controller's start-up.
   void SetMultiLanguageLabel();
-  // The captions it writes, as child paths for the scene check.
-  static std::vector<ChildPath> MultiLanguageLabelPaths();
 
   // ---- Sign-in ----
   std::string nickInput;  // the nickname being sent: the input field's text at the confirm
@@ -354,7 +363,6 @@ class GameManager : public BehaviourOf<GameManager> {
   void CloseNameChange();
   void ChangeNick();
   void ChangeNickTask();
-  static std::vector<ChildPath> SignInPaths();
 
  private:
   void SetNickButtonsClickable(bool clickable);
@@ -380,7 +388,6 @@ class GameManager : public BehaviourOf<GameManager> {
   void CloseExitPopup();  // the quit prompt's Cancel and a tap outside its frame
   void MoreGame();
   void ShellFields(FieldTable& t);
-  static std::vector<ChildPath> SettingPaths();
 };
 
 }  // namespace tolvar

@@ -1,6 +1,7 @@
 #pragma once
-// Null-safe helpers for the scene objects a controller refers to: a scene built for one
-// subject's tests lacks the panels of the others, and nothing should crash on them.
+// Helpers for the scene objects a controller refers to, null-safe for its fields: a scene
+// built for one subject's tests lacks the panels of the others. The children the code looks
+// up under them are reached through Behaviour::ChildAt, which the scene check stands behind.
 #include <string>
 
 #include "platform/components.h"

@@ -13,10 +13,15 @@ namespace tolvar {
 
 namespace {
 
-constexpr const char* kMessagePath = "GameObject/Panel/ErrorMessageBox/Text";
-constexpr const char* kRetryPath = "GameObject/Panel/Retry";
-constexpr const char* kClosePath = "GameObject/Panel/Close";
-constexpr const char* kQuitPath = "GameObject/Panel/Quit";
+using Child = Behaviour::ChildPath;
+
+constexpr Child kErrorMessage{"networkErrorUi", "GameObject/Panel/ErrorMessageBox/Text"};
+constexpr Child kErrorRetry{"networkErrorUi", "GameObject/Panel/Retry"};
+constexpr Child kErrorClose{"networkErrorUi", "GameObject/Panel/Close"};
+constexpr Child kLostDataMessage{"lostDataUi", "GameObject/Panel/ErrorMessageBox/Text"};
+constexpr Child kLostDataQuit{"lostDataUi", "GameObject/Panel/Quit"};
+constexpr Child kLostDataQuitCaption{"lostDataUi", "GameObject/Panel/Quit/Text"};
+constexpr Child kLostDataBack{"lostDataUi", "GameObject/Panel/Close"};
 
 void PlayClosePopup() {
   Cue(&SoundManager::PlayClosePopup);
@@ -26,9 +31,8 @@ void PlayOpenPopup() {
 }
 
 // The button's actions, after removing those of earlier openings.
-Button* ButtonAt(GameObject* dialog, const char* path) {
-  GameObject* object = dialog ? dialog->Find(path) : nullptr;
-  Button* button = object ? object->Get<Button>() : nullptr;
+Button* ButtonAt(GameManager& gm, const Child& child) {
+  Button* button = gm.ChildAt(child).Get<Button>();
   if (button) button->RemoveAllListeners();
   return button;
 }
@@ -45,14 +49,18 @@ bool IsSaveType(const std::string& errorType) {
 
 }  // namespace
 
+std::vector<Behaviour::ChildPath> GameManager::ErrorDialogPaths() {
+  return {kErrorMessage, kErrorRetry, kErrorClose, kLostDataMessage, kLostDataQuit, kLostDataQuitCaption, kLostDataBack};
+}
+
 void GameManager::OpenNetworkErrorPopup(const std::string& errorType) {
-  Button* retry = ButtonAt(networkErrorUi, kRetryPath);
+  Button* retry = ButtonAt(*this, kErrorRetry);
   Add(retry, [this] {
     SetShown(networkErrorUi, false);
     PlayClosePopup();
     if (IsShown(gameUi)) ResumePlay();
   });
-  Button* close = ButtonAt(networkErrorUi, kClosePath);
+  Button* close = ButtonAt(*this, kErrorClose);
   Add(close, PlayClosePopup);
 
   struct Kind {
@@ -89,8 +97,7 @@ void GameManager::OpenNetworkErrorPopup(const std::string& errorType) {
     Add(close, kind.close);
   }
   if (message.empty()) WriteLog(scene(), LogLevel::Error, "network error of unknown type \"" + errorType + "\"");
-  SetLabel(networkErrorUi ? networkErrorUi->Find(kMessagePath) : nullptr,
-                  message + "\nPlease check the network status.");
+  SetLabel(&ChildAt(kErrorMessage), message + "\nPlease check the network status.");
 
   SetShown(lostDataUi, false);
   SetShown(networkErrorUi, true);
@@ -99,13 +106,13 @@ void GameManager::OpenNetworkErrorPopup(const std::string& errorType) {
 }
 
 void GameManager::OpenLostDataPopup(const std::string& errorType) {
-  Button* confirm = ButtonAt(lostDataUi, kQuitPath);
-  Button* back = ButtonAt(lostDataUi, kClosePath);
+  Button* confirm = ButtonAt(*this, kLostDataQuit);
+  Button* back = ButtonAt(*this, kLostDataBack);
   Add(back, [this, errorType] { OpenNetworkErrorPopup(errorType); });
   if (IsSaveType(errorType)) {
-    GameObject* message = lostDataUi ? lostDataUi->Find(kMessagePath) : nullptr;
+    GameObject* message = &ChildAt(kLostDataMessage);
     SetLabel(message, "Then the game result is lost.\nAre you sure?");
-    GameObject* caption = lostDataUi ? lostDataUi->Find(std::string(kQuitPath) + "/Text") : nullptr;
+    GameObject* caption = &ChildAt(kLostDataQuitCaption);
     SetLabel(caption, "GoToMain");
     Add(confirm, [this] {
       // Giving up: the rest of the saving chain is not sent again.

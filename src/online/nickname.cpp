@@ -17,9 +17,9 @@ namespace tolvar {
 namespace {
 
 
-constexpr const char* kConfirmPath = "GameObject/Panel/ChangeName";
-constexpr const char* kClosePath = "GameObject/Panel/Close";
-constexpr const char* kInputPath = "GameObject/Panel/InputField";
+constexpr Behaviour::ChildPath kConfirm{"nameChangeUi", "GameObject/Panel/ChangeName"};
+constexpr Behaviour::ChildPath kClose{"nameChangeUi", "GameObject/Panel/Close"};
+constexpr Behaviour::ChildPath kInput{"nameChangeUi", "GameObject/Panel/InputField"};
 constexpr const char* kPleaseWait = "Please wait..";
 constexpr int kNickMin = 4, kNickMax = 12;
 
@@ -65,16 +65,13 @@ void GameManager::CloseNameChange() {
   SetCanvas(settingUi, true);
   SetShown(settingUi, true);
   SetNickButtonsClickable(true);
-  if (GameObject* field = nameChangeUi ? nameChangeUi->Find(kInputPath) : nullptr)
-    if (auto* input = field->Get<InputField>()) input->SetText("");
+  if (auto* input = ChildAt(kInput).Get<InputField>()) input->SetText("");
   SetCanvas(nameChangeUi, false);
   SetShown(nameChangeUi, false);
 }
 
 void GameManager::SetNickButtonsClickable(bool clickable) {
-  for (const char* path : {kConfirmPath, kClosePath})
-    if (GameObject* object = nameChangeUi ? nameChangeUi->Find(path) : nullptr)
-      if (auto* button = object->Get<Button>()) button->interactable = clickable;
+  for (const Behaviour::ChildPath& button : {kConfirm, kClose}) SetClickable(&ChildAt(button), clickable);
 }
 
 void GameManager::ChangeNick() {
@@ -82,8 +79,7 @@ void GameManager::ChangeNick() {
     if (MultiText::lm) ShowWhite(MultiText::lm->AlreadyNickChange(), 2);
     return;
   }
-  GameObject* field = nameChangeUi ? nameChangeUi->Find(kInputPath) : nullptr;
-  const InputField* input = field ? field->Get<InputField>() : nullptr;
+  const InputField* input = ChildAt(kInput).Get<InputField>();
   const std::string entered = input ? input->text : "";
   const int length = Utf16Length(entered);
   if (length < kNickMin || length > kNickMax) {
@@ -143,7 +139,7 @@ void GameManager::ReloadLeaderBoardAfterNickChange(const std::string& resultMess
 }
 
 std::vector<Behaviour::ChildPath> GameManager::SignInPaths() {
-  return {{"nameChangeUi", kConfirmPath}, {"nameChangeUi", kClosePath}, {"nameChangeUi", kInputPath}};
+  return {kConfirm, kClose, kInput};
 }
 
 }  // namespace tolvar

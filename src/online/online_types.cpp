@@ -23,17 +23,4 @@ void RegisterOnline(BehaviourTypes&, Operations& operations) {
   operations.Add("OpenLostDataPopup", &G::OpenLostDataPopup);
 }
 
-std::vector<Behaviour::ChildPath> GameManager::OnlinePaths() {
-  return {
-      {"updateUi", "GameObject/Panel/Small bg/CurrentVersionLabel"},
-      {"updateUi", "GameObject/Panel/Small bg/LastestVersionLabel"},
-      {"networkErrorUi", "GameObject/Panel/ErrorMessageBox/Text"},
-      {"networkErrorUi", "GameObject/Panel/Retry"},
-      {"networkErrorUi", "GameObject/Panel/Close"},
-      {"lostDataUi", "GameObject/Panel/ErrorMessageBox/Text"},
-      {"lostDataUi", "GameObject/Panel/Quit/Text"},
-      {"lostDataUi", "GameObject/Panel/Close"},
-  };
-}
-
 }  // namespace tolvar

@@ -21,6 +21,8 @@ namespace {
 constexpr const char* kStoredFacebookIdKey = "facebookId";
 constexpr const char* kPlayStorePage = "https://play.google.com/store/apps/details?id=com.tolvar.game";
 constexpr float kIntroAfterVersion = 0.33f, kIntroAfterUser = 0.66f, kIntroAfterStages = 1.5f;
+constexpr Behaviour::ChildPath kCurrentVersionLabel{"updateUi", "GameObject/Panel/Small bg/CurrentVersionLabel"};
+constexpr Behaviour::ChildPath kLatestVersionLabel{"updateUi", "GameObject/Panel/Small bg/LastestVersionLabel"};
 
 class DeviceOf : public DeviceIdSource {
  public:
@@ -39,6 +41,8 @@ std::optional<float> ParseVersion(const std::string& text) {
 }
 
 }  // namespace
+
+std::vector<Behaviour::ChildPath> GameManager::StartupPaths() { return {kCurrentVersionLabel, kLatestVersionLabel}; }
 
 void GameManager::SetUpDeviceAndSignIn() {
   Services& s = scene().services();
@@ -101,10 +105,8 @@ void GameManager::CheckAppVersion() {
     introLoadingPercentile = kIntroAfterVersion;
     if (*newest > VERSION_CODE) {
       Cue(&SoundManager::PlayOpenPopup);
-      if (updateUi) {
-        SetLabel(updateUi->Find("GameObject/Panel/Small bg/CurrentVersionLabel"), Func::ScoreText(VERSION_CODE));
-        SetLabel(updateUi->Find("GameObject/Panel/Small bg/LastestVersionLabel"), Func::ScoreText(*newest));
-      }
+      SetLabel(&ChildAt(kCurrentVersionLabel), Func::ScoreText(VERSION_CODE));
+      SetLabel(&ChildAt(kLatestVersionLabel), Func::ScoreText(*newest));
       SetShown(updateUi, true);
       return;  // the dialog's dismiss control or the back key continues with LoadUserData
     }

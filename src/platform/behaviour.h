@@ -22,12 +22,19 @@ class Behaviour : public Component {
 
   // Fields that the scene file may set and playtests may read.
   virtual void Fields(FieldTable&) {}
-  // Child paths under object fields that the code looks up: checked when the scene loads.
+  // A child the code looks up, under one of the object fields ("" for the behaviour's own
+  // object). Written once as a constant, it serves both the lookup (ChildAt) and the check
+  // of ChildPaths when the scene loads.
   struct ChildPath {
     const char* field;
     const char* path;
   };
   virtual std::vector<ChildPath> ChildPaths() const { return {}; }
+  // The object a path of ChildPaths names. Throws std::logic_error for a path ChildPaths does
+  // not list (no scene check ever saw it) or an object gone since.
+  GameObject& ChildAt(const ChildPath& child);
+  // Where a child path starts: the named object field (null when unset), else the own object.
+  GameObject* ChildPathBase(const char* field);
 
   // Once, when created (after its fields are set); services register themselves here.
   virtual void Awake() {}

@@ -318,15 +318,8 @@ void BindOne(GameObject& root, Behaviour& b, const json& fields, const std::stri
 // Every child path the code looks up must exist under its field's object. Checked once all
 // fields are bound: a later document's bindings may set the field a path starts from.
 void CheckChildPaths(Behaviour& b, const std::string& where) {
-  FieldTable table;
-  b.Fields(table);
-  GameObject& self = b.gameObject();
   for (const Behaviour::ChildPath& cp : b.ChildPaths()) {
-    const FieldTable::Entry* entry = table.Find(cp.field);
-    GameObject* base = &self;
-    if (entry) {
-      if (auto* field = std::get_if<GameObject**>(&entry->ref)) base = **field;
-    }
+    GameObject* base = b.ChildPathBase(cp.field);
     if (!base) Fail(where + "." + cp.field, "is not set, but the code looks up '" + std::string(cp.path) + "' under it");
     if (!base->Find(cp.path))
       Fail(where + "." + cp.field, "missing child '" + std::string(cp.path) + "' under " + base->Path());

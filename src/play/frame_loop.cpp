@@ -18,6 +18,9 @@ namespace tolvar {
 
 namespace {
 
+constexpr Behaviour::ChildPath kIntroGauge{"introLoadingBar", "Gauge"};
+constexpr Behaviour::ChildPath kStartFlagCaption{"startFlag", "Text"};
+
 // The way back from an ended stage's popup, once: a press while it is under way does nothing.
 void LeaveEndedStage(GameManager& gm) {
   if (gm.IsReturningToMenu()) return;
@@ -95,6 +98,8 @@ const BackKeyRow kBackKeyRows[] = {
 
 }  // namespace
 
+std::vector<Behaviour::ChildPath> GameManager::FrameLoopPaths() { return {kIntroGauge, kStartFlagCaption}; }
+
 void GameManager::ServeBackKey() {
   const auto row = std::find_if(std::begin(kBackKeyRows), std::end(kBackKeyRows),
                                 [this](const BackKeyRow& r) { return r.applies(*this); });
@@ -112,8 +117,8 @@ void GameManager::Update(float deltaTime) {
   // Intro bar: eases towards the start-up target; the last target lies past the full bar,
   // so the last stretch fills quickly.
   if (!isIntroLoadingComplete && introLoadingBar) {
-    if (GameObject* gauge = introLoadingBar->Find("Gauge"); gauge && gauge->Get<Image>()) {
-      Image& image = *gauge->Get<Image>();
+    if (Image* gauge = ChildAt(kIntroGauge).Get<Image>()) {
+      Image& image = *gauge;
       const float t = std::min(1.f, 2 * deltaTime);
       image.fillAmount += (introLoadingPercentile - image.fillAmount) * t;
       if (image.fillAmount > 0.95f) {
@@ -155,7 +160,7 @@ void GameManager::Update(float deltaTime) {
 
 Task GameManager::StartFlagTask() {
   for (;;) {
-    GameObject* label = Under(startFlag, "Text");
+    GameObject* label = &ChildAt(kStartFlagCaption);
     if (counter >= 1) {
       SetLabel(label, std::to_string(counter));
       Cue(&SoundManager::PlayCount3);

@@ -41,16 +41,27 @@ void LevelButton::Fields(FieldTable& t) {
   t("defaultStarBg", defaultStarBg);
 }
 
+namespace {
+
+// Each grade star, and its icon and background.
+struct StarParts {
+  Behaviour::ChildPath star, icon, bg;
+};
+constexpr StarParts kStars[LevelButton::STAR_COUNT] = {
+    {{"gradeStarObject", "star1"}, {"gradeStarObject", "star1/icon"}, {"gradeStarObject", "star1/bg"}},
+    {{"gradeStarObject", "star2"}, {"gradeStarObject", "star2/icon"}, {"gradeStarObject", "star2/bg"}},
+    {{"gradeStarObject", "star3"}, {"gradeStarObject", "star3/icon"}, {"gradeStarObject", "star3/bg"}},
+};
+
+}  // namespace
+
 std::vector<Behaviour::ChildPath> LevelButton::ChildPaths() const {
-  return {
-      {"gradeStarObject", "star1/icon"}, {"gradeStarObject", "star1/bg"}, {"gradeStarObject", "star2/icon"},
-      {"gradeStarObject", "star2/bg"},   {"gradeStarObject", "star3/icon"}, {"gradeStarObject", "star3/bg"},
-  };
+  std::vector<ChildPath> paths;
+  for (const StarParts& parts : kStars) paths.insert(paths.end(), {parts.star, parts.icon, parts.bg});
+  return paths;
 }
 
-GameObject* LevelButton::Star(int k) const {
-  return gradeStarObject ? gradeStarObject->Child("star" + std::to_string(k + 1)) : nullptr;
-}
+GameObject* LevelButton::Star(int k) { return &ChildAt(kStars[k].star); }
 
 void LevelButton::Lock() {
   SetPlateSprite();
@@ -105,17 +116,14 @@ void LevelButton::SetPlateSprite() {
   SetPicture(locked, defaultPlate);
   SetPicture(unlocked, defaultPlate);
   for (int k = 0; k < STAR_COUNT; ++k)
-    if (GameObject* star = Star(k)) SetPicture(star->Child("bg"), defaultStarBg);
+    SetPicture(&ChildAt(kStars[k].bg), defaultStarBg);
 }
 
 void LevelButton::StopAnimation() {
   StopClip(&gameObject());
   for (int k = 0; k < STAR_COUNT; ++k) {
-    GameObject* star = Star(k);
-    if (!star) continue;
-    StopClip(star);
-    if (GameObject* icon = star->Child("icon"))
-      if (auto* image = icon->Get<Image>()) image->color = kHiddenIcon;
+    StopClip(Star(k));
+    if (auto* image = ChildAt(kStars[k].icon).Get<Image>()) image->color = kHiddenIcon;
   }
 }
 

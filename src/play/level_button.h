@@ -38,8 +38,8 @@ class LevelButton : public BehaviourOf<LevelButton> {
   void StopAnimation();
   void OnClickButton();
 
-  // Star k of the row (0 to 2), or none.
-  GameObject* Star(int k) const;
+  // Star k of the row (0 to 2).
+  GameObject* Star(int k);
 };
 
 // The behaviour classes and named operations of level selection and the ranking screen.

@@ -22,10 +22,13 @@ namespace {
 constexpr int kGridRows = 5;
 constexpr float kGridColumnSpacing = 22;
 constexpr const char* kTutorialOfferedKey = "isPlayTutorial";
+constexpr Behaviour::ChildPath kTutorialNavigation{"tutorialUi", "Navigation"};
 
 void Log(Scene& scene, const std::string& line) { WriteLog(scene, LogLevel::Info, line); }
 
 }  // namespace
+
+std::vector<Behaviour::ChildPath> GameManager::LevelSelectionPaths() { return {kTutorialNavigation}; }
 
 // ---- the grid and its pages ----
 
@@ -134,7 +137,7 @@ void GameManager::OnClickMainToLevelSelection() {
     settings.SetInt(kTutorialOfferedKey, 1);
     Cue(&SoundManager::PlayOpenPopup);
     SetShown(tutorialUi, true);
-    SetShown(Under(tutorialUi, "Navigation"), true);
+    ChildAt(kTutorialNavigation).SetActive(true);
     if (TutorialNavigation::instance) TutorialNavigation::instance->movePage(-100);
     return;
   }

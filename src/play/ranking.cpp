@@ -19,8 +19,13 @@ Ranking* Ranking::_instance = nullptr;
 
 namespace {
 
-constexpr const char* kBonusButtonText = "Area/Container/StartWithAdBtn/Text";
-constexpr const char* kBestGradeStars[] = {"Area/GradeBox/starBg1", "Area/GradeBox/starBg2", "Area/GradeBox/starBg3"};
+using Child = Behaviour::ChildPath;
+
+constexpr Child kArea{"", "Area"};
+constexpr Child kStartButton{"", "Area/Container/StartBtn"};
+constexpr Child kBonusStartButton{"", "Area/Container/StartWithAdBtn"};
+constexpr Child kBonusStartCaption{"", "Area/Container/StartWithAdBtn/Text"};
+constexpr Child kBestGradeStars[] = {{"", "Area/GradeBox/starBg1"}, {"", "Area/GradeBox/starBg2"}, {"", "Area/GradeBox/starBg3"}};
 constexpr int kNoGrade = 3;
 
 Color Rgba(int r, int g, int b, int a) { return {r / 255.f, g / 255.f, b / 255.f, a / 255.f}; }
@@ -72,8 +77,8 @@ void Ranking::Fields(FieldTable& t) {
 }
 
 std::vector<Behaviour::ChildPath> Ranking::ChildPaths() const {
-  std::vector<ChildPath> paths = {{"self", "Area"}, {"self", kBonusButtonText}};
-  for (const char* star : kBestGradeStars) paths.push_back({"self", star});
+  std::vector<ChildPath> paths = {kArea, kStartButton, kBonusStartButton, kBonusStartCaption};
+  paths.insert(paths.end(), std::begin(kBestGradeStars), std::end(kBestGradeStars));
   return paths;
 }
 
@@ -91,10 +96,8 @@ std::string Ranking::SummaryText(int count) { return "\u00b7\n\u00b7\n" + std::t
 void Ranking::ShowRanking(int group, int level) {
   selectedLevelIndex = group * GameManager::STAGE_NUM_PER_PAGE + level;
   const MultiText& texts = *MultiText::lm;
-  SetLabel(gameObject().Find(kBonusButtonText),
-           play::BonusCaption(texts.Play(), GameManager::GetTimeBonusValue(selectedLevelIndex), texts.Second()));
-  ShowPairOrFirstAlone(gameObject().Find("Area/Container/StartBtn"), gameObject().Find("Area/Container/StartWithAdBtn"),
-                       GameManager::IsBonusEnable(selectedLevelIndex));
+  SetLabel(&ChildAt(kBonusStartCaption), play::BonusCaption(texts.Play(), GameManager::GetTimeBonusValue(selectedLevelIndex), texts.Second()));
+  ShowPairOrFirstAlone(&ChildAt(kStartButton), &ChildAt(kBonusStartButton), GameManager::IsBonusEnable(selectedLevelIndex));
   SetLabel(titleLabel, texts.Stage() + " " + std::to_string(selectedLevelIndex + 1));
   ShowLeaderBoard();
 }
@@ -164,10 +167,10 @@ void Ranking::ShowLeaderBoard() {
   const std::vector<int> grades = GameManager::StrToList(gm->user.grd);
   const size_t index = static_cast<size_t>(selectedLevelIndex);
   const int best = index < grades.size() ? kNoGrade - grades[index] : kNoGrade;
-  for (int k = 0; k < kNoGrade; ++k) SetShown(gameObject().Find(kBestGradeStars[k]), k < best);
+  for (int k = 0; k < kNoGrade; ++k) ChildAt(kBestGradeStars[k]).SetActive(k < best);
   WriteLog(scene(), LogLevel::Info, "best-grade stars " + std::to_string(best));
 
-  gm->SetClipAndPlay(gameObject().Find("Area"), "PopupShow");
+  gm->SetClipAndPlay(&ChildAt(kArea), "PopupShow");
 }
 
 void Ranking::SetGrade(int grade) {

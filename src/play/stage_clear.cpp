@@ -18,17 +18,45 @@ namespace tolvar {
 
 namespace {
 
-constexpr const char* kBestGradeStars[] = {"Image/Image", "Image/Image (1)", "Image/Image (2)"};
-constexpr const char* kClearButtons[] = {"Image/BackToMenuBtn", "Image/Container/NextButton",
-                                         "Image/Container/NextWithADButton"};
-constexpr const char* kThemeClearButton = "Image/NextButton";
+using Child = Behaviour::ChildPath;
 
-void SetChestPicture(GameObject* chest, const std::vector<std::string>& pictures, size_t which) {
-  if (which >= pictures.size()) return;
-  if (Image* image = ImageOf(Under(chest, "Image"))) image->picture = pictures[which];
+constexpr Child kChestImage{"winChest", "Image"};
+constexpr Child kBestGradeStars[] = {
+    {"winPanel", "Image/Image"}, {"winPanel", "Image/Image (1)"}, {"winPanel", "Image/Image (2)"}};
+constexpr Child kNextButton{"winPanel", "Image/Container/NextButton"};
+constexpr Child kNextWithAdButton{"winPanel", "Image/Container/NextWithADButton"};
+constexpr Child kNextWithAdCaption{"winPanel", "Image/Container/NextWithADButton/Next"};
+constexpr Child kBackToMenuButton{"winPanel", "Image/BackToMenuBtn"};
+constexpr Child kThemeClearButton{"themeClear", "Image/NextButton"};
+constexpr Child kClearButtons[] = {kBackToMenuButton, kNextButton, kNextWithAdButton, kThemeClearButton};
+constexpr Child kWinGlow{"winPanel", "Image/GameObject/vfx_CircleGlow01"};
+
+// What the two clear popups share: the same parts in the same places.
+struct ClearPopup {
+  Child coinThumb, coinLabel, starSlot;
+};
+constexpr ClearPopup kWinPopup{{"winPanel", "Image/GameObject/CoinThumb"},
+                               {"winPanel", "Image/GameObject/CoinLabel"},
+                               {"winPanel", "Image/StarSlot"}};
+constexpr ClearPopup kThemePopup{{"themeClear", "Image/GameObject/CoinThumb"},
+                                 {"themeClear", "Image/GameObject/CoinLabel"},
+                                 {"themeClear", "Image/StarSlot"}};
+
+void SetChestPicture(GameManager& gm, size_t which) {
+  if (which >= gm.winChestSprite.size()) return;
+  if (Image* image = gm.ChildAt(kChestImage).Get<Image>()) image->picture = gm.winChestSprite[which];
 }
 
 }  // namespace
+
+std::vector<Behaviour::ChildPath> GameManager::StageClearPaths() {
+  std::vector<Child> paths = {kChestImage, kNextWithAdCaption, kWinGlow};
+  paths.insert(paths.end(), std::begin(kBestGradeStars), std::end(kBestGradeStars));
+  paths.insert(paths.end(), std::begin(kClearButtons), std::end(kClearButtons));
+  for (const ClearPopup& popup : {kWinPopup, kThemePopup})
+    paths.insert(paths.end(), {popup.coinThumb, popup.coinLabel, popup.starSlot});
+  return paths;
+}
 
 void GameManager::WinLevel() {
   // A solve that lands after the attempt ended (the stage left while a teleport arrived)
@@ -42,7 +70,7 @@ void GameManager::WinLevel() {
   Cue(&SoundManager::PlayStageClear);
   WriteLog(scene(), LogLevel::Info, "stage clear: " + std::to_string(GetCurrentLevelNum()));
   StartRoutine(OpenChest());
-  SetChestPicture(winChest, winChestSprite, 0);
+  SetChestPicture(*this, 0);
   if (gradeCheckRoutine) gradeCheckRoutine->Stop();
   RefreshPreGrade();
   ShowClearPopup();
@@ -59,43 +87,41 @@ void GameManager::ShowClearPopup() {
 
   SetClearExitsClickable(false);
   if (levelNum % STAGE_NUM_PER_PAGE == 0) {
-    SetShown(Under(themeClear, "Image/GameObject/CoinThumb"), false);
-    SetShown(Under(themeClear, "Image/GameObject/CoinLabel"), false);
+    ChildAt(kThemePopup.coinThumb).SetActive(false);
+    ChildAt(kThemePopup.coinLabel).SetActive(false);
     SetShown(themeClear, true);
-    RunStars(themeClear);
+    RunStars(false);
     return;
   }
 
   const int bestStars = play::BestGradeStars(StrToList(user.grd), levelNum);
-  for (int k = 0; k < 3; ++k) SetShown(Under(winPanel, kBestGradeStars[k]), k < bestStars);
-  SetShown(Under(winPanel, "Image/GameObject/CoinThumb"), false);
-  SetShown(Under(winPanel, "Image/GameObject/CoinLabel"), false);
+  for (int k = 0; k < 3; ++k) ChildAt(kBestGradeStars[k]).SetActive(k < bestStars);
+  ChildAt(kWinPopup.coinThumb).SetActive(false);
+  ChildAt(kWinPopup.coinLabel).SetActive(false);
 
   // The 1-based number of this stage is the 0-based index of the next one.
   const int next = levelNum;
   const bool nextOffersBonus = IsBonusEnable(next);
-  GameObject* nextWithAd = Under(winPanel, "Image/Container/NextWithADButton");
-  ShowPairOrFirstAlone(Under(winPanel, "Image/Container/NextButton"), nextWithAd, nextOffersBonus);
+  ShowPairOrFirstAlone(&ChildAt(kNextButton), &ChildAt(kNextWithAdButton), nextOffersBonus);
   if (nextOffersBonus && MultiText::lm)
-    SetLabel(Under(nextWithAd, "Next"),
+    SetLabel(&ChildAt(kNextWithAdCaption),
                    play::BonusCaption(MultiText::lm->Next(), GetTimeBonusValue(next), MultiText::lm->Second()));
 
   SetShown(winPanel, true);
-  RunStars(winPanel);
+  RunStars(true);
   SetShown(winChest, true);
 }
 
 void GameManager::SetClearExitsClickable(bool clickable) {
-  for (const char* path : kClearButtons) SetClickable(Under(winPanel, path), clickable);
-  SetClickable(Under(themeClear, kThemeClearButton), clickable);
+  for (const Child& button : kClearButtons) SetClickable(&ChildAt(button), clickable);
 }
 
-void GameManager::RunStars(GameObject* popup) {
+void GameManager::RunStars(bool isStageClear) {
   starFxController* fx = starFxController::myStarFxController;
   if (!fx) return;
   // One effect serves both popups: it travels to the one being shown, and hides with it.
-  if (GameObject* slot = Under(popup, "Image/StarSlot"); slot && fx->gameObject().parent() != slot)
-    fx->gameObject().SetParent(*slot);
+  GameObject& slot = ChildAt((isStageClear ? kWinPopup : kThemePopup).starSlot);
+  if (fx->gameObject().parent() != &slot) fx->gameObject().SetParent(slot);
   fx->Run(3 - nowGrade);
 }
 
@@ -104,18 +130,18 @@ Task GameManager::OpenChest() {
   // The theme clear has no chest: its coins show at the same moment, gift tapped or not.
   if (IsShown(themeClear)) ShowClearReward(false);
   if (!IsShown(winPanel)) co_return;
-  SetChestPicture(winChest, winChestSprite, 1);
+  SetChestPicture(*this, 1);
   Cue(&SoundManager::PlayOpenChest);
-  Replay(Under(winPanel, "Image/GameObject/vfx_CircleGlow01"));
+  Replay(&ChildAt(kWinGlow));
   ShowClearReward(true);
 }
 
 void GameManager::ShowClearReward(bool isStageClear) {
-  GameObject* popup = isStageClear ? winPanel : themeClear;
-  SetShown(Under(popup, "Image/GameObject/CoinThumb"), true);
-  GameObject* label = Under(popup, "Image/GameObject/CoinLabel");
-  SetLabel(label, std::to_string(clearRewardCoin));
-  SetShown(label, true);
+  const ClearPopup& popup = isStageClear ? kWinPopup : kThemePopup;
+  ChildAt(popup.coinThumb).SetActive(true);
+  GameObject& label = ChildAt(popup.coinLabel);
+  SetLabel(&label, std::to_string(clearRewardCoin));
+  label.SetActive(true);
 }
 
 void GameManager::NextStage() {

@@ -21,28 +21,41 @@ namespace {
 // The restart without the bonus leaves room for the bonus restart beside it.
 constexpr float kRestartButtonWidthBesideBonus = 200;
 
+using Child = Behaviour::ChildPath;
+
+constexpr Child kKeepPlayingCaption{"gameExtentionUi", "Frame/Container/KeepPlaying/Text"};
+constexpr Child kFailureButtons{"failedPanel", "Frame/Container"};
+constexpr Child kRestart{"failedPanel", "Frame/Container/RestartGame"};
+constexpr Child kRestartWithAd{"failedPanel", "Frame/Container/RestartWithAdGame"};
+constexpr Child kRestartWithAdCaption{"failedPanel", "Frame/Container/RestartWithAdGame/Text"};
+constexpr Child kLeaveConfirmCaption{"lostLifeUi", "bg/Confirm/Text"};
 // The exits of the failure popup and the leave warning; each locks once the way back to the
 // menu has begun, so it acts once.
-constexpr const char* kFailureExits[] = {"Frame/BackToMenuBtn", "Frame/Container/RestartGame",
-                                         "Frame/Container/RestartWithAdGame"};
-constexpr const char* kLeaveWarningExits[] = {"bg/Resume", "bg/Confirm"};
+constexpr Child kFailureExits[] = {{"failedPanel", "Frame/BackToMenuBtn"}, kRestart, kRestartWithAd};
+constexpr Child kLeaveWarningExits[] = {{"lostLifeUi", "bg/Resume"}, {"lostLifeUi", "bg/Confirm"}};
 
 template <size_t N>
-void SetExitsClickable(GameObject* panel, const char* const (&paths)[N], bool clickable) {
-  for (const char* path : paths) SetClickable(Under(panel, path), clickable);
+void SetExitsClickable(GameManager& gm, const Child (&exits)[N], bool clickable) {
+  for (const Child& exit : exits) SetClickable(&gm.ChildAt(exit), clickable);
 }
 
 std::string SecondWord() { return MultiText::lm ? MultiText::lm->Second() : "sec"; }
 
 }  // namespace
 
+std::vector<Behaviour::ChildPath> GameManager::StageFailurePaths() {
+  std::vector<Child> paths = {kKeepPlayingCaption, kFailureButtons, kRestartWithAdCaption, kLeaveConfirmCaption};
+  paths.insert(paths.end(), std::begin(kFailureExits), std::end(kFailureExits));
+  paths.insert(paths.end(), std::begin(kLeaveWarningExits), std::end(kLeaveWarningExits));
+  return paths;
+}
+
 void GameManager::OutOfTime() {
   if (stageEnding != StageEnding::None) return;
   stageEnding = StageEnding::TimeOut;
   isReady = false;
   Cue(&SoundManager::PlayClock);
-  SetLabel(Under(gameExtentionUi, "Frame/Container/KeepPlaying/Text"),
-                 play::BonusCaption("", GetTimeBonusValue(GetCurrentLevelIndex()), SecondWord()));
+  SetLabel(&ChildAt(kKeepPlayingCaption), play::BonusCaption("", GetTimeBonusValue(GetCurrentLevelIndex()), SecondWord()));
   SetShown(gameExtentionUi, true);
 }
 
@@ -81,21 +94,20 @@ void GameManager::FailedLevel() {
   SaveUserInfo(0);
   Cue(&SoundManager::PlayStageFailed);
 
-  GameObject* container = Under(failedPanel, "Frame/Container");
-  GameObject* restart = Under(container, "RestartGame");
-  GameObject* restartWithAd = Under(container, "RestartWithAdGame");
+  GameObject& container = ChildAt(kFailureButtons);
+  GameObject& restart = ChildAt(kRestart);
   const int index = GetCurrentLevelIndex();
   const bool offersBonus = IsBonusEnable(index);
-  if (restart && restart->rect && container && container->rect) {
-    const Vec2 room = container->rect->sizeDelta;
+  if (restart.rect && container.rect) {
+    const Vec2 room = container.rect->sizeDelta;
     const float width = offersBonus ? kRestartButtonWidthBesideBonus : room.x;
-    restart->rect->sizeDelta = {width, room.y};
-    restart->rect->anchoredPosition = {(width - room.x) / 2, 0};
+    restart.rect->sizeDelta = {width, room.y};
+    restart.rect->anchoredPosition = {(width - room.x) / 2, 0};
   }
-  SetShown(restartWithAd, offersBonus);
-  if (offersBonus) SetLabel(Under(restartWithAd, "Text"), play::BonusCaption("", GetTimeBonusValue(index), SecondWord()));
+  ChildAt(kRestartWithAd).SetActive(offersBonus);
+  if (offersBonus) SetLabel(&ChildAt(kRestartWithAdCaption), play::BonusCaption("", GetTimeBonusValue(index), SecondWord()));
   SetLabel(failedPanelTitleLabel, MultiText::lm ? MultiText::lm->Failed() : "Failed");
-  SetExitsClickable(failedPanel, kFailureExits, true);
+  SetExitsClickable(*this, kFailureExits, true);
   SetShown(failedPanel, true);
 }
 
@@ -116,8 +128,8 @@ void GameManager::BackToMenu(bool isCancel) {
   if (isReturningToMenu_) return;
   isReturningToMenu_ = true;
   SetClearExitsClickable(false);
-  SetExitsClickable(failedPanel, kFailureExits, false);
-  SetExitsClickable(lostLifeUi, kLeaveWarningExits, false);
+  SetExitsClickable(*this, kFailureExits, false);
+  SetExitsClickable(*this, kLeaveWarningExits, false);
   if (BgmManager::_instance) BgmManager::_instance->ChangeBgm(BgmManager::BGM_MAIN);
   Cue(&SoundManager::PlayClosePopup);
   if (gradeCheckRoutine) gradeCheckRoutine->Stop();
@@ -135,8 +147,8 @@ void GameManager::BackToMenu(bool isCancel) {
 void GameManager::ShowLostLifeUi(bool isShow) {
   if (isReturningToMenu_) return;  // the leave is under way
   SetShown(pauseMenu, !isShow);
-  SetExitsClickable(lostLifeUi, kLeaveWarningExits, true);
-  if (isShow && MultiText::lm) SetLabel(Under(lostLifeUi, "bg/Confirm/Text"), MultiText::lm->QuitGame());
+  SetExitsClickable(*this, kLeaveWarningExits, true);
+  if (isShow && MultiText::lm) SetLabel(&ChildAt(kLeaveConfirmCaption), MultiText::lm->QuitGame());
   SetShown(lostLifeUi, isShow);
 }
 

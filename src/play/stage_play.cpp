@@ -19,6 +19,9 @@ namespace {
 // Opaque gauge colours: grade 0 (or no thresholds), grades 1 to 3, the bonus phase.
 constexpr const char* kTimeGaugeColors[] = {"#ffd000", "#ffb600", "#ffa400", "#ff6300", "#1c7bb2"};
 
+constexpr Behaviour::ChildPath kPowerUpBar{"gameUi", "Bottom/PowerUps"};
+constexpr Behaviour::ChildPath kRestartCaption{"pauseMenu", "bg/Restart/Text"};
+
 int LongAxisOf(int levelIndex) {
   if (AllLevels::_levels.empty()) AllLevels::BuildCatalogue();
   if (levelIndex < 0 || levelIndex >= static_cast<int>(AllLevels::_levels.size())) return 0;
@@ -44,9 +47,8 @@ void GameManager::GameReady(int levelIndex) {
   SetShown(timeGauge, true);
   isGradeComplete = false;
   nowGrade = 0;
-  if (GameObject* bar = Under(gameUi, "Bottom/PowerUps"))
-    for (const auto& button : bar->children())
-      if (auto* powerUp = button->Get<PowerUp>()) powerUp->PrintItemCount();
+  for (const auto& button : ChildAt(kPowerUpBar).children())
+    if (auto* powerUp = button->Get<PowerUp>()) powerUp->PrintItemCount();
   if (isBonusTime) {
     SetShown(adBadge, true);
     SetShown(dummyGauge, !nowStage.std.empty());
@@ -71,7 +73,7 @@ bool GameManager::IsStageRunning() const {
 
 void GameManager::PauseGame() {
   isReady = false;
-  if (MultiText::lm) SetLabel(Under(pauseMenu, "bg/Restart/Text"), MultiText::lm->Restart());
+  if (MultiText::lm) SetLabel(&ChildAt(kRestartCaption), MultiText::lm->Restart());
   SetShown(pauseMenu, true);
 }
 
@@ -131,31 +133,6 @@ void GameManager::LogLevelStart(int levelIndex, const std::string& levelName) {
   scene().services().analytics->LogEvent("level_start", "level_name", levelName);
 }
 
-std::vector<Behaviour::ChildPath> GameManager::StagePlayPaths() {
-  return {
-      {"gameUi", "Bottom/PowerUps"},
-      {"winChest", "Image"},
-      {"winPanel", "Image/Image"},
-      {"winPanel", "Image/Image (1)"},
-      {"winPanel", "Image/Image (2)"},
-      {"winPanel", "Image/GameObject/CoinThumb"},
-      {"winPanel", "Image/GameObject/CoinLabel"},
-      {"winPanel", "Image/GameObject/vfx_CircleGlow01"},
-      {"winPanel", "Image/Container/NextWithADButton/Next"},
-      {"winPanel", "Image/Container/NextButton"},
-      {"winPanel", "Image/BackToMenuBtn"},
-      {"themeClear", "Image/NextButton"},
-      {"winPanel", "Image/StarSlot"},
-      {"themeClear", "Image/GameObject/CoinThumb"},
-      {"themeClear", "Image/GameObject/CoinLabel"},
-      {"themeClear", "Image/StarSlot"},
-      {"gameExtentionUi", "Frame/Container/KeepPlaying/Text"},
-      {"failedPanel", "Frame/Container/RestartGame"},
-      {"failedPanel", "Frame/Container/RestartWithAdGame/Text"},
-      {"lostLifeUi", "bg/Resume"},
-      {"lostLifeUi", "bg/Confirm/Text"},
-      {"pauseMenu", "bg/Restart/Text"},
-  };
-}
+std::vector<Behaviour::ChildPath> GameManager::StagePlayPaths() { return {kPowerUpBar, kRestartCaption}; }
 
 }  // namespace tolvar

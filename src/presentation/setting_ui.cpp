@@ -11,8 +11,8 @@ namespace tolvar {
 
 namespace {
 
-constexpr const char* kPanelPath = "GameObject/Panel";
-constexpr const char* kFacebookCaptionPath = "GameObject/Panel/SignInFaceBook/Text";
+constexpr Behaviour::ChildPath kPanel{"settingUi", "GameObject/Panel"};
+constexpr Behaviour::ChildPath kFacebookCaption{"settingUi", "GameObject/Panel/SignInFaceBook/Text"};
 
 // A sign-in button looks like what it does: blue to sign in, red to log out.
 void SetSignInLook(GameObject* label, bool signedIn) {
@@ -46,9 +46,9 @@ void GameManager::SetSettingUi() {
   SetSignInLook(googleLoginLabel, google);
   const bool mayChangeNick = user.isNkCg <= 0;
   if (nickChangeBtn) nickChangeBtn->SetActive(mayChangeNick);
-  if (GameObject* panel = settingUi ? settingUi->Find(kPanelPath) : nullptr; panel && panel->rect)
-    panel->rect->sizeDelta.y = mayChangeNick ? SETTING_PANEL_HEIGHT_WITH_NICK : SETTING_PANEL_HEIGHT;
-  if (text && settingUi) SetLabel(settingUi->Find(kFacebookCaptionPath), text->ConnectFacebook());
+  if (GameObject& panel = ChildAt(kPanel); panel.rect)
+    panel.rect->sizeDelta.y = mayChangeNick ? SETTING_PANEL_HEIGHT_WITH_NICK : SETTING_PANEL_HEIGHT;
+  if (text) SetLabel(&ChildAt(kFacebookCaption), text->ConnectFacebook());
 }
 
 void GameManager::OnSettingUi() {
@@ -71,7 +71,7 @@ void GameManager::OnTutorialUi() {
 }
 
 std::vector<Behaviour::ChildPath> GameManager::SettingPaths() {
-  return {{"settingUi", kPanelPath}, {"settingUi", kFacebookCaptionPath}};
+  return {kPanel, kFacebookCaption};
 }
 
 }  // namespace tolvar

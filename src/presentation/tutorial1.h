@@ -13,7 +13,6 @@ class Tutorial1 : public TutorialPageOf<Tutorial1>, public TutorialTouchTarget {
 
   ~Tutorial1() override;
   void Fields(FieldTable& t) override;
-  std::vector<ChildPath> ChildPaths() const override { return {{"", "Title"}}; }
   void Awake() override;
 
   void Reset() override;

@@ -16,7 +16,6 @@ class Tutorial2 : public TutorialPageOf<Tutorial2>, public TutorialTouchTarget {
 
   ~Tutorial2() override;
   void Fields(FieldTable& t) override;
-  std::vector<ChildPath> ChildPaths() const override { return {{"", "Title"}}; }
   void Awake() override;
 
   void Reset() override;

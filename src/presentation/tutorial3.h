@@ -13,7 +13,6 @@ class Tutorial3 : public TutorialPageOf<Tutorial3> {
 
   ~Tutorial3() override;
   void Fields(FieldTable& t) override;
-  std::vector<ChildPath> ChildPaths() const override { return {{"", "Title"}}; }
   void Awake() override;
 
   void Reset() override;

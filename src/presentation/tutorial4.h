@@ -13,7 +13,6 @@ class Tutorial4 : public TutorialPageOf<Tutorial4> {
 
   ~Tutorial4() override;
   void Fields(FieldTable& t) override;
-  std::vector<ChildPath> ChildPaths() const override { return {{"", "Title"}}; }
   void Awake() override;
 
   void Reset() override;

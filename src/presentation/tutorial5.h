@@ -13,7 +13,6 @@ class Tutorial5 : public TutorialPageOf<Tutorial5> {
 
   ~Tutorial5() override;
   void Fields(FieldTable& t) override;
-  std::vector<ChildPath> ChildPaths() const override { return {{"", "Title"}}; }
   void Awake() override;
 
   void Reset() override;

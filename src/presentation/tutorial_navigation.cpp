@@ -16,15 +16,18 @@ TutorialNavigation* TutorialNavigation::instance = nullptr;
 
 namespace {
 
-constexpr const char* kTitlePath = "Container/Title/Text";
-constexpr const char* kIconPath = "Container/SmallBg/Icon";
-constexpr const char* kNumPath = "Container/SmallBg/Num";
-constexpr const char* kDescPath = "Container/SmallBg/Desc";
-constexpr const char* kIndexPath = "Container/Index";
-constexpr const char* kLeftPath = "Container/Left";
-constexpr const char* kRightPath = "Container/Right";
-constexpr const char* kStartPath = "Container/Start";
-constexpr const char* kRewardPath = "Container/SmallBg/Desc";
+using Child = Behaviour::ChildPath;
+
+constexpr Child kTitle{"", "Container/Title/Text"};
+constexpr Child kIcon{"", "Container/SmallBg/Icon"};
+constexpr Child kNum{"", "Container/SmallBg/Num"};
+constexpr Child kDesc{"", "Container/SmallBg/Desc"};
+constexpr Child kIndex{"", "Container/Index"};
+constexpr Child kLeft{"", "Container/Left"};
+constexpr Child kRight{"", "Container/Right"};
+constexpr Child kStart{"", "Container/Start"};
+constexpr Child kStartCaption{"", "Container/Start/Text"};
+constexpr Child kReward{"completeBox", "Container/SmallBg/Desc"};
 
 }  // namespace
 
@@ -46,9 +49,7 @@ void TutorialNavigation::Fields(FieldTable& t) {
 }
 
 std::vector<Behaviour::ChildPath> TutorialNavigation::ChildPaths() const {
-  return {{"", kTitlePath}, {"", kIconPath},  {"", kNumPath},   {"", kDescPath},
-          {"", kIndexPath}, {"", kLeftPath},  {"", kRightPath}, {"", kStartPath},
-          {"completeBox", kRewardPath}};
+  return {kTitle, kIcon, kNum, kDesc, kIndex, kLeft, kRight, kStart, kStartCaption, kReward};
 }
 
 void TutorialNavigation::Awake() {
@@ -58,7 +59,7 @@ void TutorialNavigation::Awake() {
     titleList = {texts->Basic(), texts->Hammer(), texts->Clock(), texts->Swap(), texts->Mix()};
     contentList = {texts->TutorialStep1Guide(), texts->HammerGuide(), texts->ClockGuide(), texts->SwapGuide(),
                    texts->MixGuide()};
-    SetLabel(gameObject().Find("Container/Start/Text"), texts->StartStr());
+    SetLabel(&ChildAt(kStartCaption), texts->StartStr());
   }
 }
 
@@ -81,17 +82,15 @@ void TutorialNavigation::ShowPage(int aIndex) {
     return;
   }
   const auto at = [](const std::vector<std::string>& list, int i) { return i < int(list.size()) ? list[i] : std::string(); };
-  GameObject& self = gameObject();
-  SetLabel(self.Find(kTitlePath), at(titleList, aIndex));
-  if (auto* icon = self.Find(kIconPath)->Get<Image>()) icon->picture = at(iconList, aIndex);
-  SetShown(self.Find(kNumPath), aIndex == 0);
-  SetLabel(self.Find(kDescPath), at(contentList, aIndex));
-  SetLabel(self.Find(kIndexPath), std::to_string(aIndex + 1) + " / " + std::to_string(tutorialPageNum));
-  SetShown(self.Find(kLeftPath), aIndex != 0);
-  SetShown(self.Find(kRightPath), aIndex != tutorialPageNum - 1);
-  if (auto* start = self.Find(kStartPath)->Get<Button>())
-    start->interactable = settings().GetInt(TUTORIAL_PROGRESS_KEY, 0) >= aIndex;
-  SetShown(&self, true);
+  SetLabel(&ChildAt(kTitle), at(titleList, aIndex));
+  if (auto* icon = ChildAt(kIcon).Get<Image>()) icon->picture = at(iconList, aIndex);
+  ChildAt(kNum).SetActive(aIndex == 0);
+  SetLabel(&ChildAt(kDesc), at(contentList, aIndex));
+  SetLabel(&ChildAt(kIndex), std::to_string(aIndex + 1) + " / " + std::to_string(tutorialPageNum));
+  ChildAt(kLeft).SetActive(aIndex != 0);
+  ChildAt(kRight).SetActive(aIndex != tutorialPageNum - 1);
+  SetClickable(&ChildAt(kStart), settings().GetInt(TUTORIAL_PROGRESS_KEY, 0) >= aIndex);
+  gameObject().SetActive(true);
 }
 
 void TutorialNavigation::StartTutorial() {
@@ -124,7 +123,7 @@ void TutorialNavigation::ShowNextToLearn() {
 }
 
 void TutorialNavigation::ShowCompleteBox() {
-  GameObject* desc = completeBox ? completeBox->Find(kRewardPath) : nullptr;
+  GameObject* desc = &ChildAt(kReward);
   if (settings().GetInt(TUTORIAL_REWARD_KEY, 0) != 0) {
     SetLabel(desc, "X 0");
   } else {

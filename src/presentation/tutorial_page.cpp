@@ -14,8 +14,7 @@ void TutorialPage::SetClipAndPlay(GameObject* obj, const std::string& clipName) 
 
 void TutorialPage::ShowCaption(std::string (MultiText::*text)() const) {
   MultiText* texts = MultiText::lm;
-  GameObject* title = gameObject().Child("Title");
-  TextLabel* label = title ? title->Get<TextLabel>() : nullptr;
+  TextLabel* label = ChildAt(kTitle).Get<TextLabel>();
   if (!texts || !label) return;
   texts->ReadSystemLanguage();
   label->text = (texts->*text)();

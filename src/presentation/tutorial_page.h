@@ -3,6 +3,7 @@
 // objects, the progress they raise and the page turn that completes them.
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/behaviour.h"
 #include "platform/color.h"
@@ -14,13 +15,15 @@ class MultiText;
 
 class TutorialPage : public Behaviour {
  public:
+  // The page's caption, its child "Title".
+  std::vector<ChildPath> ChildPaths() const override { return {kTitle}; }
   // Back to the first step; pending waits of an earlier run are dropped.
   virtual void Reset() = 0;
   // Plays the named clip on the object, replacing the clip it plays now.
   void SetClipAndPlay(GameObject* obj, const std::string& clipName);
 
  protected:
-  // The page's own caption in its child "Title", from the text service.
+  // The page's caption, from the text service.
   void ShowCaption(std::string (MultiText::*text)() const);
   void DropWaits();
   void RaiseProgress(int n);
@@ -35,6 +38,7 @@ class TutorialPage : public Behaviour {
   static void StopClip(GameObject* obj);
 
  private:
+  static constexpr ChildPath kTitle{"", "Title"};
   Task Complete(float seconds);
 };
 

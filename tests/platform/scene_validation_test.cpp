@@ -134,5 +134,15 @@ TEST_F(SceneValidationTest, NamesTheFirstProblemInOneLine) {
   }
 }
 
+TEST_F(SceneValidationTest, ALookupReachesOnlyAChildTheCheckListed) {
+  Load(WithHolder(""));
+  Holder& holder = *scene_->FindBehaviour<Holder>();
+  EXPECT_EQ(&holder.ChildAt({"panel", "Frame/Title"}), &Object("Panel/Frame/Title"));
+  EXPECT_THROW(holder.ChildAt({"panel", "Frame"}), std::logic_error) << "the scene check never saw it";
+  scene_->Destroy(Object("Panel/Frame/Title"));
+  Frame();
+  EXPECT_THROW(holder.ChildAt({"panel", "Frame/Title"}), std::logic_error) << "gone since the check";
+}
+
 }  // namespace
 }  // namespace tolvar

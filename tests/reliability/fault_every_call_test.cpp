@@ -104,7 +104,7 @@ bool ChangeNick(GameDriver& d, std::string& why) {
   GameObject& root = d.app().scene().root();
   if (!d.Tap(root.Find("Menu/GameObject/LevelSelection/Header/Back"), why)) return (why = "back to main: " + why, false);
   if (!d.Tap(root.Find("SettingButton/Button"), why)) return (why = "settings: " + why, false);
-  if (!d.RunUntil([&] { return GameDriver::IsShown(gm.settingUi); }, 2)) return (why = "no settings panel", false);
+  if (!d.RunUntil([&] { return GameDriver::IsVisible(gm.settingUi); }, 2)) return (why = "no settings panel", false);
   if (!d.Tap(gm.settingUi->Find("GameObject/Panel/ChangeName"), why)) return (why = "change name: " + why, false);
   GameObject* field = gm.nameChangeUi->Find("GameObject/Panel/InputField");
   if (!field || !field->Get<InputField>()) return (why = "no nickname field", false);
@@ -114,9 +114,9 @@ bool ChangeNick(GameDriver& d, std::string& why) {
   // The panel closes after an accepted change or a closed error dialog; a refusal leaves it
   // open with its buttons back, and the player closes it.
   const bool settled = d.RunUntil(
-      [&] { return !GameDriver::IsShown(gm.nameChangeUi) || d.WhyNotClickable(confirm).empty(); }, 15);
+      [&] { return !GameDriver::IsVisible(gm.nameChangeUi) || d.WhyNotClickable(confirm).empty(); }, 15);
   if (!settled) return (why = "the nickname change did not finish", false);
-  if (GameDriver::IsShown(gm.nameChangeUi) && !d.Tap(gm.nameChangeUi->Find("GameObject/Panel/Close"), why))
+  if (GameDriver::IsVisible(gm.nameChangeUi) && !d.Tap(gm.nameChangeUi->Find("GameObject/Panel/Close"), why))
     return (why = "close the name change: " + why, false);
   if (!d.Tap(gm.settingUi->Find("GameObject/Panel/Close"), why)) return (why = "close settings: " + why, false);
   d.Wait(1);

@@ -87,18 +87,17 @@ void Block::CheckMove() {
 void Block::MoveTile(int dx, int dy) {
   const int moved = moveNum;
   isClick = false;
-  if (moved > 0 && CheckTeleport()) return;
-  // The teleport is settled above, so the rules' step is a move by one cell or the end.
   TileGrid grid(*level);
   const Cell from{x, y};
-  const Step step = tolvar::MoveTile(grid, from, DirOf(dx, dy), 0);
+  const Step step = tolvar::MoveTile(grid, from, DirOf(dx, dy), moved);
   if (step.kind == StepKind::End) {
     level->CheckSolved();
     moved == 0 ? PlayDisable() : PlayMoveBlock();
     return;
   }
   Occupy(from, step.to);
-  StartRoutine(TranslateTile(dx, dy));
+  if (step.kind == StepKind::Teleport) ArriveByTeleport();
+  else StartRoutine(TranslateTile(dx, dy));
 }
 
 void Block::ChangeTile(int newX, int newY) {
@@ -122,19 +121,15 @@ void Block::SwapTile(Block& targetBlock) {
   std::swap(y, targetBlock.y);
 }
 
-bool Block::CheckTeleport() {
-  const std::string& end = level->TileAt({x, y}).defaultValue;
-  Tile* destination = end == "]" ? level->SearchTeleport("[") : end == "[" ? level->SearchTeleport("]") : nullptr;
-  if (!destination) return false;
-  const Vec3 arrival = destination->gameObject().localPosition;
+void Block::ArriveByTeleport() {
+  PlayTeleport();
+  const Vec3 arrival = level->TileAt({x, y}).gameObject().localPosition;
   if (teleportEffect) {
     GameObject& effect = scene().Instantiate(teleportEffect, *gameObject().parent());
     effect.localPosition = arrival;
   }
-  ChangeTile(destination->x, destination->y);
   gameObject().localPosition = arrival;
   StartRoutine(ScaleUp());
-  return true;
 }
 
 Task Block::TranslateTile(int dx, int dy) {

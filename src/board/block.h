@@ -55,7 +55,9 @@ class Block : public BehaviourOf<Block> {
   void MoveTile(int dx, int dy);
   void ChangeTile(int newX, int newY);
   void SwapTile(Block& targetBlock);
-  bool CheckTeleport();
+  // The rules carried the block to the far end of a teleport: its cue and effect there, the
+  // block put there at once and growing in.
+  void ArriveByTeleport();
   Task TranslateTile(int dx, int dy);
   Task ScaleUp();
   Task TranslateToPos(int w);

@@ -226,14 +226,6 @@ bool Level::Solve(int x, int y, int direction, int letterIndex) const {
   return tolvar::Solve(TileGrid(*this), word, x, y, direction, letterIndex);
 }
 
-Tile* Level::SearchTeleport(const std::string& w) {
-  if (w.empty()) return nullptr;
-  const auto found = tolvar::SearchTeleport(TileGrid(*this), w[0]);
-  if (!found) return nullptr;
-  Block::PlayTeleport();
-  return &TileAt(*found);
-}
-
 void Level::CheckSolved() {
   // A board sliding out after a restart may still finish a slide: only the live board wins.
   const bool live = AllLevels::_instance && AllLevels::_instance->currentLevel == this;

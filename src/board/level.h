@@ -63,8 +63,6 @@ class Level : public BehaviourOf<Level> {
   static bool IsTeleportAvailableBlock(const std::string& s);
   bool IsSolved() const;
   bool Solve(int x, int y, int direction, int letterIndex) const;
-  // The free teleport end of kind `w` ("[" or "]"), or none; plays the teleport cue if found.
-  Tile* SearchTeleport(const std::string& w);
   // Runs the solved test and declares the stage won the first time it passes.
   void CheckSolved();
 

@@ -2,9 +2,9 @@
 // The puzzle's rule book, written once as plain functions over a grid.
 //
 // Every function here works on any grid accessor that satisfies `GridAccess`: the plain
-// `Grid` value below (used by the solver's cross-checks, the tests and the level tool) and,
-// later, an adapter over the live board's `Level.tileMap`. The live `Block` animates what
-// these functions decide; it never decides on its own.
+// `Grid` value below (used by the solver's cross-checks, the tests and the level tool) and
+// `TileGrid`, the live board's (board/level.h). The live `Block` animates what these
+// functions decide, teleports included; it never decides on its own.
 //
 // Grid convention: cell (row, column), row 0 at the bottom, column 0 at the left.
 // A cell has a fixed kind `Default` ('x' wall, '[' or ']' a teleport end, '.' other floor)

@@ -16,8 +16,10 @@
 namespace {
 
 constexpr const char* USAGE = R"(usage: tolvar-load [flags]
-  --server URL          a tolvar-server on this machine (default http://127.0.0.1:8787)
-  --pool REGION:GUID    its identity pool (default ap-northeast-2:tolvar-local)
+  --server URL          a tolvar-server on this machine (default http://127.0.0.1:8787);
+                        given again, the players are dealt out over several servers of
+                        one store (and one secret), and each is checked for all of it
+  --pool REGION:GUID    their identity pool (default ap-northeast-2:tolvar-local)
   --players N           simulated players at once, 1 to 2000 (default 200)
   --seconds S           how long they play, at most 600 (default 10)
   --rate R              calls per second offered by all players together, each on a
@@ -31,22 +33,16 @@ constexpr const char* USAGE = R"(usage: tolvar-load [flags]
   --seed-redis HOST:PORT --seed-players N
                         first put N made-up players on every board of that Redis
   --help                this text
-Prints a progress line each second, then calls per second, p50 and p99 latency per
-function and the errors; exits 1 when an acknowledged record or save is missing.
+Players come from 127.0.1.1 on, 50 to an address. A player whose call failed pauses
+before the next, 50 ms doubling to a second while they keep failing. Prints a progress
+line each second, then calls per second, p50 and p99 latency per function, the errors
+and the calls answered and failed in each second; exits 1 when an acknowledged record or
+save is missing on any server.
 )";
 
 int Fail(const std::string& line) {
   std::cerr << "tolvar-load: " << line << "\n";
   return 2;
-}
-
-// A flag's whole value as a decimal number; std::invalid_argument when any of it is not.
-double DecimalFlag(const tolvar::CommandLine& line, const std::string& flag, const std::string& fallback) {
-  const std::string text = line.Value(flag, fallback);
-  std::size_t used = 0;
-  const double value = std::stod(text, &used);
-  if (used != text.size()) throw std::invalid_argument(text);
-  return value;
 }
 
 // N players with times spread over 10 to 130 seconds on each stage's board.
@@ -86,17 +82,17 @@ int main(int argc, char** argv) {
   if (!line->positional.empty()) return Fail("unexpected argument " + line->positional.front() + " (see --help)");
 
   LoadOptions options;
-  options.url = line->Value("--server", "http://127.0.0.1:8787");
+  options.urls = line->Values("--server");
+  if (options.urls.empty()) options.urls = {"http://127.0.0.1:8787"};
   options.poolId = line->Value("--pool", std::string(LOCAL_POOL_ID));
   const auto players = line->Integer("--players", options.players, 1, MAX_LOAD_PLAYERS, error);
   if (!players) return Fail(error);
   options.players = static_cast<int>(*players);
-  try {
-    options.seconds = DecimalFlag(*line, "--seconds", "10");
-    options.rate = DecimalFlag(*line, "--rate", "0");
-  } catch (const std::exception&) {
-    return Fail("--seconds and --rate take numbers");
-  }
+  const auto seconds = line->Decimal("--seconds", options.seconds, 0.1, MAX_LOAD_SECONDS, error);
+  const auto rate = line->Decimal("--rate", options.rate, 0, 1e7, error);
+  if (!seconds || !rate) return Fail(error);
+  options.seconds = *seconds;
+  options.rate = *rate;
   const std::string mix = line->Value("--mix", "full");
   if (mix == "full") {
     options.mix = LoadMix::Full;
@@ -138,9 +134,17 @@ int main(int argc, char** argv) {
     for (const auto& [name, figures] : report.byFunction) row(name, figures);
     row("all calls", report.allCalls);
     for (const std::string& sample : report.sampleErrors) std::cout << "error: " << sample << "\n";
-    const LossReport loss = CheckAcknowledged(options.url, options.poolId, report.acknowledged);
-    std::cout << "acknowledged: " << loss.recordsChecked << " records, " << loss.recordsLost << " missing; "
-              << loss.savesChecked << " saves, " << loss.savesLost << " missing\n";
+    const auto perSecond = [](const std::vector<std::int64_t>& counts) {
+      std::string text;
+      for (const std::int64_t count : counts) text += (text.empty() ? "" : " ") + std::to_string(count);
+      return text;
+    };
+    std::cout << "answered each second: " << perSecond(report.answeredPerSecond) << "\n";
+    std::cout << "failed each second: " << perSecond(report.failedPerSecond) << "\n";
+    const LossReport loss = CheckAcknowledged(options.urls, options.poolId, report.acknowledged);
+    std::cout << "acknowledged, asked of " << options.urls.size() << (options.urls.size() == 1 ? " server" : " servers")
+              << ": " << loss.recordsChecked << " records, " << loss.recordsLost << " missing; " << loss.savesChecked
+              << " saves, " << loss.savesLost << " missing\n";
     for (const std::string& detail : loss.details) std::cout << "missing: " << detail << "\n";
     return loss.recordsLost + loss.savesLost == 0 ? 0 : 1;
   } catch (const std::exception& e) {

@@ -11,9 +11,9 @@ class BlockingCloud {
  public:
   BlockingCloud(CloudEndpoints endpoints, std::filesystem::path identityFile,
                 std::chrono::milliseconds timeout = std::chrono::seconds(10),
-                std::function<std::int64_t()> now = nullptr)
+                std::function<std::int64_t()> now = nullptr, std::string localAddress = "")
       : client_(std::move(endpoints), std::move(identityFile), [](std::function<void()> f) { f(); }, timeout,
-                std::move(now)) {}
+                std::move(now), std::move(localAddress)) {}
 
   CloudAnswer Invoke(const std::string& function, const std::string& payload) {
     return Wait([&](CloudDone done) { client_.Invoke(function, payload, std::move(done)); });

@@ -54,12 +54,13 @@ std::optional<CloudEndpoints> CloudEndpoints::FromBackendFlag(std::string_view b
 }
 
 HttpCloudClient::HttpCloudClient(CloudEndpoints endpoints, std::filesystem::path identityFile, Poster post,
-                                 std::chrono::milliseconds timeout, std::function<std::int64_t()> now)
+                                 std::chrono::milliseconds timeout, std::function<std::int64_t()> now,
+                                 std::string localAddress)
     : endpoints_(std::move(endpoints)),
       identityFile_(std::move(identityFile)),
       post_(std::move(post)),
       now_(std::move(now)),
-      connection_(std::make_unique<HttpConnection>(timeout)) {
+      connection_(std::make_unique<HttpConnection>(timeout, std::move(localAddress))) {
   if (!now_) now_ = [] { return static_cast<std::int64_t>(std::time(nullptr)); };
   worker_ = std::thread([this] { Work(); });
 }

@@ -40,9 +40,10 @@ struct CloudEndpoints {
 class HttpCloudClient : public CloudClient {
  public:
   // `identityFile`: where the identity id is kept. `now`: Unix seconds, for signing.
+  // `localAddress`: the address its calls come from (empty: the system's choice).
   HttpCloudClient(CloudEndpoints endpoints, std::filesystem::path identityFile, Poster post,
                   std::chrono::milliseconds timeout = std::chrono::seconds(10),
-                  std::function<std::int64_t()> now = nullptr);
+                  std::function<std::int64_t()> now = nullptr, std::string localAddress = "");
   ~HttpCloudClient() override;
 
   void Invoke(const std::string& function, const std::string& payload, CloudDone done) override;

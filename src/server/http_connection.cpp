@@ -112,7 +112,8 @@ std::optional<Endpoint> Endpoint::Parse(std::string_view url) {
   return Endpoint{std::string(secure ? "https://" : "http://") + std::string(url), host};
 }
 
-HttpConnection::HttpConnection(std::chrono::milliseconds timeout) : timeout_(timeout) {
+HttpConnection::HttpConnection(std::chrono::milliseconds timeout, std::string localAddress)
+    : timeout_(timeout), localAddress_(std::move(localAddress)) {
   curl_ = LoadedCurl().easy_init();
   if (curl_ == nullptr) throw std::runtime_error("http: cannot create a connection");
 }
@@ -140,6 +141,7 @@ HttpReply HttpConnection::Post(const std::string& url, const HttpHeaders& header
   set(CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::min<long long>(timeout_.count(), 5000)));
   set(CURLOPT_NOSIGNAL, 1L);
   set(CURLOPT_TCP_NODELAY, 1L);
+  if (!localAddress_.empty()) set(CURLOPT_INTERFACE, ("host!" + localAddress_).c_str());
   set(CURLOPT_PROTOCOLS_STR, "http,https");
   const CURLcode code = library.easy_perform(curl);
   library.slist_free_all(list);

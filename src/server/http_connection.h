@@ -31,7 +31,8 @@ struct Endpoint {
 
 class HttpConnection {
  public:
-  explicit HttpConnection(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+  // `localAddress`: the address its connections come from (empty: the system's choice).
+  explicit HttpConnection(std::chrono::milliseconds timeout = std::chrono::seconds(10), std::string localAddress = "");
   ~HttpConnection();
   HttpConnection(const HttpConnection&) = delete;
   HttpConnection& operator=(const HttpConnection&) = delete;
@@ -42,6 +43,7 @@ class HttpConnection {
  private:
   void* curl_;
   std::chrono::milliseconds timeout_;
+  std::string localAddress_;
 };
 
 }  // namespace tolvar

@@ -1,6 +1,7 @@
 #include "server/load_run.h"
 
 #include <algorithm>
+#include <cmath>
 #include <atomic>
 #include <mutex>
 #include <optional>
@@ -23,6 +24,8 @@ using Clock = std::chrono::steady_clock;
 
 constexpr std::size_t SAMPLE_ERRORS = 5;
 constexpr auto CALL_TIMEOUT = std::chrono::seconds(5);
+constexpr auto FIRST_BACK_OFF = std::chrono::milliseconds(50);
+constexpr auto LONGEST_BACK_OFF = std::chrono::milliseconds(1000);
 
 bool IsLoopback(const std::string& url) {
   const auto endpoint = Endpoint::Parse(url);
@@ -40,17 +43,45 @@ double Percentile(std::vector<double>& samples, double share) {
   return samples[at];
 }
 
+std::string PlayerAddress(int index) { return "127.0.1." + std::to_string(1 + index / LOAD_PLAYERS_PER_ADDRESS); }
+
+// The endpoints at each server; std::invalid_argument for one that is not on loopback.
+std::vector<CloudEndpoints> EndpointsOf(const std::vector<std::string>& urls, const std::string& poolId) {
+  if (urls.empty()) throw std::invalid_argument("server: none given");
+  std::vector<CloudEndpoints> all;
+  for (const std::string& url : urls) {
+    if (!IsLoopback(url)) throw std::invalid_argument("server: " + url + " is not a loopback address");
+    const auto endpoints = CloudEndpoints::ForServer(url, poolId);
+    if (!endpoints) throw std::invalid_argument("pool: expected REGION:GUID, got " + poolId);
+    all.push_back(*endpoints);
+  }
+  return all;
+}
+
 // What all players share while they run.
 struct Shared {
+  Shared(const LoadOptions& options, std::vector<CloudEndpoints> endpoints)
+      : options(options),
+        endpoints(std::move(endpoints)),
+        answered(static_cast<std::size_t>(options.seconds) + 2),
+        failed(answered.size()) {}
   const LoadOptions& options;
-  CloudEndpoints endpoints;
+  std::vector<CloudEndpoints> endpoints;
+  Clock::time_point start;
   Clock::time_point deadline;
   std::atomic<std::int64_t> calls{0};
   std::atomic<std::int64_t> errors{0};
+  std::vector<std::atomic<std::int64_t>> answered;  // by second of the run
+  std::vector<std::atomic<std::int64_t>> failed;
   std::mutex mutex;
   std::map<std::string, std::vector<double>> latencies;
   std::map<std::string, std::int64_t> failures;
   std::vector<std::string> sampleErrors;
+
+  void CountBySecond(Clock::time_point end, bool ok) {
+    const auto second = static_cast<std::size_t>(std::chrono::duration<double>(end - start).count());
+    if (second < answered.size()) (ok ? answered : failed)[second].fetch_add(1, std::memory_order_relaxed);
+  }
 };
 
 class Player {
@@ -59,8 +90,9 @@ class Player {
       : shared_(shared),
         index_(index),
         random_(static_cast<std::uint32_t>(index) * 7919u + 17u),
-        cloud_(shared.endpoints, shared.options.folder / ("player-" + std::to_string(index) + ".identity"),
-               CALL_TIMEOUT) {
+        cloud_(shared.endpoints[static_cast<std::size_t>(index) % shared.endpoints.size()],
+               shared.options.folder / ("player-" + std::to_string(index) + ".identity"), CALL_TIMEOUT, nullptr,
+               PlayerAddress(index)) {
     acknowledged_.uid = "load-" + shared.options.runName + "-" + std::to_string(index);
     acknowledged_.identityFile = shared.options.folder / ("player-" + std::to_string(index) + ".identity");
   }
@@ -118,12 +150,21 @@ class Player {
       nextCall_ = nextCall_ ? *nextCall_ + interval : end + interval * index_ / shared_.options.players;
     }
     shared_.calls.fetch_add(1, std::memory_order_relaxed);
-    if (!answer.ok) {
-      ++failures_[name];
-      shared_.errors.fetch_add(1, std::memory_order_relaxed);
+    shared_.CountBySecond(end, answer.ok);
+    if (answer.ok) {
+      backOff_ = Clock::duration::zero();
+      return answer;
+    }
+    ++failures_[name];
+    shared_.errors.fetch_add(1, std::memory_order_relaxed);
+    {
       std::lock_guard lock(shared_.mutex);
       if (shared_.sampleErrors.size() < SAMPLE_ERRORS) shared_.sampleErrors.push_back(name + ": " + answer.error);
     }
+    // A failing server is given room: each failure in a row doubles the pause, to a second.
+    backOff_ = backOff_ == Clock::duration::zero() ? Clock::duration(FIRST_BACK_OFF)
+                                                   : std::min<Clock::duration>(backOff_ * 2, LONGEST_BACK_OFF);
+    std::this_thread::sleep_until(std::min(Clock::now() + backOff_, shared_.deadline));
     return answer;
   }
   CloudAnswer Call(const InvokeRequest& request) {
@@ -180,6 +221,7 @@ class Player {
   Entity::Info info_;
   bool renamed_ = false;
   std::optional<Clock::time_point> nextCall_;
+  Clock::duration backOff_ = Clock::duration::zero();
   std::map<std::string, std::vector<double>> latencies_;
   std::map<std::string, std::int64_t> failures_;
 };
@@ -194,15 +236,12 @@ LoadReport RunLoad(const LoadOptions& options) {
     throw std::invalid_argument("seconds: expected more than 0 and at most " + std::to_string(int(MAX_LOAD_SECONDS)));
   }
   if (!(options.rate >= 0)) throw std::invalid_argument("rate: expected 0 or more calls per second");
-  if (!IsLoopback(options.url)) throw std::invalid_argument("server: " + options.url + " is not a loopback address");
-  const auto endpoints = CloudEndpoints::ForServer(options.url, options.poolId);
-  if (!endpoints) throw std::invalid_argument("pool: expected REGION:GUID, got " + options.poolId);
   std::filesystem::create_directories(options.folder);
 
-  Shared shared{options, *endpoints, {}, {}, {}, {}, {}, {}, {}};
+  Shared shared(options, EndpointsOf(options.urls, options.poolId));
   std::vector<std::unique_ptr<Player>> players;
   for (int i = 0; i < options.players; ++i) players.push_back(std::make_unique<Player>(shared, i));
-  const auto start = Clock::now();
+  const auto start = shared.start = Clock::now();
   shared.deadline = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(options.seconds));
   std::vector<std::thread> threads;
   for (auto& player : players) threads.emplace_back([&player] { player->Play(); });
@@ -239,28 +278,34 @@ LoadReport RunLoad(const LoadOptions& options) {
   }
   report.allCalls = figuresOf(all, report.errors);
   report.sampleErrors = shared.sampleErrors;
+  const auto seconds = static_cast<std::size_t>(std::ceil(options.seconds));
+  for (std::size_t second = 0; second < seconds && second < shared.answered.size(); ++second) {
+    report.answeredPerSecond.push_back(shared.answered[second].load());
+    report.failedPerSecond.push_back(shared.failed[second].load());
+  }
   for (auto& player : players) report.acknowledged.push_back(player->acknowledged_);
   return report;
 }
 
-LossReport CheckAcknowledged(const std::string& url, const std::string& poolId,
+LossReport CheckAcknowledged(const std::vector<std::string>& urls, const std::string& poolId,
                              const std::vector<PlayerAcknowledged>& players) {
-  const auto endpoints = CloudEndpoints::ForServer(url, poolId);
-  if (!endpoints || !IsLoopback(url)) throw std::invalid_argument("server: " + url + " is not a loopback address");
+  const std::vector<CloudEndpoints> servers = EndpointsOf(urls, poolId);
   LossReport report;
   std::mutex mutex;
   std::atomic<std::size_t> next{0};
+  // Every player on every server: each must hold all that any of them acknowledged.
   auto check = [&] {
-    for (std::size_t i = next++; i < players.size(); i = next++) {
-      const PlayerAcknowledged& player = players[i];
+    for (std::size_t job = next++; job < players.size() * servers.size(); job = next++) {
+      const PlayerAcknowledged& player = players[job % players.size()];
+      const std::string& server = urls[job / players.size()];
       if (player.savedCoin < 0 && player.bestRecord.empty()) continue;
-      BlockingCloud cloud(*endpoints, player.identityFile, CALL_TIMEOUT);
+      BlockingCloud cloud(servers[job / players.size()], player.identityFile, CALL_TIMEOUT);
       std::vector<std::string> lost;
       std::int64_t recordsLost = 0;
       if (player.savedCoin >= 0) {
         const CloudAnswer item = cloud.GetItem(player.uid, "info");
         const auto info = item.ok ? FromJson<Entity::Info>(item.body) : decltype(FromJson<Entity::Info>(""))();
-        if (!info || info.value->coin < player.savedCoin) lost.push_back(player.uid + ": save of coin " + std::to_string(player.savedCoin));
+        if (!info || info.value->coin < player.savedCoin) lost.push_back(server + ": " + player.uid + ": save of coin " + std::to_string(player.savedCoin));
       }
       if (!player.bestRecord.empty()) {
         const CloudAnswer board = cloud.Invoke("tolvar-leaderboard", Func::GetLeaderBoardRequest(player.uid, "").payload);
@@ -272,7 +317,7 @@ LossReport CheckAcknowledged(const std::string& url, const std::string& poolId,
                             parsed["stageList"][stage - 1]["my"]["score"].get<float>() <= best;
           if (!held) {
             ++recordsLost;
-            lost.push_back(player.uid + ": record " + name + " " + Func::ScoreText(best));
+            lost.push_back(server + ": " + player.uid + ": record " + name + " " + Func::ScoreText(best));
           }
         }
       }

@@ -1,8 +1,9 @@
 #pragma once
-// Simulated players against a tolvar-server, for tolvar-load and the crash test: each
-// player starts up (identity, profile, leaderboard), then clears stages (record item,
-// ranking report, profile save) and changes its nickname once. What the server
-// acknowledged is kept, so it can be checked against what the server holds afterwards.
+// Simulated players against tolvar-servers, for tolvar-load and the tests that break
+// servers: each player starts up (identity, profile, leaderboard), then clears stages
+// (record item, ranking report, profile save) and changes its nickname once, backing off
+// after a failed call. What a server acknowledged is kept, so it can be checked against
+// what every server holds afterwards.
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -22,8 +23,15 @@ enum class LoadMix {
 inline constexpr int MAX_LOAD_PLAYERS = 2000;
 inline constexpr double MAX_LOAD_SECONDS = 600;
 
+// Players come from loopback addresses of their own, this many to an address (127.0.1.1,
+// 127.0.1.2, ...), as players from many places would: a server's limits per address
+// then see each address's share.
+inline constexpr int LOAD_PLAYERS_PER_ADDRESS = 50;
+
 struct LoadOptions {
-  std::string url;  // a loopback tolvar-server
+  // Loopback tolvar-servers over one store and one secret; player i plays against the
+  // (i mod n)th.
+  std::vector<std::string> urls;
   std::string poolId;
   int players = 200;
   double seconds = 10;
@@ -59,19 +67,24 @@ struct LoadReport {
   FunctionFigures allCalls;
   std::vector<std::string> sampleErrors;  // the first few, for the operator
   std::vector<PlayerAcknowledged> acknowledged;
+  // Calls answered and failed in each second of the run, from its start: an outage's
+  // length and its failures.
+  std::vector<std::int64_t> answeredPerSecond;
+  std::vector<std::int64_t> failedPerSecond;
 };
 
 // Throws std::invalid_argument for options out of bounds (players, seconds, a URL that is
 // not on the loopback network).
 LoadReport RunLoad(const LoadOptions& options);
 
+// Counted over every server asked.
 struct LossReport {
   std::int64_t recordsChecked = 0, recordsLost = 0;
   std::int64_t savesChecked = 0, savesLost = 0;
   std::vector<std::string> details;
 };
-// Asks the server at `url`, as each player, whether it holds what it acknowledged.
-LossReport CheckAcknowledged(const std::string& url, const std::string& poolId,
+// Asks each server, as each player, whether it holds what that player was acknowledged.
+LossReport CheckAcknowledged(const std::vector<std::string>& urls, const std::string& poolId,
                              const std::vector<PlayerAcknowledged>& players);
 
 }  // namespace tolvar

@@ -124,6 +124,7 @@ const BackendWay WAYS[] = {
     OverHttp("SqliteOverHttp", STORE_KINDS[0]),
     OverHttp("SqliteRedisOverHttp", STORE_KINDS[1]),
     OverHttp("DynamoRedisOverHttp", STORE_KINDS[2]),
+    OverHttp("SqliteRedisClusterOverHttp", STORE_KINDS[3]),
 };
 
 INSTANTIATE_TEST_SUITE_P(Ways, BackendContract, ::testing::ValuesIn(WAYS),

@@ -14,7 +14,7 @@ namespace {
 TEST_F(ServerProcessTest, KilledDuringALoadRunItLosesNoAcknowledgedWrite) {
   ASSERT_TRUE(Start());
   LoadOptions options;
-  options.url = server_->url();
+  options.urls = {server_->url()};
   options.poolId = std::string(LOCAL_POOL_ID);
   options.players = 16;
   options.seconds = 2.5;
@@ -29,7 +29,7 @@ TEST_F(ServerProcessTest, KilledDuringALoadRunItLosesNoAcknowledgedWrite) {
   EXPECT_GT(report.errors, 0);  // the calls in flight and after the kill failed
 
   ASSERT_TRUE(Start());
-  const LossReport loss = CheckAcknowledged(server_->url(), options.poolId, report.acknowledged);
+  const LossReport loss = CheckAcknowledged(options.urls, options.poolId, report.acknowledged);
   EXPECT_GT(loss.recordsChecked, 50);
   EXPECT_GT(loss.savesChecked, 8);
   EXPECT_EQ(loss.recordsLost, 0) << (loss.details.empty() ? "" : loss.details.front());

@@ -15,7 +15,7 @@ TEST(LoadRun, APacedRunOffersItsRateAndCountsEveryCall) {
   SqliteStore store(folder.path() / "tolvar.db");
   RunningServer server(store, store);
   LoadOptions options;
-  options.url = server.url();
+  options.urls = {server.url()};
   options.poolId = std::string(TEST_POOL);
   options.players = 8;
   options.seconds = 1.5;
@@ -39,7 +39,7 @@ TEST(LoadRun, APacedRunOffersItsRateAndCountsEveryCall) {
 
 TEST(LoadRun, ANegativeRateIsRefused) {
   LoadOptions options;
-  options.url = "http://127.0.0.1:1";
+  options.urls = {"http://127.0.0.1:1"};
   options.rate = -1;
   EXPECT_THROW(RunLoad(options), std::invalid_argument);
 }

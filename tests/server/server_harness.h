@@ -49,16 +49,20 @@ class TestFolder {
 struct StoreKind {
   const char* name;
   const char* table;    // "sqlite" or "dynamodb"
-  const char* ranking;  // "sqlite" or "redis"
+  const char* ranking;  // "sqlite", "redis" or "cluster" (a Redis Cluster)
   // Listed and named by this, not as a dump of its bytes.
   friend void PrintTo(const StoreKind& c, std::ostream* out) { *out << c.name; }
 
   // Why this kind cannot run here, or empty.
   std::string Missing() const {
     if (std::string(table) == "dynamodb" && TestEnv("TOLVAR_TEST_DYNAMODB").empty()) return "TOLVAR_TEST_DYNAMODB not set";
-    if (std::string(ranking) == "redis" && TestEnv("TOLVAR_TEST_REDIS").empty()) return "TOLVAR_TEST_REDIS not set";
+    if (std::string(ranking) != "sqlite" && RedisSpec().empty()) return std::string(RedisVariable()) + " not set";
     return "";
   }
+  const char* RedisVariable() const {
+    return std::string(ranking) == "cluster" ? "TOLVAR_TEST_REDIS_CLUSTER" : "TOLVAR_TEST_REDIS";
+  }
+  std::string RedisSpec() const { return TestEnv(RedisVariable()); }
   // `prefix` names the data: the same prefix opens the same data again.
   ServerStores Open(const std::filesystem::path& folder, const std::string& prefix) const {
     if (TestEnv("AWS_ACCESS_KEY_ID").empty()) {
@@ -68,7 +72,7 @@ struct StoreKind {
     }
     const std::string storeSpec = std::string(table) == "sqlite" ? "sqlite:" + (folder / "tolvar.db").string()
                                                                  : "dynamodb:" + TestEnv("TOLVAR_TEST_DYNAMODB");
-    const std::string rankingSpec = std::string(ranking) == "sqlite" ? "sqlite" : "redis:" + TestEnv("TOLVAR_TEST_REDIS");
+    const std::string rankingSpec = std::string(ranking) == "sqlite" ? "sqlite" : "redis:" + RedisSpec();
     return OpenServerStores(storeSpec, rankingSpec, "us-east-1", prefix);
   }
 };
@@ -77,6 +81,7 @@ inline const StoreKind STORE_KINDS[] = {
     {"Sqlite", "sqlite", "sqlite"},
     {"SqliteRedis", "sqlite", "redis"},
     {"DynamoRedis", "dynamodb", "redis"},
+    {"SqliteRedisCluster", "sqlite", "cluster"},
 };
 
 inline std::string FreshPrefix() { return std::string("t").append(Hex(RandomBytes(6))).append("-"); }

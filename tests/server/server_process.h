@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -166,6 +167,33 @@ inline int GetIdStatus(int port, const std::string& from = "127.0.0.1",
   connection.Receive(patience);
   return connection.status();
 }
+
+// A Redis Cluster of the test's own (scripts/test-services cluster), for tests that break
+// it: three primaries, each with a replica that takes over a second after it stops.
+class PrivateCluster {
+ public:
+  explicit PrivateCluster(const std::filesystem::path& folder) : file_(folder / "cluster.env") {
+    const auto scripts = std::filesystem::path(TOLVAR_TEST_FIXTURES).parent_path().parent_path() / "scripts";
+    script_ = (scripts / "test-services").string();
+    if (std::system(("bash " + script_ + " cluster " + file_.string() + " >/dev/null 2>&1").c_str()) != 0) return;
+    std::ifstream env(file_);
+    for (std::string line; std::getline(env, line);) {
+      const std::string key = "export TOLVAR_TEST_REDIS_CLUSTER=";
+      if (line.starts_with(key)) seed_ = line.substr(key.size());
+    }
+  }
+  ~PrivateCluster() { std::system(("bash " + script_ + " stop " + file_.string() + " >/dev/null 2>&1").c_str()); }
+  PrivateCluster(const PrivateCluster&) = delete;
+  PrivateCluster& operator=(const PrivateCluster&) = delete;
+
+  // One node's HOST:PORT; empty when the cluster did not start.
+  const std::string& seed() const { return seed_; }
+
+ private:
+  std::filesystem::path file_;
+  std::string script_;
+  std::string seed_;
+};
 
 // A test with a server process of its own, started on demand.
 class ServerProcessTest : public ::testing::Test {

@@ -1,0 +1,123 @@
+// Our own slot routing against real Redis Clusters: each key goes to the primary of its
+// slot, a migrating slot's ASK and a moved slot's MOVED are followed, and a primary killed
+// under load gives way to its replica with nothing acknowledged lost and no restart.
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "server/load_run.h"
+#include "server/redis_client.h"
+#include "server_process.h"
+
+namespace tolvar {
+namespace {
+
+TEST(KeySlot, HashesTheKeyOrTheFirstTagInIt) {
+  const std::pair<const char*, std::uint16_t> keys[] = {
+      {"123456789", 12739}, {"foo", 12182},           {"{user1000}.following", 3443}, {"user1000", 3443},
+      {"foo{}{bar}", 8363}, {"foo{{bar}}zap", 4015}, {"foo{bar}{zap}", 5061},        {"t12-{lb7}:ties", 1526},
+  };
+  for (const auto& [key, slot] : keys) EXPECT_EQ(KeySlot(key), slot) << key;
+}
+
+// A node's answer to one command, for the test's own administration of the cluster.
+RedisReply Ask(const RedisAddress& node, const RedisCommand& command) {
+  RedisNode connection(node);
+  std::string failure;
+  const auto reply = connection.RoundTrip({command}, failure);
+  if (!reply) throw std::runtime_error(failure);
+  return reply->front();
+}
+
+// The primary that serves `slot` and another primary, as the cluster maps them now.
+std::pair<RedisAddress, RedisAddress> PrimaryOfSlotAndAnother(const RedisAddress& node, std::uint16_t slot) {
+  std::optional<RedisAddress> owner;
+  std::vector<RedisAddress> primaries;
+  for (const RedisReply& range : Ask(node, {"CLUSTER", "SLOTS"}).elements) {
+    const RedisAddress primary{range.elements[2].elements[0].text, static_cast<int>(range.elements[2].elements[1].integer)};
+    primaries.push_back(primary);
+    if (range.elements[0].integer <= slot && slot <= range.elements[1].integer) owner = primary;
+  }
+  const auto other = std::find_if(primaries.begin(), primaries.end(), [&](const RedisAddress& p) { return p != *owner; });
+  return {*owner, *other};
+}
+
+class RedisClusterTest : public ServerProcessTest {
+ protected:
+  void SetUp() override {
+    ServerProcessTest::SetUp();
+    if (std::system("command -v redis-server >/dev/null 2>&1 && command -v redis-cli >/dev/null 2>&1") != 0) {
+      GTEST_SKIP() << "no redis-server";
+    }
+    cluster_ = std::make_unique<PrivateCluster>(folder_.path());
+    ASSERT_FALSE(cluster_->seed().empty()) << "the cluster did not start";
+    seed_ = *RedisAddress::Parse(cluster_->seed());
+  }
+  std::unique_ptr<PrivateCluster> cluster_;
+  RedisAddress seed_;
+};
+
+TEST_F(RedisClusterTest, CommandsFollowASlotThatMigratesAndMoves) {
+  RedisClient client(seed_);
+  ASSERT_TRUE(client.cluster());
+  const std::string key = "{migrating}";
+  const auto [from, to] = PrimaryOfSlotAndAnother(seed_, KeySlot(key));
+  // A pipeline across every shard comes back in its own order.
+  std::vector<RedisCommand> writes, reads;
+  for (int i = 0; i < 30; ++i) {
+    writes.push_back({"SET", "k" + std::to_string(i), std::to_string(i)});
+    reads.push_back({"GET", "k" + std::to_string(i)});
+  }
+  client.Run(writes);
+  const std::vector<RedisReply> values = client.Run(reads);
+  for (int i = 0; i < 30; ++i) EXPECT_EQ(values[static_cast<std::size_t>(i)].text, std::to_string(i));
+
+  client.Run({{"SET", key, "before"}});
+  const std::string slot = std::to_string(KeySlot(key));
+  const std::string fromId = Ask(from, {"CLUSTER", "MYID"}).text, toId = Ask(to, {"CLUSTER", "MYID"}).text;
+  Ask(to, {"CLUSTER", "SETSLOT", slot, "IMPORTING", fromId});
+  Ask(from, {"CLUSTER", "SETSLOT", slot, "MIGRATING", toId});
+  Ask(from, {"MIGRATE", to.host, std::to_string(to.port), key, "0", "5000"});
+  // The key now lives on the importing node: the old owner answers ASK.
+  EXPECT_EQ(client.Run({{"GET", key}}).front().text, "before");
+  for (const RedisAddress& node : {to, from}) Ask(node, {"CLUSTER", "SETSLOT", slot, "NODE", toId});
+  // The slot is the other node's now: the old owner answers MOVED.
+  client.Run({{"SET", key, "after"}});
+  EXPECT_EQ(Ask(to, {"GET", key}).text, "after");
+  EXPECT_EQ(client.Run({{"GET", key}}).front().text, "after");
+}
+
+TEST_F(RedisClusterTest, APrimaryKilledUnderLoadLosesNoAcknowledgedRecord) {
+  ASSERT_TRUE(Start({"--ranking", "redis:" + cluster_->seed()}));
+  LoadOptions options;
+  options.urls = {server_->url()};
+  options.poolId = std::string(LOCAL_POOL_ID);
+  options.players = 16;
+  options.seconds = 6;
+  options.mix = LoadMix::Records;
+  options.folder = folder_.path() / "players";
+  options.runName = "failover";
+  LoadReport report;
+  std::thread load([&] { report = RunLoad(options); });
+
+  // The primary of lb1's board: a third of the boards live with it.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  const auto [victim, survivor] = PrimaryOfSlotAndAnother(seed_, KeySlot("{lb1}"));
+  const std::string info = Ask(victim, {"INFO", "server"}).text;
+  const std::size_t at = info.find("process_id:");
+  ASSERT_NE(at, std::string::npos);
+  ::kill(std::stoi(info.substr(at + 11)), SIGKILL);
+  load.join();
+
+  EXPECT_GT(report.calls, 200);
+  const LossReport loss = CheckAcknowledged(options.urls, options.poolId, report.acknowledged);
+  EXPECT_GT(loss.recordsChecked, 100);
+  EXPECT_EQ(loss.recordsLost, 0) << (loss.details.empty() ? "" : loss.details.front());
+  // The calls came back by themselves: lb1 is served by the promoted replica.
+  EXPECT_NE(PrimaryOfSlotAndAnother(survivor, KeySlot("{lb1}")).first, victim);
+  ASSERT_FALSE(report.answeredPerSecond.empty());
+  EXPECT_GT(report.answeredPerSecond.back(), 0) << "no call was answered in the run's last second";
+  EXPECT_EQ(RawHttp::Get(port_, "/ready").status, 200);
+}
+
+}  // namespace
+}  // namespace tolvar

@@ -222,6 +222,11 @@
     listen();
     // For the page's tests and measurements: where an object of the game is drawn, in CSS pixels.
     window.tolvar = {
+      firstFrame: 0,     // milliseconds from navigation to the first frame drawn
+      frameTimes: [],    // milliseconds of each of the last frames the game took, step and drawing
+      memory() {
+        return {wasm: game.HEAPU8.length, jsHeap: performance.memory ? performance.memory.usedJSHeapSize : 0};
+      },
       locate(name) {
         const out = game._malloc(16);
         const found = game.ccall('tolvar_locate', 'number', ['string', 'number'], [name, out]);
@@ -234,7 +239,14 @@
     };
     const frame = (now) => {
       fitCanvas();
-      if (game._tolvar_frame(now)) game.keep();
+      const start = performance.now();
+      if (game._tolvar_frame(now)) {
+        const times = window.tolvar.frameTimes;
+        times.push(performance.now() - start);
+        if (times.length > 600) times.shift();
+        if (!window.tolvar.firstFrame) window.tolvar.firstFrame = performance.now();
+        game.keep();
+      }
       requestAnimationFrame(frame);
     };
     requestAnimationFrame(frame);

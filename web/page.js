@@ -182,9 +182,9 @@
       navigator.serviceWorker.register('sw.js').catch((e) => console.warn('tolvar: no offline copy:', e.message));
     }
     fitCanvas();
-    const db = await openStore();
+    // The game loads and compiles while the stored files are read.
+    const [db] = await Promise.all([openStore(), loadScript('tolvar.js')]);
     const files = await readFiles(db);
-    await loadScript('tolvar.js');
     const args = [];
     if (settings.get('lang')) args.push('--lang', settings.get('lang'));
     let failure = '';

@@ -1,5 +1,6 @@
 #include "app/game_driver.h"
 
+#include <charconv>
 #include <cmath>
 
 #include "app/playtest_game.h"
@@ -21,6 +22,21 @@ InputFrame Pointer(std::initializer_list<PointerEvent> events) {
   InputFrame input;
   input.pointer = events;
   return input;
+}
+
+// The shortest text that reads back as the same number: 270, 12.5.
+std::string ShortText(float value) {
+  char buffer[32];
+  return std::string(buffer, std::to_chars(buffer, buffer + sizeof buffer, value).ptr);
+}
+
+// `share` of the way across a rectangle, from its top left.
+Vec2 PointIn(const Rect& r, Vec2 share) { return {r.x + r.w * share.x, r.y + r.h * share.y}; }
+
+bool IsWithin(const GameObject* inner, const GameObject& outer) {
+  for (; inner; inner = inner->parent())
+    if (inner == &outer) return true;
+  return false;
 }
 
 }  // namespace
@@ -46,39 +62,98 @@ void GameDriver::Wait(double seconds) {
   RunUntil([] { return false; }, seconds);
 }
 
-bool GameDriver::IsVisible(const GameObject* object) {
-  return object && !object->destroyed() && object->activeInHierarchy();
+bool GameDriver::IsVisible(const GameObject* object) { return object && HiddenReason(*object).empty(); }
+
+std::string GameDriver::HiddenReason(const GameObject& object) {
+  if (object.destroyed()) return "destroyed";
+  const GameObject* outermost = nullptr;
+  for (const GameObject* o = &object; o; o = o->parent())
+    if (!o->activeSelf()) outermost = o;
+  return outermost ? "hidden (" + outermost->Path() + " is inactive)" : "";
+}
+
+std::string GameDriver::WhyNotClickable(const GameObject& object, const Button& button, Vec2 share) const {
+  if (const std::string hidden = HiddenReason(object); !hidden.empty()) return hidden;
+  const Scene& scene = app_.scene();
+  if (!scene.IsDrawn(object)) return "not drawn (its canvas is off or it is fully transparent)";
+  if (!button.interactable) return "not interactable";
+  for (const GameObject* o = &object; o; o = o->parent())
+    if (auto* group = o->Get<OpacityGroup>(); group && !group->interactable)
+      return "not interactable (its group " + o->Path() + " blocks touches)";
+  const Vec2 point = PointIn(scene.ScreenRectOf(object), share);
+  const Scene::Hit hit = scene.HitTest(point);
+  if (hit.button == &button) return {};
+  if (hit.interfaceObject) return "covered by " + hit.interfaceObject->Path();
+  return "not under a press at (" + ShortText(point.x) + ", " + ShortText(point.y) + ")";
 }
 
 std::string GameDriver::WhyNotClickable(GameObject* object) const {
   if (!object) return "missing";
-  if (!IsVisible(object)) return object->Path() + " is hidden";
   const Button* button = object->Get<Button>();
   if (!button) return object->Path() + " has no button";
-  Scene& scene = app_.scene();
-  if (!scene.IsDrawn(*object)) return object->Path() + " is not drawn";
-  if (!button->interactable) return object->Path() + " is not interactable";
-  for (const GameObject* o = object; o; o = o->parent())
-    if (auto* group = o->Get<OpacityGroup>(); group && !group->interactable)
-      return object->Path() + " is in a group that blocks touches";
-  const Scene::Hit hit = scene.HitTest(scene.ScreenRectOf(*object).Center());
-  if (hit.button == button) return {};
-  return object->Path() + " is covered by " + (hit.interfaceObject ? hit.interfaceObject->Path() : "nothing it owns");
+  const std::string why = WhyNotClickable(*object, *button);
+  return why.empty() ? why : object->Path() + " is " + why;
+}
+
+std::optional<Vec2> GameDriver::PressPoint(GameObject& object, std::string& why, Vec2 share) const {
+  const Scene& scene = app_.scene();
+  if (object.rect && !object.Get<Button>() && object.Get<InputField>()) {  // a tap gives it the focus
+    if (const std::string hidden = HiddenReason(object); !hidden.empty())
+      return (why = object.Path() + " is " + hidden, std::nullopt);
+    const Vec2 point = PointIn(scene.ScreenRectOf(object), share);
+    if (const Scene::Hit hit = scene.HitTest(point); hit.interfaceObject != &object)
+      return (why = object.Path() + (hit.interfaceObject ? " is covered by " + hit.interfaceObject->Path() : " is not under a press"),
+              std::nullopt);
+    return point;
+  }
+  if (object.rect) {
+    const Button* button = object.Get<Button>();
+    if (!button) return (why = object.Path() + " has no button", std::nullopt);
+    why = WhyNotClickable(object, *button, share);
+    if (!why.empty()) return (why = object.Path() + " is " + why, std::nullopt);
+    return PointIn(scene.ScreenRectOf(object), share);
+  }
+  if (const std::string hidden = HiddenReason(object); !hidden.empty())
+    return (why = object.Path() + " is " + hidden, std::nullopt);
+  const Vec2 point = scene.camera.WorldToScreen(object.WorldPosition(), scene.screenSize);
+  const Scene::Hit hit = scene.HitTest(point);
+  if (hit.interfaceObject) return (why = object.Path() + " is covered by " + hit.interfaceObject->Path(), std::nullopt);
+  if (!hit.collider) return (why = "a press on " + object.Path() + " touches nothing", std::nullopt);
+  if (!IsWithin(hit.collider, object) && !IsWithin(&object, *hit.collider))
+    return (why = "a press on " + object.Path() + " reaches " + hit.collider->Path() + " instead", std::nullopt);
+  return point;
+}
+
+bool GameDriver::TapAt(GameObject& object, Vec2 share, std::string& why) {
+  const auto point = PressPoint(object, why, share);
+  if (!point) return false;
+  Step(Pointer({{PointerPhase::Down, *point}}));
+  Step(Pointer({{PointerPhase::Up, *point}}));
+  return true;
+}
+
+bool GameDriver::DragBy(GameObject& object, Vec2 direction, double units, std::string& why) {
+  if (object.rect) return (why = object.Path() + " is an interface object; only board objects are dragged", false);
+  const auto start = PressPoint(object, why);
+  if (!start) return false;
+  const Scene& scene = app_.scene();
+  const Vec3 from = object.WorldPosition();
+  auto along = [&](int step) {
+    const float share = static_cast<float>(units) * static_cast<float>(step) / 3;
+    return scene.camera.WorldToScreen(from + Vec3{direction.x * share, direction.y * share, 0}, scene.screenSize);
+  };
+  Step(Pointer({{PointerPhase::Down, *start}, {PointerPhase::Move, along(1)}}));
+  Step(Pointer({{PointerPhase::Move, along(2)}}));
+  Step(Pointer({{PointerPhase::Move, along(3)}}));
+  Step(Pointer({{PointerPhase::Up, along(3)}}));
+  return true;
 }
 
 bool GameDriver::Tap(GameObject* object, std::string& why) {
   while (AnswerDialogs()) {
   }  // a player answers an error dialog before touching anything else
-  return TapNow(object, why);
-}
-
-bool GameDriver::TapNow(GameObject* object, std::string& why) {
-  why = WhyNotClickable(object);
-  if (!why.empty()) return false;
-  const Vec2 centre = app_.scene().ScreenRectOf(*object).Center();
-  Step(Pointer({{PointerPhase::Down, centre}}));
-  Step(Pointer({{PointerPhase::Up, centre}}));
-  return true;
+  if (!object) return (why = "missing", false);
+  return TapAt(*object, kCentre, why);
 }
 
 bool GameDriver::TapUntil(GameObject* object, const std::function<bool()>& done, double seconds, std::string& why) {
@@ -101,20 +176,7 @@ bool GameDriver::Drag(GameObject& object, Vec2 direction, std::string& why) {
   while (AnswerDialogs()) {
   }  // a player answers an error dialog before touching the board again
   if (object.destroyed()) return (why = "the board went away", false);
-  Scene& scene = app_.scene();
-  const Vec3 from = object.WorldPosition();
-  auto along = [&](int step) {
-    const float share = static_cast<float>(step) / 3;
-    return scene.camera.WorldToScreen(from + Vec3{direction.x * share, direction.y * share, 0}, scene.screenSize);
-  };
-  const Scene::Hit hit = scene.HitTest(along(0));
-  if (hit.interfaceObject) return (why = object.Path() + " is covered by " + hit.interfaceObject->Path(), false);
-  if (!hit.collider) return (why = "a press on " + object.Path() + " touches nothing", false);
-  Step(Pointer({{PointerPhase::Down, along(0)}, {PointerPhase::Move, along(1)}}));
-  Step(Pointer({{PointerPhase::Move, along(2)}}));
-  Step(Pointer({{PointerPhase::Move, along(3)}}));
-  Step(Pointer({{PointerPhase::Up, along(3)}}));
-  return true;
+  return DragBy(object, direction, 1, why);
 }
 
 bool GameDriver::Solve(std::string& why) {
@@ -126,18 +188,20 @@ bool GameDriver::Solve(std::string& why) {
 
 bool GameDriver::AnswerDialogs() {
   GameManager* game = GameManager::_instance;
-  if (!game) return false;
+  if (!answersDialogs || !game) return false;
   std::string why;
   if (IsVisible(game->lostDataUi)) {
     ++dialogsAnswered_;
-    return TapNow(Under(game->lostDataUi, "GameObject/Panel/Quit"), why);
+    GameObject* quit = Under(game->lostDataUi, "GameObject/Panel/Quit");
+    return quit && TapAt(*quit, kCentre, why);
   }
   if (!IsVisible(game->networkErrorUi)) return false;
   ++dialogsAnswered_;
   const GameObject* label = Under(game->networkErrorUi, "GameObject/Panel/ErrorMessageBox/Text");
   const std::string message = label && label->Get<TextLabel>() ? label->Get<TextLabel>()->text : "";
   const bool retry = onNetworkError(message) == DialogChoice::Retry;
-  return TapNow(Under(game->networkErrorUi, retry ? "GameObject/Panel/Retry" : "GameObject/Panel/Close"), why);
+  GameObject* answer = Under(game->networkErrorUi, retry ? "GameObject/Panel/Retry" : "GameObject/Panel/Close");
+  return answer && TapAt(*answer, kCentre, why);
 }
 
 bool GameDriver::ReachMenu(std::string& why) {

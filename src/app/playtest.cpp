@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/game_driver.h"
 #include "app/playtest_game.h"
 #include "app/playtest_script.h"
 #include "backend/nickname_rules.h"
@@ -29,7 +30,6 @@ namespace {
 namespace fs = std::filesystem;
 using json = nlohmann::json;
 
-constexpr float kFrameSeconds = 1.f / 30;
 constexpr int64_t kDefaultClockStart = 1767225600;
 constexpr const char* kDefaultDeviceId = "playtest-device";
 #if TOLVAR_SDL
@@ -60,29 +60,11 @@ std::string NumberText(double v) {
   return std::string(buffer, end);
 }
 
-// "hidden (/Panel is inactive)" for an object that is not active in the hierarchy.
-std::string HiddenReason(const GameObject& object) {
-  if (object.destroyed()) return "destroyed";
-  const GameObject* outermost = nullptr;
-  for (const GameObject* o = &object; o; o = o->parent())
-    if (!o->activeSelf()) outermost = o;
-  return outermost ? "hidden (" + outermost->Path() + " is inactive)" : "";
-}
-
 // "a, b, c": the entries from `first` on.
 std::string JoinedFrom(const std::vector<std::string>& entries, size_t first) {
   std::string joined;
   for (size_t i = first; i < entries.size(); ++i) joined += (joined.empty() ? "" : ", ") + entries[i];
   return joined;
-}
-
-// `share` of the way across a rectangle, from its top left.
-Vec2 PointIn(const Rect& r, Vec2 share) { return {r.x + r.w * share.x, r.y + r.h * share.y}; }
-
-bool IsWithin(const GameObject* inner, const GameObject& outer) {
-  for (; inner; inner = inner->parent())
-    if (inner == &outer) return true;
-  return false;
 }
 
 // What a check found: it holds, it does not (yet), or it cannot hold however long one waits.
@@ -112,12 +94,12 @@ GameOptions OptionsFor(const PlaytestScript& script, GameOptions options) {
 }
 
 class PlaytestRunner {
-  static constexpr Vec2 kCentre{0.5f, 0.5f};
-
  public:
   // Relative screenshot files land beside the script, wherever it is run from.
   PlaytestRunner(GameApp& app, fs::path scriptFolder)
-      : app_(app), scene_(app.scene()), scriptFolder_(std::move(scriptFolder)) {}
+      : app_(app), scene_(app.scene()), driver_(app), scriptFolder_(std::move(scriptFolder)) {
+    driver_.answersDialogs = false;  // the script answers them, or checks that they stay
+  }
 
   // Setup that reaches the settings store or the backend: after Open, before the scene.
   std::string Prepare(const ScriptCommand& c) {
@@ -142,16 +124,10 @@ class PlaytestRunner {
   bool quitReached() const { return quitReached_; }
 
  private:
-  void Frame(InputFrame input = {}) { app_.Frame(kFrameSeconds, input); }
-  static InputFrame Pointer(std::initializer_list<PointerEvent> events) {
-    InputFrame input;
-    input.pointer = events;
-    return input;
-  }
   void RunFrames(long long count) {
-    for (long long i = 0; i < count; ++i) Frame();
+    for (long long i = 0; i < count; ++i) driver_.Step();
   }
-  static long long FramesFor(double seconds) { return std::llround(seconds / kFrameSeconds); }
+  static long long FramesFor(double seconds) { return std::llround(seconds / GameDriver::kFrameSeconds); }
 
   std::string PlayerUid() const {
     const std::string stored = app_.services().settings->GetString("uid", "");
@@ -170,13 +146,6 @@ class PlaytestRunner {
                         const std::function<bool(size_t)>& matches);
   Verdict Until(const ScriptCommand& c);
 
-  // Why a press at `share` of the button's rectangle (its centre by default) would not click
-  // it; empty when it would.
-  std::string WhyNotClickable(GameObject& object, const Button& button, Vec2 share = kCentre) const;
-  // Where a press reaches this object (an interface object at `share` of its rectangle), or
-  // why it cannot.
-  std::optional<Vec2> PressPoint(GameObject& object, std::string& why, Vec2 share = kCentre) const;
-  bool Drag(GameObject& object, Vec2 direction, double units, std::string& why);
   Verdict Tap(const Target& target, Vec2 share);
   Verdict Type(const ScriptCommand& c);
   Verdict CallOn(const ScriptCommand& c);
@@ -186,6 +155,7 @@ class PlaytestRunner {
 
   GameApp& app_;
   Scene& scene_;
+  GameDriver driver_;
   fs::path scriptFolder_;
   size_t soundCursor_ = 0, eventCursor_ = 0;
   bool quitReached_ = false;
@@ -283,73 +253,11 @@ ObjectLookup PlaytestRunner::Resolve(const Target& t) {
   return {};
 }
 
-std::string PlaytestRunner::WhyNotClickable(GameObject& object, const Button& button, Vec2 share) const {
-  if (const std::string hidden = HiddenReason(object); !hidden.empty()) return hidden;
-  if (!scene_.IsDrawn(object)) return "not drawn (its canvas is off or it is fully transparent)";
-  if (!button.interactable) return "not interactable";
-  for (const GameObject* o = &object; o; o = o->parent())
-    if (auto* group = o->Get<OpacityGroup>(); group && !group->interactable)
-      return "not interactable (its group " + o->Path() + " blocks touches)";
-  const Vec2 point = PointIn(scene_.ScreenRectOf(object), share);
-  const Scene::Hit hit = scene_.HitTest(point);
-  if (hit.button == &button) return {};
-  if (hit.interfaceObject) return "covered by " + hit.interfaceObject->Path();
-  return "not under a press at (" + NumberText(point.x) + ", " + NumberText(point.y) + ")";
-}
-
-std::optional<Vec2> PlaytestRunner::PressPoint(GameObject& object, std::string& why, Vec2 share) const {
-  if (object.rect && !object.Get<Button>() && object.Get<InputField>()) {  // a tap gives it the focus
-    if (const std::string hidden = HiddenReason(object); !hidden.empty())
-      return (why = object.Path() + " is " + hidden, std::nullopt);
-    const Vec2 point = PointIn(scene_.ScreenRectOf(object), share);
-    if (const Scene::Hit hit = scene_.HitTest(point); hit.interfaceObject != &object)
-      return (why = object.Path() + (hit.interfaceObject ? " is covered by " + hit.interfaceObject->Path() : " is not under a press"),
-              std::nullopt);
-    return point;
-  }
-  if (object.rect) {
-    const Button* button = object.Get<Button>();
-    if (!button) return (why = object.Path() + " has no button", std::nullopt);
-    why = WhyNotClickable(object, *button, share);
-    if (!why.empty()) return (why = object.Path() + " is " + why, std::nullopt);
-    return PointIn(scene_.ScreenRectOf(object), share);
-  }
-  if (const std::string hidden = HiddenReason(object); !hidden.empty())
-    return (why = object.Path() + " is " + hidden, std::nullopt);
-  const Vec2 point = scene_.camera.WorldToScreen(object.WorldPosition(), scene_.screenSize);
-  const Scene::Hit hit = scene_.HitTest(point);
-  if (hit.interfaceObject) return (why = object.Path() + " is covered by " + hit.interfaceObject->Path(), std::nullopt);
-  if (!hit.collider) return (why = "a press on " + object.Path() + " touches nothing", std::nullopt);
-  if (!IsWithin(hit.collider, object) && !IsWithin(&object, *hit.collider))
-    return (why = "a press on " + object.Path() + " reaches " + hit.collider->Path() + " instead", std::nullopt);
-  return point;
-}
-
-bool PlaytestRunner::Drag(GameObject& object, Vec2 direction, double units, std::string& why) {
-  if (object.rect) return (why = object.Path() + " is an interface object; only board objects are dragged", false);
-  const auto start = PressPoint(object, why);
-  if (!start) return false;
-  const Vec3 from = object.WorldPosition();
-  auto along = [&](int step) {
-    const float share = static_cast<float>(units) * static_cast<float>(step) / 3;
-    return scene_.camera.WorldToScreen(from + Vec3{direction.x * share, direction.y * share, 0}, scene_.screenSize);
-  };
-  Frame(Pointer({{PointerPhase::Down, *start}, {PointerPhase::Move, along(1)}}));
-  Frame(Pointer({{PointerPhase::Move, along(2)}}));
-  Frame(Pointer({{PointerPhase::Move, along(3)}}));
-  Frame(Pointer({{PointerPhase::Up, along(3)}}));
-  return true;
-}
-
 Verdict PlaytestRunner::Tap(const Target& target, Vec2 share) {
   const ObjectLookup found = Resolve(target);
   if (!found.object) return Verdict::Not(found.error.empty() ? "missing: " + found.missing : found.error);
   std::string why;
-  const auto point = PressPoint(*found.object, why, share);
-  if (!point) return Verdict::Not(why);
-  Frame(Pointer({{PointerPhase::Down, *point}}));
-  Frame(Pointer({{PointerPhase::Up, *point}}));
-  return Verdict::Hold();
+  return driver_.TapAt(*found.object, share, why) ? Verdict::Hold() : Verdict::Not(why);
 }
 
 Verdict PlaytestRunner::Type(const ScriptCommand& c) {
@@ -492,11 +400,11 @@ Verdict PlaytestRunner::Evaluate(const ScriptCommand& c) {
   GameObject* o = found.object;
   switch (c.verb) {
     case Verb::ExpectShown: {
-      const std::string hidden = HiddenReason(*o);
+      const std::string hidden = GameDriver::HiddenReason(*o);
       return hidden.empty() ? Verdict::Hold() : Verdict::Not("found " + o->Path() + " " + hidden);
     }
     case Verb::ExpectHidden:
-      return o->activeInHierarchy() && !o->destroyed() ? Verdict::Not("found " + o->Path() + " shown") : Verdict::Hold();
+      return GameDriver::IsVisible(o) ? Verdict::Not("found " + o->Path() + " shown") : Verdict::Hold();
     case Verb::ExpectText: {
       std::string text;
       if (const auto* label = o->Get<TextLabel>()) text = label->text;
@@ -508,7 +416,7 @@ Verdict PlaytestRunner::Evaluate(const ScriptCommand& c) {
     case Verb::ExpectUnclickable: {
       const Button* button = o->Get<Button>();
       if (!button) return Verdict::Broke(o->Path() + " has no button");
-      const std::string why = WhyNotClickable(*o, *button);
+      const std::string why = driver_.WhyNotClickable(*o, *button);
       if (c.verb == Verb::ExpectClickable) return why.empty() ? Verdict::Hold() : Verdict::Not("found it " + why);
       return why.empty() ? Verdict::Not("found it clickable") : Verdict::Hold();
     }
@@ -570,12 +478,12 @@ Verdict PlaytestRunner::Evaluate(const ScriptCommand& c) {
 
 Verdict PlaytestRunner::Until(const ScriptCommand& c) {
   const ScriptCommand& check = c.until.front();
-  const long long limit = static_cast<long long>(std::ceil(c.seconds / kFrameSeconds - 1e-6));
+  const long long limit = static_cast<long long>(std::ceil(c.seconds / GameDriver::kFrameSeconds - 1e-6));
   for (long long frame = 0;; ++frame) {
     Verdict v = Evaluate(check);
     if (v.state != Verdict::NotHeld) return v;
     if (frame >= limit) return Verdict::Not("not within " + NumberText(c.seconds) + " s: " + v.found);
-    Frame();
+    driver_.Step();
   }
 }
 
@@ -587,18 +495,18 @@ Verdict PlaytestRunner::Perform(const ScriptCommand& c) {
     case Verb::Wait: RunFrames(FramesFor(c.seconds)); return Verdict::Hold();
     case Verb::Until: return Until(c);
     case Verb::ClockForward: app_.manualClock()->Advance(c.seconds); return Verdict::Hold();
-    case Verb::Tap: return Tap(*c.target, c.at.value_or(kCentre));
+    case Verb::Tap: return Tap(*c.target, c.at.value_or(GameDriver::kCentre));
     case Verb::Drag: {
       const ObjectLookup found = Resolve(*c.target);
       if (!found.object) return Verdict::Not(found.error.empty() ? "missing: " + found.missing : found.error);
       std::string why;
-      return Drag(*found.object, c.direction, c.units, why) ? Verdict::Hold() : Verdict::Not(why);
+      return driver_.DragBy(*found.object, c.direction, c.units, why) ? Verdict::Hold() : Verdict::Not(why);
     }
     case Verb::Back:
     case Verb::Enter: {
       InputFrame input;
       (c.verb == Verb::Back ? input.backKeyDown : input.submit) = true;
-      Frame(input);
+      driver_.Step(input);
       return Verdict::Hold();
     }
     case Verb::Type: return Type(c);
@@ -623,17 +531,8 @@ Verdict PlaytestRunner::Perform(const ScriptCommand& c) {
       return Verdict::Hold();
     }
     case Verb::Solve: {
-      BoardPlayer player;
-      player.drag = [this](GameObject& block, Vec2 direction, std::string& why) { return Drag(block, direction, 1, why); };
-      player.runUntil = [this](const std::function<bool()>& done, double seconds) {
-        for (long long frame = 0; !done(); ++frame) {
-          if (frame >= FramesFor(seconds)) return false;
-          Frame();
-        }
-        return true;
-      };
       std::string error;
-      return SolveLiveBoard(scene_, player, error) ? Verdict::Hold() : Verdict::Not(error);
+      return driver_.Solve(error) ? Verdict::Hold() : Verdict::Not(error);
     }
     default: return Verdict::Broke("not a running command");
   }

@@ -14,6 +14,7 @@
 
 #include "board/all_levels.h"
 #include "board/stage_optima.h"
+#include "records/stages.h"
 #include "solver/baseline_bfs.h"
 #include "solver/solver.h"
 
@@ -46,7 +47,7 @@ void BM_SolverAllStages(benchmark::State& state) {
   int proven = 0, mismatches = 0;
   for (auto _ : state) {
     proven = mismatches = 0;
-    for (int k = 0; k < 220; ++k) {
+    for (int k = 0; k < STAGE_COUNT; ++k) {
       if (k == 79) continue;
       const Result r = SolveBest(PuzzleOf(k), kSolverBudget);
       proven += r.optimal;
@@ -106,7 +107,7 @@ void BM_BaselineAllStages(benchmark::State& state) {
     finished = below50 = 0;
     baseTotal = solverTotal = 0;
     leastRatio = 1e18;
-    for (int k = 0; k < 220; ++k) {
+    for (int k = 0; k < STAGE_COUNT; ++k) {
       if (k == 79) continue;
       const LevelSettings& ls = AllLevels::_levels[static_cast<size_t>(k)];
       auto t0 = std::chrono::steady_clock::now();

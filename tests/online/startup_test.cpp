@@ -158,7 +158,7 @@ TEST_F(StartupChain, TheStoredUidComesBeforeTheDeviceIdentifier) {
 TEST_F(StartupChain, ANegativeStoredLifeCountLoadsAsZero) {
   OpenOnManualCloud("device-7");
   Start();
-  cloud_.Reply(true, ServiceInfoJson("1.008"));
+  cloud_.Reply(true, ServiceInfoJson(kOwnVersion));
   Entity::User user = NewPlayer("device-7");
   user.life = -1;
   cloud_.Reply(true, ToJson(user));

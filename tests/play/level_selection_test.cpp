@@ -91,7 +91,7 @@ TEST_F(LevelSelectionTest, ButtonsShowProgressAndBestGrades) {
     SCOPED_TRACE("pgs " + std::to_string(c.pgs) + " page " + std::to_string(c.page));
     gm().user.pgs = c.pgs;
     gm().user.grd = c.grd;
-    gm().leaderBoard = Boards(220);
+    gm().leaderBoard = Boards(STAGE_COUNT);
     levels().SetLevelGroup(c.page);
     for (const auto& [button, face] : c.faces) EXPECT_EQ(Face(button), face) << "button " << button;
   }
@@ -178,7 +178,7 @@ TEST_F(LevelSelectionTest, PageDotsMarkThePageShown) {
 }
 
 TEST_F(LevelSelectionTest, NextStageAndRestartBuildTheRightBoard) {
-  gm().leaderBoard = Boards(220);
+  gm().leaderBoard = Boards(STAGE_COUNT);
   gm().leaderBoard.stageList[5].std = {10, 20};
   levels().currentStageId = 0;
   levels().CreateNewLevel(4);

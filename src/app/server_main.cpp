@@ -1,5 +1,7 @@
 // tolvar-server: the backend as a network service. See docs/server.md.
+#include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <ctime>
 #include <iostream>
 #include <thread>
@@ -42,6 +44,10 @@ constexpr const char* USAGE = R"(usage: tolvar-server [flags]
   --new-players-burst B     ... after a first B at once (default 100)
   --web DIR                 also serve the web build's site in DIR (build/web/site), whose
                             page then plays on this backend
+  --backup-to FILE          copy the SQLite store to FILE and exit: a consistent copy, also
+                            while another tolvar-server serves it
+  --restore-from FILE       put the copy FILE in place of the SQLite store and exit
+                            (checked whole first; refused while a server has the store open)
   --help                    this text
 Beside the cloud's wire it answers GET /health, /ready (the stores answer) and /metrics
 (Prometheus text). It logs one line per event on standard error. SIGTERM or SIGINT stop
@@ -55,6 +61,32 @@ int Fail(const std::string& line) {
 
 std::int64_t UnixNow() { return static_cast<std::int64_t>(std::time(nullptr)); }
 
+// --backup-to and --restore-from: the SQLite store's file copied out or back; no serving.
+int CopyStore(const tolvar::CommandLine& line) {
+  const std::string store = line.Value("--store", "sqlite:tolvar-server.db");
+  if (store.rfind("sqlite:", 0) != 0 || store.size() <= 7) {
+    return Fail("--backup-to and --restore-from copy a --store sqlite:PATH; DynamoDB and Redis keep their own backups");
+  }
+  const std::filesystem::path file = store.substr(7);
+  const auto start = std::chrono::steady_clock::now();
+  const bool backup = line.Has("--backup-to");
+  const std::filesystem::path other = line.Value(backup ? "--backup-to" : "--restore-from");
+  try {
+    if (backup) {
+      tolvar::SqliteStore::Backup(file, other);
+    } else {
+      tolvar::SqliteStore::Restore(other, file);
+    }
+  } catch (const std::exception& error) {
+    return Fail(error.what());
+  }
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::cerr << "tolvar-server: " << (backup ? "backed up " + file.string() + " to " : "restored " + file.string() + " from ")
+            << other.string() << " (" << std::filesystem::file_size(backup ? other : file) << " bytes, " << seconds
+            << " s)\n";
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -63,7 +95,7 @@ int main(int argc, char** argv) {
   const auto line = CommandLine::Parse(std::vector<std::string>(argv + 1, argv + argc),
                                        {"--listen", "--store", "--ranking", "--pool", "--secret-file", "--threads", "--web",
                                         "--max-connections", "--connections-per-address", "--request-timeout", "--new-players-rate",
-                                        "--new-players-burst"},
+                                        "--new-players-burst", "--backup-to", "--restore-from"},
                                        {"--help"}, error);
   if (!line) return Fail(error);
   if (line->Has("--help")) {
@@ -71,6 +103,8 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (!line->positional.empty()) return Fail("unexpected argument " + line->positional.front() + " (see --help)");
+  if (line->Has("--backup-to") && line->Has("--restore-from")) return Fail("--backup-to or --restore-from, not both");
+  if (line->Has("--backup-to") || line->Has("--restore-from")) return CopyStore(*line);
 
   CloudServerOptions options;
   RateLimit newPlayers;

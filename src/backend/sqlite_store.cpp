@@ -158,18 +158,36 @@ CREATE INDEX IF NOT EXISTS scores_by_rank ON scores(board, score, arrival);
 
 }  // namespace
 
+namespace {
+
+// One program at a time: the rankings are mirrored in memory and trust no other writer.
+// The descriptor of the held lock; StoreError when another program holds it.
+int LockFile(const std::filesystem::path& file) {
+  const std::filesystem::path lockFile = file.string() + ".lock";
+  const int fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) throw StoreError(lockFile.string() + ": cannot open: " + std::strerror(errno));
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    ::close(fd);
+    throw StoreError(file.string() + ": in use by another program");
+  }
+  return fd;
+}
+
+// The file's bytes on the disk, and its name in its folder.
+void Sync(const std::filesystem::path& file) {
+  for (const auto& path : {file, file.parent_path().empty() ? std::filesystem::path(".") : file.parent_path()}) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const bool synced = fd >= 0 && ::fsync(fd) == 0;
+    if (fd >= 0) ::close(fd);
+    if (!synced) throw StoreError(path.string() + ": cannot sync: " + std::strerror(errno));
+  }
+}
+
+}  // namespace
+
 SqliteStore::SqliteStore(const std::filesystem::path& file, SqliteOptions options) : file_(file), options_(options) {
   const bool threads = !options_.singleThreaded;
-  if (threads) {
-    // One program at a time: the rankings are mirrored in memory and trust no other writer.
-    const std::filesystem::path lockFile = file.string() + ".lock";
-    lockFd_ = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (lockFd_ < 0) throw StoreError(lockFile.string() + ": cannot open: " + std::strerror(errno));
-    if (::flock(lockFd_, LOCK_EX | LOCK_NB) != 0) {
-      ::close(lockFd_);
-      throw StoreError(file.string() + ": in use by another program");
-    }
-  }
+  if (threads) lockFd_ = LockFile(file);
   try {
     writer_ = std::make_unique<Connection>(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     if (threads) {
@@ -210,6 +228,52 @@ SqliteStore::SqliteStore(const std::filesystem::path& file, SqliteOptions option
     checkpoints_ = std::thread([this] { Checkpoints(); });
     committer_ = std::thread([this] { CommitBatches(); });
   }
+}
+
+void SqliteStore::Backup(const std::filesystem::path& file, const std::filesystem::path& copy) {
+  if (!std::filesystem::exists(file)) throw StoreError(file.string() + ": no such database");
+  const std::filesystem::path partial = copy.string() + ".partial";
+  std::filesystem::remove(partial);
+  try {
+    // A read of its own: the writer goes on meanwhile, the copy is the file as of its start.
+    Connection reader(file, SQLITE_OPEN_READONLY);
+    reader.Prepared("VACUUM INTO ?1").Bind(partial.string()).Run();
+  } catch (const StoreError& error) {
+    std::filesystem::remove(partial);
+    throw StoreError(copy.string() + ": cannot copy " + file.string() + " there: " + error.what());
+  }
+  Sync(partial);
+  std::filesystem::rename(partial, copy);
+  Sync(copy);
+}
+
+void SqliteStore::Restore(const std::filesystem::path& copy, const std::filesystem::path& file) {
+  const int lock = LockFile(file);
+  try {
+    {
+      Connection check(copy, SQLITE_OPEN_READONLY);
+      Statement& integrity = check.Prepared("PRAGMA integrity_check");
+      if (!integrity.Bind().Step() || integrity.Text(0) != "ok") {
+        throw StoreError(copy.string() + ": damaged (" + integrity.Text(0) + ")");
+      }
+      integrity.Run();
+      check.Prepared("SELECT count(*) FROM items").Bind().Run();
+    }
+    const std::filesystem::path partial = file.string() + ".partial";
+    std::filesystem::copy_file(copy, partial, std::filesystem::copy_options::overwrite_existing);
+    Sync(partial);
+    // The old file's log would be replayed over the restored file: it goes first.
+    for (const char* beside : {"-wal", "-shm"}) std::filesystem::remove(file.string() + beside);
+    std::filesystem::rename(partial, file);
+    Sync(file);
+  } catch (const StoreError& error) {
+    ::close(lock);
+    throw StoreError(std::string("restore: ") + error.what());
+  } catch (const std::filesystem::filesystem_error& error) {
+    ::close(lock);
+    throw StoreError(std::string("restore: ") + error.what());
+  }
+  ::close(lock);
 }
 
 SqliteStore::~SqliteStore() {

@@ -80,6 +80,13 @@ class SqliteStore : public TableStore, public RankingStore {
   // The size of the write-ahead log's file now.
   std::uint64_t LogBytes() const;
 
+  // A consistent copy of the store's file at `copy` (VACUUM INTO, synced, then renamed into
+  // place), while a program reads and writes the file. Throws StoreError.
+  static void Backup(const std::filesystem::path& file, const std::filesystem::path& copy);
+  // Puts `copy`, checked whole first, in place of the store's file, and drops the old
+  // file's log. Refused while a program has the file open. Throws StoreError.
+  static void Restore(const std::filesystem::path& copy, const std::filesystem::path& file);
+
  private:
   class Statement;
   class Connection;

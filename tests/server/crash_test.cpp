@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "records/entity_json.h"
+#include "records/func.h"
 #include "server/load_run.h"
 #include "server_process.h"
 
@@ -35,6 +37,49 @@ TEST_F(ServerProcessTest, KilledDuringALoadRunItLosesNoAcknowledgedWrite) {
   EXPECT_EQ(loss.recordsLost, 0) << (loss.details.empty() ? "" : loss.details.front());
   EXPECT_EQ(loss.savesLost, 0) << (loss.details.empty() ? "" : loss.details.front());
   EXPECT_EQ(server_->Signal(SIGTERM), 0);  // a clean stop: exit code 0
+}
+
+// The operator's backup runs beside the serving server; its restore brings back all that
+// was acknowledged before it, and is refused while a server has the store.
+TEST_F(ServerProcessTest, ABackupTakenWhileServingRestoresWhatItHeld) {
+  ASSERT_TRUE(Start());
+  auto player = Player("keeper");
+  auto user = FromJson<Entity::User>(player->Invoke("tolvar-user", Func::GetUserRequest("K1", "").payload).body);
+  ASSERT_TRUE(user);
+  Entity::Info info = Entity::UserToInfo(*user.value);
+  info.coin = 321;
+  ASSERT_TRUE(player->PutItem(ToJson(info)).ok);
+
+  LoadOptions options;
+  options.urls = {server_->url()};
+  options.poolId = std::string(LOCAL_POOL_ID);
+  options.players = 8;
+  options.seconds = 1.5;
+  options.folder = folder_.path() / "players";
+  options.runName = "backup";
+  LoadReport report;
+  std::thread load([&] { report = RunLoad(options); });
+  const std::string db = "sqlite:" + (folder_.path() / "tolvar.db").string();
+  const std::string copy = (folder_.path() / "copy.db").string();
+  const auto tool = [&](const std::vector<std::string>& args) {
+    ChildProcess run(BuiltProgram("tolvar-server").string(), args, folder_.path() / "tool.log");
+    const int status = run.Wait(std::chrono::seconds(30));
+    return status == -1 ? -1 : WEXITSTATUS(status);
+  };
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  EXPECT_EQ(tool({"--store", db, "--backup-to", copy}), 0);
+  EXPECT_EQ(tool({"--store", db, "--restore-from", copy}), 2);  // the server has it open
+  load.join();
+  EXPECT_EQ(report.errors, 0) << (report.sampleErrors.empty() ? "" : report.sampleErrors.front());
+  ASSERT_EQ(server_->Signal(SIGTERM), 0);
+
+  { std::ofstream(folder_.path() / "garbage.db") << "not a database"; }
+  EXPECT_EQ(tool({"--store", db, "--restore-from", (folder_.path() / "garbage.db").string()}), 2);
+  EXPECT_EQ(tool({"--store", db, "--restore-from", copy}), 0);
+  ASSERT_TRUE(Start());
+  const CloudAnswer kept = player->GetItem("K1", "info");
+  ASSERT_TRUE(kept.ok) << kept.error;
+  EXPECT_EQ(FromJson<Entity::Info>(kept.body).value->coin, 321);
 }
 
 TEST_F(ServerProcessTest, RefusesABadFlagAndAForeignReadableSecret) {

@@ -116,6 +116,7 @@ async function open(browser, mode, url, name) {
 // Menu, level selection, stage 1 by three drags, the clear popup.
 async function playStageOne(p) {
   await p.shown('/Menu/GameObject/Main/PlayButton', 20);
+  await sleep(2500);  // the loader's bar fills before the menu shows
   await p.shot('1-menu');
   // The first play offers the tutorial first; closed, the next play goes to the stages.
   await p.tap('/Menu/GameObject/Main/PlayButton', '/Tutorial/Navigation/Container/Close');

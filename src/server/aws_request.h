@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "server/cloud_calls.h"
 #include "server/http_connection.h"
 #include "server/sigv4.h"
 
@@ -20,11 +21,5 @@ HttpReply PostToService(HttpConnection& connection, const ServiceAddress& addres
                         HttpHeaders headers, const std::string& body, const AwsCredentials* credentials,
                         std::int64_t now);
 
-struct ServiceError {
-  std::string type;  // "ConditionalCheckFailedException", "transport", ...
-  std::string message;
-};
-// Nothing when the reply is a success.
-std::optional<ServiceError> ErrorOf(const HttpReply& reply);
 
 }  // namespace tolvar

@@ -1,17 +1,9 @@
 #include "server/http_cloud_client.h"
 
-#include <nlohmann/json.hpp>
-
 #include "platform/durable_file.h"
-#include "server/dynamo_json.h"
 
 namespace tolvar {
 namespace {
-
-using nlohmann::json;
-
-constexpr std::int64_t REFRESH_MARGIN_SECONDS = 300;
-constexpr std::string_view TABLE = "tolvar";
 
 CloudAnswer Failed(std::string why) { return {false, {}, std::move(why)}; }
 
@@ -113,16 +105,13 @@ std::optional<std::string> HttpCloudClient::FetchIdentity() {
     }
   }
   if (!identityId_.empty()) return std::nullopt;
-  const HttpReply reply = PostToService(*connection_, endpoints_.identity, "/",
-                                        {{"Content-Type", "application/x-amz-json-1.1"},
-                                         {"X-Amz-Target", "AWSCognitoIdentityService.GetId"}},
-                                        json{{"IdentityPoolId", endpoints_.poolId}}.dump(), nullptr, now_());
+  const ServiceCall call = GetIdCall(endpoints_.poolId);
+  const HttpReply reply = PostToService(*connection_, endpoints_.identity, call.path, call.headers, call.body, nullptr,
+                                        now_());
   if (const auto error = ErrorOf(reply)) return "GetId: " + ErrorText(*error);
-  const json body = json::parse(reply.body, nullptr, false);
-  if (!body.is_object() || !body.contains("IdentityId") || !body["IdentityId"].is_string()) {
-    return "GetId: answer holds no IdentityId";
-  }
-  identityId_ = body["IdentityId"].get<std::string>();
+  const auto identity = IdentityIdOf(reply.body);
+  if (!identity) return "GetId: answer holds no IdentityId";
+  identityId_ = *identity;
   try {
     WriteFileDurably(identityFile_, identityId_);
   } catch (const std::exception& error) {
@@ -132,16 +121,15 @@ std::optional<std::string> HttpCloudClient::FetchIdentity() {
 }
 
 std::optional<std::string> HttpCloudClient::EnsureCredentials() {
-  if (!credentials_.accessKeyId.empty() && now_() < credentials_.expiration - REFRESH_MARGIN_SECONDS) return std::nullopt;
+  if (!credentials_.accessKeyId.empty() && now_() < credentials_.expiration - CREDENTIALS_REFRESH_SECONDS)
+    return std::nullopt;
   for (int attempt = 0; attempt < 2; ++attempt) {
     if (auto failure = FetchIdentity()) return failure;
-    const HttpReply reply = PostToService(*connection_, endpoints_.identity, "/",
-                                          {{"Content-Type", "application/x-amz-json-1.1"},
-                                           {"X-Amz-Target", "AWSCognitoIdentityService.GetCredentialsForIdentity"}},
-                                          json{{"IdentityId", identityId_}}.dump(), nullptr, now_());
+    const ServiceCall call = CredentialsCall(identityId_);
+    const HttpReply reply = PostToService(*connection_, endpoints_.identity, call.path, call.headers, call.body,
+                                          nullptr, now_());
     if (const auto error = ErrorOf(reply)) {
-      // A pool that no longer knows the kept identity gets asked for a new one, once.
-      if (error->type == "ResourceNotFoundException" && attempt == 0) {
+      if (IsForgottenIdentity(*error) && attempt == 0) {
         identityId_.clear();
         std::error_code ignored;
         std::filesystem::remove(identityFile_, ignored);
@@ -149,29 +137,21 @@ std::optional<std::string> HttpCloudClient::EnsureCredentials() {
       }
       return "GetCredentialsForIdentity: " + ErrorText(*error);
     }
-    const json body = json::parse(reply.body, nullptr, false);
-    const json credentials = body.is_object() ? body.value("Credentials", json()) : json();
-    if (!credentials.is_object() || !credentials.value("AccessKeyId", json()).is_string() ||
-        !credentials.value("SecretKey", json()).is_string() || !credentials.value("SessionToken", json()).is_string() ||
-        !credentials.value("Expiration", json()).is_number()) {
-      return std::string("GetCredentialsForIdentity: answer holds no complete Credentials");
-    }
-    credentials_ = {credentials["AccessKeyId"], credentials["SecretKey"], credentials["SessionToken"],
-                    static_cast<std::int64_t>(credentials["Expiration"].get<double>())};
+    const auto credentials = CredentialsOf(reply.body);
+    if (!credentials) return std::string("GetCredentialsForIdentity: answer holds no complete Credentials");
+    credentials_ = *credentials;
     return std::nullopt;
   }
   return std::string("GetCredentialsForIdentity: no identity");
 }
 
-CloudAnswer HttpCloudClient::Signed(const ServiceAddress& address, const std::string& path, HttpHeaders headers,
-                                    const std::string& body,
+CloudAnswer HttpCloudClient::Signed(const ServiceAddress& address, const ServiceCall& call,
                                     const std::function<CloudAnswer(const HttpReply&)>& read) {
   for (int attempt = 0; attempt < 2; ++attempt) {
     if (auto failure = EnsureCredentials()) return Failed(*failure);
-    const HttpReply reply = PostToService(*connection_, address, path, headers, body, &credentials_, now_());
+    const HttpReply reply = PostToService(*connection_, address, call.path, call.headers, call.body, &credentials_, now_());
     if (const auto error = ErrorOf(reply)) {
-      // Credentials the service no longer takes are fetched anew, once.
-      if (attempt == 0 && (error->type == "ExpiredTokenException" || error->type == "UnrecognizedClientException")) {
+      if (attempt == 0 && IsRefusedCredentials(*error)) {
         credentials_ = {};
         continue;
       }
@@ -183,54 +163,24 @@ CloudAnswer HttpCloudClient::Signed(const ServiceAddress& address, const std::st
 }
 
 void HttpCloudClient::Invoke(const std::string& function, const std::string& payload, CloudDone done) {
-  Enqueue(
-      [this, function, payload] {
-        return Signed(endpoints_.functions, "/2015-03-31/functions/" + function + "/invocations",
-                      {{"Content-Type", "application/json"}, {"X-Amz-Invocation-Type", "RequestResponse"}}, payload,
-                      [](const HttpReply& reply) {
-                        if (reply.Header("x-amz-function-error") == nullptr) return CloudAnswer{true, reply.body, {}};
-                        const json error = json::parse(reply.body, nullptr, false);
-                        if (!error.is_object()) return Failed("function error: " + reply.body.substr(0, 200));
-                        return Failed(error.value("errorType", "Unhandled") + ": " + error.value("errorMessage", ""));
-                      });
-      },
-      std::move(done));
+  Enqueue([this, call = InvokeCall(function, payload)] { return Signed(endpoints_.functions, call, InvokeAnswer); },
+          std::move(done));
 }
 
 void HttpCloudClient::GetItem(const std::string& uid, const std::string& ctg, CloudDone done) {
-  const json request = {{"TableName", TABLE},
-                        {"Key", {{"uid", {{"S", uid}}}, {"ctg", {{"S", ctg}}}}},
-                        {"ConsistentRead", true}};
-  Enqueue(
-      [this, body = request.dump()] {
-        return Signed(endpoints_.table, "/",
-                      {{"Content-Type", "application/x-amz-json-1.0"}, {"X-Amz-Target", "DynamoDB_20120810.GetItem"}},
-                      body, [](const HttpReply& reply) {
-                        const json answer = json::parse(reply.body, nullptr, false);
-                        if (!answer.is_object()) return Failed("GetItem: answer is not JSON");
-                        if (!answer.contains("Item")) return CloudAnswer{true, "", {}};
-                        try {
-                          return CloudAnswer{true, FromAttributeValues(answer["Item"]).dump(), {}};
-                        } catch (const std::invalid_argument& error) {
-                          return Failed(std::string("GetItem: ") + error.what());
-                        }
-                      });
-      },
-      std::move(done));
+  Enqueue([this, call = GetItemCall(uid, ctg)] { return Signed(endpoints_.table, call, GetItemAnswer); },
+          std::move(done));
 }
 
 void HttpCloudClient::PutItem(const std::string& itemJson, CloudDone done) {
-  const json item = json::parse(itemJson, nullptr, false);
-  if (!item.is_object()) {
+  auto call = PutItemCall(itemJson);
+  if (!call) {
     Enqueue([] { return Failed("PutItem: the item is not a JSON object"); }, std::move(done));
     return;
   }
-  const json request = {{"TableName", TABLE}, {"Item", ToAttributeValues(item)}};
   Enqueue(
-      [this, body = request.dump()] {
-        return Signed(endpoints_.table, "/",
-                      {{"Content-Type", "application/x-amz-json-1.0"}, {"X-Amz-Target", "DynamoDB_20120810.PutItem"}},
-                      body, [](const HttpReply&) { return CloudAnswer{true, "", {}}; });
+      [this, call = std::move(*call)] {
+        return Signed(endpoints_.table, call, [](const HttpReply&) { return CloudAnswer{true, "", {}}; });
       },
       std::move(done));
 }

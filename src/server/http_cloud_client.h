@@ -61,8 +61,8 @@ class HttpCloudClient : public CloudClient {
   // Fresh credentials, or the reason there are none.
   std::optional<std::string> EnsureCredentials();
   std::optional<std::string> FetchIdentity();
-  CloudAnswer Signed(const ServiceAddress& address, const std::string& path, HttpHeaders headers,
-                     const std::string& body, const std::function<CloudAnswer(const HttpReply&)>& read);
+  CloudAnswer Signed(const ServiceAddress& address, const ServiceCall& call,
+                     const std::function<CloudAnswer(const HttpReply&)>& read);
 
   CloudEndpoints endpoints_;
   std::filesystem::path identityFile_;

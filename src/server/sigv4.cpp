@@ -4,7 +4,6 @@
 #include <cctype>
 #include <ctime>
 
-#include "server/crypto.h"
 
 namespace tolvar {
 namespace {
@@ -111,7 +110,7 @@ std::optional<std::int64_t> ParseAmzDate(std::string_view text) {
   return static_cast<std::int64_t>(timegm(&utc));
 }
 
-std::string CanonicalRequest(const RequestToSign& request, const std::vector<std::string>& signedHeaders) {
+std::string CanonicalRequestHead(const RequestToSign& request, const std::vector<std::string>& signedHeaders) {
   std::vector<std::string> query;
   for (const auto& [name, value] : request.query) query.push_back(UriEncode(name) + "=" + UriEncode(value));
   std::sort(query.begin(), query.end());
@@ -129,36 +128,37 @@ std::string CanonicalRequest(const RequestToSign& request, const std::vector<std
   }
   canonical += "\n";
   for (std::size_t i = 0; i < signedHeaders.size(); ++i) canonical += (i ? ";" : "") + signedHeaders[i];
-  return canonical + "\n" + Hex(Sha256(request.body));
+  return canonical + "\n";
 }
 
-std::string SignatureOf(std::string_view secretKey, std::string_view amzDate, const CredentialScope& scope,
-                        std::string_view canonicalRequest) {
-  const std::string stringToSign = std::string(ALGORITHM) + "\n" + std::string(amzDate) + "\n" + scope.Text() + "\n" +
-                                   Hex(Sha256(canonicalRequest));
-  std::string key = HmacSha256("AWS4" + std::string(secretKey), scope.date);
-  key = HmacSha256(key, scope.region);
-  key = HmacSha256(key, scope.service);
-  key = HmacSha256(key, "aws4_request");
-  return Hex(HmacSha256(key, stringToSign));
+std::string StringToSignHead(std::string_view amzDate, const CredentialScope& scope) {
+  return std::string(ALGORITHM) + "\n" + std::string(amzDate) + "\n" + scope.Text() + "\n";
 }
 
-void Sign(RequestToSign& request, const AwsCredentials& credentials, std::string_view region,
-          std::string_view service, std::int64_t now) {
-  const std::string amzDate = AmzDate(now);
-  request.headers.emplace_back("x-amz-date", amzDate);
+std::string SigningKeyStart(std::string_view secretKey) { return "AWS4" + std::string(secretKey); }
+
+std::array<std::string, 4> SigningKeySteps(const CredentialScope& scope) {
+  return {scope.date, scope.region, scope.service, "aws4_request"};
+}
+
+SigningPlan PrepareToSign(RequestToSign& request, const AwsCredentials& credentials, std::string_view region,
+                          std::string_view service, std::int64_t now) {
+  SigningPlan plan;
+  plan.amzDate = AmzDate(now);
+  request.headers.emplace_back("x-amz-date", plan.amzDate);
   if (!credentials.sessionToken.empty()) request.headers.emplace_back("x-amz-security-token", credentials.sessionToken);
-  std::vector<std::string> names;
-  for (const auto& header : request.headers) names.push_back(Lowercase(header.first));
-  std::sort(names.begin(), names.end());
-  names.erase(std::unique(names.begin(), names.end()), names.end());
-  const CredentialScope scope{amzDate.substr(0, 8), std::string(region), std::string(service)};
-  const std::string signature = SignatureOf(credentials.secretKey, amzDate, scope, CanonicalRequest(request, names));
+  for (const auto& header : request.headers) plan.signedHeaders.push_back(Lowercase(header.first));
+  std::sort(plan.signedHeaders.begin(), plan.signedHeaders.end());
+  plan.signedHeaders.erase(std::unique(plan.signedHeaders.begin(), plan.signedHeaders.end()), plan.signedHeaders.end());
+  plan.scope = {plan.amzDate.substr(0, 8), std::string(region), std::string(service)};
+  return plan;
+}
+
+std::string AuthorizationValue(std::string_view accessKeyId, const SigningPlan& plan, std::string_view signature) {
   std::string signedList;
-  for (std::size_t i = 0; i < names.size(); ++i) signedList += (i ? ";" : "") + names[i];
-  request.headers.emplace_back("Authorization", std::string(ALGORITHM) + " Credential=" + credentials.accessKeyId +
-                                                    "/" + scope.Text() + ", SignedHeaders=" + signedList +
-                                                    ", Signature=" + signature);
+  for (std::size_t i = 0; i < plan.signedHeaders.size(); ++i) signedList += (i ? ";" : "") + plan.signedHeaders[i];
+  return std::string(ALGORITHM) + " Credential=" + std::string(accessKeyId) + "/" + plan.scope.Text() +
+         ", SignedHeaders=" + signedList + ", Signature=" + std::string(signature);
 }
 
 std::optional<Authorization> ParseAuthorization(std::string_view header) {

@@ -187,6 +187,9 @@
     const files = await readFiles(db);
     const args = [];
     if (settings.get('lang')) args.push('--lang', settings.get('lang'));
+    // Served by tolvar-server, the page plays on its backend; anywhere else on its own.
+    const backend = await fetch('backend.json', {cache: 'no-store'}).then((r) => (r.ok ? r.json() : {}), () => ({}));
+    if (typeof backend.poolId === 'string') args.push('--pool', backend.poolId, '--host', location.host);
     let failure = '';
     const page = {
       canvas: canvas,

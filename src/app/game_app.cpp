@@ -86,7 +86,9 @@ bool GameApp::Open(std::string& error) {
   }
   backend_ = std::make_unique<Backend>(*store_, *store_, *signInAuthority_, GameBackendConfig(options_.newestVersion, now));
   caller_ = Caller{device_->UniqueIdentifier()};
-  if (options_.backend == "embedded") {
+  if (externalCloud_) {
+    cloudTransport_ = externalCloud_(post);
+  } else if (options_.backend == "embedded") {
     cloudTransport_ = std::make_unique<EmbeddedCloud>(*backend_, caller_, post);
   } else {
 #if TOLVAR_NETWORK

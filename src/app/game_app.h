@@ -50,6 +50,9 @@ class GameApp {
   // The desktop hands in its own rewarded video before Open; headless keeps the scripted one.
   void UseRewardedVideo(RewardedVideo& video) { externalVideo_ = &video; }
   void UseLanguage(std::string systemLanguage) { systemLanguage_ = std::move(systemLanguage); }
+  // A page served by tolvar-server hands in its own client of that server before Open.
+  using CloudTransport = std::function<std::unique_ptr<CloudClient>(Poster post)>;
+  void UseCloudTransport(CloudTransport transport) { externalCloud_ = std::move(transport); }
 
   Scene& scene() { return *scene_; }
   Services& services() { return services_; }
@@ -90,6 +93,7 @@ class GameApp {
   std::unique_ptr<SignInIssuer> signInAuthority_;  // the backend links only what it verifies
   std::unique_ptr<Backend> backend_;
   Caller caller_;
+  CloudTransport externalCloud_;
   std::unique_ptr<CloudClient> cloudTransport_;
   std::unique_ptr<ScriptedCloud> scriptedCloud_;
   std::unique_ptr<ScriptedSignIn> facebook_, playGames_;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/command_line.h"
+#include "app/fetch_cloud_client.h"
 #include "app/game_app.h"
 #include "app/remembered_sign_ins.h"
 #include "economy/sponsor_video.h"
@@ -44,7 +45,7 @@ struct Game {
 
 int main(int argc, char** argv) {
   std::string error;
-  const auto cl = CommandLine::Parse(std::vector<std::string>(argv + 1, argv + argc), {"--lang"}, {}, error);
+  const auto cl = CommandLine::Parse(std::vector<std::string>(argv + 1, argv + argc), {"--lang", "--pool", "--host"}, {}, error);
   if (!cl) {
     std::fprintf(stderr, "tolvar: %s\n", error.c_str());
     return 2;
@@ -64,6 +65,13 @@ int main(int argc, char** argv) {
   app.UseAudio(game.page.sound(), game.page.music());
   app.UseRewardedVideo(game.sponsorVideo);
   app.UseLanguage(game.page.SystemLanguage());
+  // Served by tolvar-server, the page plays on its backend: the pool it names, on this origin.
+  if (cl->Has("--pool")) {
+    app.UseCloudTransport([pool = cl->Value("--pool"), host = cl->Value("--host"), &app](Poster post) {
+      return std::make_unique<FetchCloudClient>(pool, host, std::filesystem::path(kDataFolder) / "identity-id",
+                                                std::move(post), [&app] { return app.services().clock->NowUnix(); });
+    });
+  }
   if (!app.Open(error) || !app.LoadScene(error)) {
     std::fprintf(stderr, "tolvar: %s\n", error.c_str());
     return 2;

@@ -7,11 +7,9 @@
 //        [--shots DIR] [--chromium PATH]
 // Exit 0 when every step held; otherwise the step that failed and why.
 'use strict';
-const {spawn} = require('child_process');
 const fs = require('fs');
-const os = require('os');
 const path = require('path');
-const {openBrowser, serveSite, startServer, freePort, option} = require('./web_support');
+const {openBrowser, serveSite, startServer, option} = require('./web_support');
 
 const site = path.resolve(option('--site', 'build/web/site'));
 const serverProgram = option('--server', '');
@@ -161,6 +159,39 @@ async function embedded(browser, mode, url) {
   await again.page.close();
 }
 
+// The counters of the server's /metrics, by function: all its calls and the failed ones.
+async function callCounts(url) {
+  const text = await (await fetch(url + 'metrics')).text();
+  const counts = {};
+  for (const [, kind, fn, n] of text.matchAll(/^tolvar_calls_(total|failures_total)\{function="([^"]+)"\} (\d+)$/gm)) {
+    counts[fn] = counts[fn] || {calls: 0, failed: 0};
+    counts[fn][kind === 'total' ? 'calls' : 'failed'] = Number(n);
+  }
+  return counts;
+}
+
+// Served by tolvar-server, the page plays on its backend: every call signed in the browser
+// and taken by the server, the clear's record among them.
+async function online(browser, mode) {
+  const server = await startServer(serverProgram, site);
+  try {
+    const p = await open(browser, mode, server.url, `${mode}-online`);
+    await playStageOne(p);
+    await p.until('the clear\'s record on the server', async () => {
+      const counts = await callCounts(server.url);
+      return counts['tolvar-score-to-cache'] && counts['tolvar-score-to-cache'].calls > 0;
+    }, 10);
+    const counts = await callCounts(server.url);
+    const failed = Object.entries(counts).filter(([, c]) => c.failed > 0).map(([fn, c]) => `${fn} ${c.failed}`);
+    if (failed.length) throw new Error(`${mode}-online: calls the server refused: ${failed.join(', ')}`);
+    for (const fn of ['GetId', 'GetCredentialsForIdentity', 'tolvar-user', 'tolvar-leaderboard'])
+      if (!counts[fn] || !counts[fn].calls) throw new Error(`${mode}-online: no ${fn} reached the server`);
+    if (p.problems.length) throw new Error(`${mode}-online: ${p.problems.join('; ')}`);
+  } finally {
+    server.stop();
+  }
+}
+
 async function main() {
   const failures = [];
   const server = await serveSite(site);
@@ -170,7 +201,8 @@ async function main() {
       const browser = await openBrowser();
       try {
         await embedded(browser, mode, server.url);
-        console.log(`browser test: ${mode}: passed`);
+        if (serverProgram) await online(browser, mode);
+        console.log(`browser test: ${mode}: passed${serverProgram ? ', online too' : ''}`);
       } catch (error) {
         failures.push(error.message);
         console.log(`browser test: ${mode}: FAILED: ${error.message}`);

@@ -32,6 +32,10 @@ int tolvar_audio_rate();       // 0 until the page may play sound
 double tolvar_audio_ahead();   // seconds handed over and not yet played
 void tolvar_audio_play(const int16_t* samples, int count);
 
+// The page's fetch and Web Crypto (page_requests.h): each answers later with its `id`.
+void tolvar_page_post(int id, const char* path, const char* headersJson, const char* body);
+void tolvar_page_sign(int id, const char* stepsJson);
+
 void tolvar_page_typing(int on);
 void tolvar_page_closed();
 void tolvar_page_language(char* out, int capacity);

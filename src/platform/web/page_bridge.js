@@ -231,6 +231,57 @@ mergeInto(LibraryManager.library, {
     if (Module.page.audio) Module.page.audio.play(HEAP16.subarray(samples >> 1, (samples >> 1) + count));
   },
 
+  // A POST on the page's own origin; the answer (or why there is none) goes back to
+  // tolvar_posted. The body goes as the same UTF-8 bytes that were signed.
+  tolvar_page_post: function (id, path, headers, body) {
+    var controller = new AbortController();
+    var timer = setTimeout(function () { controller.abort(); }, 10000);
+    var answer = function (status, named, text, error) {
+      clearTimeout(timer);
+      Module.ccall('tolvar_posted', null, ['number', 'number', 'string', 'string', 'string'],
+                   [id, status, JSON.stringify(named), text, error]);
+    };
+    fetch(UTF8ToString(path), {method: 'POST', headers: JSON.parse(UTF8ToString(headers)), body: UTF8ToString(body),
+                               cache: 'no-store', credentials: 'omit', signal: controller.signal})
+      .then(function (reply) {
+        var named = {};
+        reply.headers.forEach(function (value, name) { named[name.toLowerCase()] = value; });
+        return reply.text().then(function (text) { answer(reply.status, named, text, ''); });
+      })
+      .catch(function (e) { answer(0, {}, '', e.name === 'AbortError' ? 'no answer within 10 s' : String(e.message)); });
+  },
+
+  // A signature by the steps of page_requests.h, with the browser's Web Crypto.
+  tolvar_page_sign: function (id, stepsJson) {
+    var steps = JSON.parse(UTF8ToString(stepsJson));
+    var subtle = self.crypto && self.crypto.subtle, encode = function (t) { return new TextEncoder().encode(t); };
+    var hex = function (bytes) {
+      return Array.prototype.map.call(new Uint8Array(bytes), function (b) { return (b + 256).toString(16).slice(1); }).join('');
+    };
+    var hmac = function (key, text) {
+      return subtle.importKey('raw', key, {name: 'HMAC', hash: 'SHA-256'}, false, ['sign'])
+        .then(function (k) { return subtle.sign('HMAC', k, encode(text)); });
+    };
+    var answer = function (signature, error) {
+      Module.ccall('tolvar_signed', null, ['number', 'string', 'string'], [id, signature, error]);
+    };
+    if (!subtle) return answer('', 'no Web Crypto: the page must come over https or from this machine');
+    var canonical, stringToSign;
+    subtle.digest('SHA-256', encode(steps.body))
+      .then(function (hash) {
+        canonical = steps.canonicalHead + hex(hash);
+        return subtle.digest('SHA-256', encode(canonical));
+      })
+      .then(function (hash) {
+        stringToSign = steps.stringToSignHead + hex(hash);
+        var key = Promise.resolve(encode(steps.keyStart));
+        steps.keySteps.forEach(function (step) { key = key.then(function (k) { return hmac(k, step); }); });
+        return key;
+      })
+      .then(function (key) { return hmac(key, stringToSign); })
+      .then(function (signature) { answer(hex(signature), ''); }, function (e) { answer('', String(e.message)); });
+  },
+
   // The hidden text field that brings up a phone's keyboard while a field of the game has the focus.
   tolvar_page_typing: function (on) { Module.page.typing(!!on); },
   tolvar_page_closed: function () { Module.page.closed(); },

@@ -1,6 +1,7 @@
 #include "board/all_levels.h"
 
 #include "board/level.h"
+#include "board/stage_optima.h"
 #include "game/game_manager.h"
 #include "platform/scene.h"
 #include "presentation/multi_text.h"
@@ -55,6 +56,12 @@ void AllLevels::CreateNewLevel(int levelIndex) {
   GameObject& board = scene().Instantiate(levelBoardTemplate, *gm.gameField);
   Level& level = *board.Get<Level>();
   level.levelNum = levelIndex + 1;
+  level.settings = _levels[static_cast<size_t>(levelIndex)];
+  if (static_cast<size_t>(levelIndex) < StageOptima().size()) {
+    const StageOptimum& best = StageOptima()[static_cast<size_t>(levelIndex)];
+    level.optimalDrags = best.moves;
+    level.solution = best.solution;
+  }
   // A stage started before level selection ever showed a page belongs to its own group.
   level.stageId = currentStageId >= 0 ? currentStageId : levelIndex / GameManager::STAGE_NUM_PER_PAGE;
   if (level.stageId < static_cast<int>(levelGroups.size())) {

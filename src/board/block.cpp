@@ -74,14 +74,20 @@ void Block::OnTap() {
 void Block::CheckMove() {
   // Pending, not refused: the same press is looked at again next frame.
   if (gm().isMoving || !gm().isStart) return;
-  moveNum = 0;
   endPos = GetTouchPos();
   dragDelta = {endPos.x - startPos.x, endPos.y - startPos.y};
   const float dx = dragDelta.x, dy = dragDelta.y;
-  if (dx < -kDragThreshold && std::abs(dy) < kCrossLimit) MoveTile(0, -1);
-  else if (dx > kDragThreshold && std::abs(dy) < kCrossLimit) MoveTile(0, 1);
-  else if (dy < -kDragThreshold && std::abs(dx) < kCrossLimit) MoveTile(-1, 0);
-  else if (dy > kDragThreshold && std::abs(dx) < kCrossLimit) MoveTile(1, 0);
+  if (dx < -kDragThreshold && std::abs(dy) < kCrossLimit) Slide(Dir::Left);
+  else if (dx > kDragThreshold && std::abs(dy) < kCrossLimit) Slide(Dir::Right);
+  else if (dy < -kDragThreshold && std::abs(dx) < kCrossLimit) Slide(Dir::Down);
+  else if (dy > kDragThreshold && std::abs(dx) < kCrossLimit) Slide(Dir::Up);
+}
+
+void Block::Slide(Dir d) {
+  moveNum = 0;
+  const Cell from{x, y};
+  MoveTile(DirRow(d), DirCol(d));
+  if (Cell{x, y} != from) ++level->dragCount;
 }
 
 void Block::MoveTile(int dx, int dy) {

@@ -52,6 +52,9 @@ class Block : public BehaviourOf<Block> {
 
   Vec3 GetTouchPos() const { return touch_; }
   void CheckMove();
+  // A drag of this block in `d`: it slides until something stops it, and counts as one of
+  // the board's drags when it moved at all.
+  void Slide(Dir d);
   void MoveTile(int dx, int dy);
   void ChangeTile(int newX, int newY);
   void SwapTile(Block& targetBlock);

@@ -64,9 +64,9 @@ void Level::Fields(FieldTable& t) {
   t("color1", color1);
   t("color2", color2);
   t("isWon", isWon);
+  t("optimalDrags", optimalDrags);
+  t("dragCount", dragCount);
 }
-
-const LevelSettings& Level::entry() const { return AllLevels::_levels[static_cast<size_t>(levelNum - 1)]; }
 
 void Level::Start() {
   gm = GameManager::_instance;

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "board/level_settings.h"
 #include "board/rules.h"
 #include "platform/behaviour.h"
 #include "platform/color.h"
@@ -16,7 +17,6 @@ namespace tolvar {
 class Block;
 class GameManager;
 class Tile;
-struct LevelSettings;
 
 class Level : public BehaviourOf<Level> {
  public:
@@ -40,6 +40,12 @@ class Level : public BehaviourOf<Level> {
   std::string word;
   Color color1, color2;
   bool isWon = false;  // the win has been declared
+  // The stage this board plays, and what is known of it: the fewest drags that clear it
+  // (0: unknown) and a solution in that many (StageOptima's text of moves).
+  LevelSettings settings;
+  int optimalDrags = 0;
+  std::string solution;
+  int dragCount = 0;  // the player's drags on this board: slides that moved a block
 
   // Where a win goes: the stage clear (GameManager::WinLevel) unless this is set, as the
   // board's own tests do to count wins without the clear's panels and saving.
@@ -73,7 +79,7 @@ class Level : public BehaviourOf<Level> {
   // No block of the board slides, arrives or glides.
   bool IsAtRest() const;
 
-  const LevelSettings& entry() const;  // element levelNum - 1 of the catalogue
+  const LevelSettings& entry() const { return settings; }
   Tile& TileAt(Cell c) const { return *tileMap[c.row][c.col]; }
   // Where cell (r, c) stands, in the board's own coordinates.
   Vec3 CellPosition(int r, int c) const;

@@ -173,6 +173,9 @@ class GameManager : public BehaviourOf<GameManager> {
   void ShowClearPopup();
   void ShowClearReward(bool isStageClear);
   Task OpenChest();
+  // The clear popup's drags against the proven best; whether the clear took no more.
+  void ShowClearDrags(const Level* board);
+  bool isBestDragsClear = false;
   void NextStage();  // the clear popup's plain next
   void OutOfTime();
   void GameExtention();
@@ -265,6 +268,9 @@ class GameManager : public BehaviourOf<GameManager> {
   void SaveGameResult();
   void SaveMyRecordToDB();
   void SaveMyRecordToCache();
+  // The drags of the player's best clear of a board, kept on this device; 0 when unknown.
+  int GetBestDrags(const std::string& boardName) const;
+  void KeepBestDrags(const std::string& boardName, int drags);
 
   void OpenNetworkErrorPopup(const std::string& errorType);
   void OpenLostDataPopup(const std::string& errorType);

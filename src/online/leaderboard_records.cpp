@@ -3,6 +3,8 @@
 #include <string>
 #include <unordered_map>
 
+#include "board/all_levels.h"
+#include "board/level.h"
 #include "game/game_manager.h"
 #include "game/write_log.h"
 #include "platform/scene.h"
@@ -68,6 +70,8 @@ void GameManager::SaveGameResult() {
     SaveClearAndProfile(clear.levelNum, clear.grade);
     return;
   }
+  if (const Level* board = AllLevels::_instance ? AllLevels::_instance->currentLevel : nullptr)
+    KeepBestDrags(BoardName(clear.levelNum), board->dragCount);
   myRecord = Entity::Record{user.uid, BoardName(clear.levelNum), user.nick, time};
   SaveMyRecordToDB();
 }

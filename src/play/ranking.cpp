@@ -74,6 +74,7 @@ void Ranking::Fields(FieldTable& t) {
   t("myNameLabel", myNameLabel);
   t("myRankLabel", myRankLabel);
   t("myScoreLabel", myScoreLabel);
+  t("myDragsLabel", myDragsLabel);
 }
 
 std::vector<Behaviour::ChildPath> Ranking::ChildPaths() const {
@@ -153,6 +154,8 @@ void Ranking::ShowLeaderBoard() {
 
   SetLabel(myNameLabel, gm->user.nick);
   int grade = kNoGrade;
+  const int bestDrags = board.my.rank.empty() ? 0 : gm->GetBestDrags(board.boardName);
+  SetLabel(myDragsLabel, bestDrags > 0 && MultiText::lm ? MultiText::lm->DragCount(bestDrags) : "");
   if (board.my.rank.empty()) {
     SetLabel(myRankLabel, "");
     SetLabel(myScoreLabel, "-");

@@ -29,6 +29,7 @@ class Ranking : public BehaviourOf<Ranking> {
   GameObject* myNameLabel = nullptr;
   GameObject* myRankLabel = nullptr;
   GameObject* myScoreLabel = nullptr;
+  GameObject* myDragsLabel = nullptr;  // the drags of that best time, as this device kept them
 
   ~Ranking() override;
   void Fields(FieldTable& t) override;

@@ -30,6 +30,11 @@ constexpr Child kBackToMenuButton{"winPanel", "Image/BackToMenuBtn"};
 constexpr Child kThemeClearButton{"themeClear", "Image/NextButton"};
 constexpr Child kClearButtons[] = {kBackToMenuButton, kNextButton, kNextWithAdButton, kThemeClearButton};
 constexpr Child kWinGlow{"winPanel", "Image/GameObject/vfx_CircleGlow01"};
+constexpr Child kDragsLine{"winPanel", "Image/Container/Drags"};
+constexpr Child kBestDragsMark{"winPanel", "Image/Container/BestDrags"};
+// The mark of a clear in the fewest drags comes between the clear's fanfare and the chest.
+constexpr float kBestDragsMarkSeconds = 0.8f;
+constexpr float kChestSeconds = 1.5f;
 
 // What the two clear popups share: the same parts in the same places.
 struct ClearPopup {
@@ -50,7 +55,7 @@ void SetChestPicture(GameManager& gm, size_t which) {
 }  // namespace
 
 std::vector<Behaviour::ChildPath> GameManager::StageClearPaths() {
-  std::vector<Child> paths = {kChestImage, kNextWithAdCaption, kWinGlow};
+  std::vector<Child> paths = {kChestImage, kNextWithAdCaption, kWinGlow, kDragsLine, kBestDragsMark};
   paths.insert(paths.end(), std::begin(kBestGradeStars), std::end(kBestGradeStars));
   paths.insert(paths.end(), std::begin(kClearButtons), std::end(kClearButtons));
   for (const ClearPopup& popup : {kWinPopup, kThemePopup})
@@ -98,6 +103,7 @@ void GameManager::ShowClearPopup() {
   for (int k = 0; k < 3; ++k) ChildAt(kBestGradeStars[k]).SetActive(k < bestStars);
   ChildAt(kWinPopup.coinThumb).SetActive(false);
   ChildAt(kWinPopup.coinLabel).SetActive(false);
+  ShowClearDrags(board);
 
   // The 1-based number of this stage is the 0-based index of the next one.
   const int next = levelNum;
@@ -125,8 +131,24 @@ void GameManager::RunStars(bool isStageClear) {
   fx->Run(3 - nowGrade);
 }
 
+// "N drags · best M"; the mark waits for its moment in the chest's routine.
+void GameManager::ShowClearDrags(const Level* board) {
+  GameObject& line = ChildAt(kDragsLine);
+  ChildAt(kBestDragsMark).SetActive(false);
+  const bool known = board && board->optimalDrags > 0 && MultiText::lm;
+  line.SetActive(known);
+  if (known) SetLabel(&line, MultiText::lm->DragsLine(board->dragCount, board->optimalDrags));
+  // Fewer than the best known is possible only where the optimum is not proven: that beats it.
+  isBestDragsClear = known && board->dragCount <= board->optimalDrags;
+}
+
 Task GameManager::OpenChest() {
-  co_await WaitSeconds{1.5f};
+  co_await WaitSeconds{kBestDragsMarkSeconds};
+  if (IsShown(winPanel) && isBestDragsClear) {
+    ChildAt(kBestDragsMark).SetActive(true);
+    Cue(&SoundManager::PlayBestDrags);
+  }
+  co_await WaitSeconds{kChestSeconds - kBestDragsMarkSeconds};
   // The theme clear has no chest: its coins show at the same moment, gift tapped or not.
   if (IsShown(themeClear)) ShowClearReward(false);
   if (!IsShown(winPanel)) co_return;

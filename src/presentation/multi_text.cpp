@@ -134,4 +134,11 @@ std::string MultiText::CurrentVersion() const { return Pick("Current", "Saat ini
 std::string MultiText::LatestVersion() const { return Pick("Latest", "Terbaru"); }
 std::string MultiText::Later() const { return Pick("Later", "Nanti"); }
 
+std::string MultiText::DragCount(int drags) const {
+  return std::to_string(drags) + (isIndonesian() ? " geseran" : drags == 1 ? " drag" : " drags");
+}
+std::string MultiText::DragsLine(int drags, int best) const {
+  return DragCount(drags) + Pick(" \u00b7 best ", " \u00b7 terbaik ") + std::to_string(best);
+}
+
 }  // namespace tolvar

@@ -109,6 +109,10 @@ class MultiText : public BehaviourOf<MultiText> {
   std::string LatestVersion() const;
   std::string Later() const;
 
+  // Beyond the original: drags against the proven best.
+  std::string DragCount(int drags) const;            // "5 drags"
+  std::string DragsLine(int drags, int best) const;  // "5 drags · best 4"
+
  private:
   std::string Pick(const char* english, const char* indonesian) const;
   bool languageRead_ = false;

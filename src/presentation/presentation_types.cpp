@@ -30,6 +30,7 @@ void RegisterPresentation(BehaviourTypes& types, Operations& operations) {
            {"PlayStageClear", &S::PlayStageClear}, {"PlayStageFailed", &S::PlayStageFailed},
            {"PlaySwap", &S::PlaySwap},             {"PlayTeleport", &S::PlayTeleport},
            {"PlayDisable", &S::PlayDisable},       {"PlayStar", &S::PlayStar},
+           {"PlayBestDrags", &S::PlayBestDrags},
            {"SetSound", &S::SetSound},             {"SwitchSound", &S::SwitchSound},
        })
     operations.Add(name, cue);

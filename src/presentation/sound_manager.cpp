@@ -53,6 +53,7 @@ void SoundManager::PlaySwap() { Play("PlaySwap"); }
 void SoundManager::PlayTeleport() { Play("PlayTeleport"); }
 void SoundManager::PlayDisable() { Play("PlayDisable"); }
 void SoundManager::PlayStar() { Play("PlayStar"); }
+void SoundManager::PlayBestDrags() { Play("PlayBestDrags"); }
 
 void SoundManager::SetSound() {
   if (myAudio) myAudio->mute = IsMutedSetting(*scene().services().settings, kSoundKey);

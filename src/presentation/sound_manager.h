@@ -38,6 +38,7 @@ class SoundManager : public BehaviourOf<SoundManager> {
   void PlayTeleport();
   void PlayDisable();
   void PlayStar();
+  void PlayBestDrags();  // a clear in the proven fewest drags
 
   // Mutes the player when the stored "SOUND" is not 0.
   void SetSound();

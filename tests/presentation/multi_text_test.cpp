@@ -61,6 +61,16 @@ TEST_F(MultiTextTest, TextsComeOutExactlyInBothLanguages) {
   for (const Case& c : cases) EXPECT_EQ((indonesian.*c.text)(), c.indonesian);
 }
 
+TEST_F(MultiTextTest, DragCountsAgreeWithTheirNumber) {
+  const MultiText& english = StartWithLanguage("en");
+  EXPECT_EQ(english.DragsLine(1, 1), "1 drag \u00b7 best 1");
+  EXPECT_EQ(english.DragsLine(12, 9), "12 drags \u00b7 best 9");
+  EXPECT_EQ(english.DragCount(0), "0 drags");
+  const MultiText& indonesian = StartWithLanguage("id");
+  EXPECT_EQ(indonesian.DragsLine(1, 1), "1 geseran \u00b7 terbaik 1");
+  EXPECT_EQ(indonesian.DragCount(12), "12 geseran");
+}
+
 TEST_F(MultiTextTest, TheLanguageIsReadOnceWhenTheSceneStarts) {
   device_ = HeadlessDevice("device-1", "id");
   Load(R"({"objects": [{"name": "Texts", "components": [{"type": "MultiText"}]}]})");

@@ -117,6 +117,10 @@ const std::map<std::string, CueRecipe>& Cues() {
          for (int n : {3, 7, 10, 15}) t.Tone(0.48f, 0.7f, Note(n), Note(n), 0.12f, Wave::Sine, 3);
        }},
       {"PlayTick", [](Track& t) { t.Tone(0, 0.025f, 2000, 2000, 0.3f); }},
+      {"PlayBestDrags", [](Track& t) {
+         Arpeggio(t, {15, 19, 22, 27}, 0.06f, 0.18f, 0.3f, Wave::Sine);
+         t.Tone(0.24f, 0.5f, Note(31), Note(31), 0.2f, Wave::Triangle, 3);
+       }},
   };
   return cues;
 }

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "platform/audio/synth.h"
 #include "presentation/bgm_manager.h"
 #include "presentation/sound_manager.h"
 #include "presentation_scene.h"
@@ -21,6 +22,20 @@ class SoundMusicTest : public testing::PresentationScene {
     Frame();
   }
 };
+
+// Each cue the game plays has a sound made for it, not the default blip of an unknown name.
+TEST_F(SoundMusicTest, EveryCueHasItsOwnSound) {
+  Start();
+  for (const char* cue : {"PlayButton", "PlayClock", "PlayClosePopup", "PlayCount1", "PlayCount2", "PlayCount3",
+                          "PlayGetCoin", "PlayGetLife", "PlayGetStar", "PlayHammer", "PlayMoveBlock", "PlayNextStage",
+                          "PlayOpenChest", "PlayOpenPopup", "PlayStageClear", "PlayStageFailed", "PlaySwap",
+                          "PlayTeleport", "PlayDisable", "PlayStar", "PlayBestDrags"}) {
+    sound_.played.clear();
+    Call(std::string("SoundManager.") + cue);
+    ASSERT_THAT(sound_.played, ElementsAre(cue));
+    EXPECT_TRUE(IsKnownCue(cue)) << cue;
+  }
+}
 
 TEST_F(SoundMusicTest, AFreshInstallPlaysEffectsAndMusic) {
   Start();

@@ -18,9 +18,10 @@ namespace {
 
 TEST(SynthTest, EveryCueIsAShortAudibleSoundWithoutClipping) {
   for (const char* cue : {"PlayMoveBlock", "PlayDisable", "PlayTeleport", "PlayButton", "PlayOpenPopup",
-                          "PlayClosePopup", "PlayCount3", "PlayCount1", "PlayClear", "PlayFail", "PlayCoin",
-                          "PlayStar", "PlayHammer", "PlayClock", "PlaySwap", "PlayMix", "PlayLifeUp", "PlayBuy",
-                          "PlayReward", "PlayTick", "SomethingNew"}) {
+                          "PlayClosePopup", "PlayCount3", "PlayCount2", "PlayCount1", "PlayStageClear",
+                          "PlayStageFailed", "PlayGetCoin", "PlayStar", "PlayHammer", "PlayClock", "PlaySwap",
+                          "PlayGetLife", "PlayGetStar", "PlayOpenChest", "PlayNextStage", "PlayBestDrags",
+                          "SomethingNew"}) {
     const std::vector<float> s = SynthesiseCue(cue, 22050);
     ASSERT_FALSE(s.empty()) << cue;
     EXPECT_LT(s.size(), 22050u * 2) << cue << " is a short cue";
@@ -115,7 +116,7 @@ TEST(AudioDeviceTest, ACuePlayedReachesTheDevice) {
     AudioDevice device;
     ASSERT_TRUE(device.Open()) << SDL_GetError();
     MixedSound sound(device);
-    sound.PlayOneShot("PlayClear");
+    sound.PlayOneShot("PlayStageClear");
     SDL_Delay(400);
   }
   SDL_QuitSubSystem(SDL_INIT_AUDIO);

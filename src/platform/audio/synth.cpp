@@ -91,13 +91,14 @@ const std::map<std::string, CueRecipe>& Cues() {
       {"PlayOpenPopup", [](Track& t) { Arpeggio(t, {0, 7}, 0.06f, 0.09f, 0.4f, Wave::Triangle); }},
       {"PlayClosePopup", [](Track& t) { Arpeggio(t, {7, 0}, 0.06f, 0.09f, 0.4f, Wave::Triangle); }},
       {"PlayCount3", [](Track& t) { t.Tone(0, 0.18f, Note(7), Note(7), 0.5f, Wave::Square, 3); }},
+      {"PlayCount2", [](Track& t) { t.Tone(0, 0.18f, Note(7), Note(7), 0.5f, Wave::Square, 3); }},
       {"PlayCount1", [](Track& t) { t.Tone(0, 0.4f, Note(19), Note(19), 0.5f, Wave::Square, 2); }},
-      {"PlayClear", [](Track& t) {
+      {"PlayStageClear", [](Track& t) {
          Arpeggio(t, {3, 7, 10, 15}, 0.09f, 0.2f, 0.35f, Wave::Triangle);
          for (int n : {3, 7, 10, 15}) t.Tone(0.36f, 0.6f, Note(n), Note(n), 0.15f, Wave::Sine, 3);
        }},
-      {"PlayFail", [](Track& t) { Arpeggio(t, {-2, -5, -9}, 0.16f, 0.22f, 0.45f, Wave::Triangle); }},
-      {"PlayCoin", [](Track& t) {
+      {"PlayStageFailed", [](Track& t) { Arpeggio(t, {-2, -5, -9}, 0.16f, 0.22f, 0.45f, Wave::Triangle); }},
+      {"PlayGetCoin", [](Track& t) {
          t.Tone(0, 0.07f, Note(14), Note(14), 0.35f, Wave::Square, 1);
          t.Tone(0.07f, 0.25f, Note(19), Note(19), 0.35f, Wave::Square, 4);
        }},
@@ -105,18 +106,17 @@ const std::map<std::string, CueRecipe>& Cues() {
       {"PlayHammer", [](Track& t) { t.Noise(0, 0.18f, 0.8f, 10); t.Tone(0, 0.22f, 140, 60, 0.6f, Wave::Sine, 5); }},
       {"PlayClock", [](Track& t) { t.Tone(0, 0.03f, 1400, 1400, 0.4f); t.Tone(0.18f, 0.03f, 1000, 1000, 0.4f); }},
       {"PlaySwap", [](Track& t) { t.Tone(0, 0.12f, 500, 900, 0.35f, Wave::Triangle); t.Tone(0.1f, 0.12f, 900, 500, 0.35f, Wave::Triangle); }},
-      {"PlayMix", [](Track& t) { Arpeggio(t, {3, 12, 7, 15, 5, 10}, 0.035f, 0.06f, 0.3f, Wave::Triangle); }},
-      {"PlayLifeUp", [](Track& t) { Arpeggio(t, {3, 7, 10, 15}, 0.05f, 0.12f, 0.35f, Wave::Square); }},
-      {"PlayBuy", [](Track& t) {
+      {"PlayGetLife", [](Track& t) { Arpeggio(t, {3, 7, 10, 15}, 0.05f, 0.12f, 0.35f, Wave::Square); }},
+      {"PlayGetStar", [](Track& t) {
          t.Noise(0, 0.06f, 0.3f);
          t.Tone(0.04f, 0.1f, Note(14), Note(14), 0.3f, Wave::Square, 2);
          t.Tone(0.12f, 0.25f, Note(17), Note(17), 0.3f, Wave::Square, 4);
        }},
-      {"PlayReward", [](Track& t) {
+      {"PlayOpenChest", [](Track& t) {
          Arpeggio(t, {3, 7, 10, 15, 10, 15}, 0.08f, 0.16f, 0.3f, Wave::Triangle);
          for (int n : {3, 7, 10, 15}) t.Tone(0.48f, 0.7f, Note(n), Note(n), 0.12f, Wave::Sine, 3);
        }},
-      {"PlayTick", [](Track& t) { t.Tone(0, 0.025f, 2000, 2000, 0.3f); }},
+      {"PlayNextStage", [](Track& t) { t.Tone(0, 0.25f, 300, 900, 0.35f, Wave::Triangle); t.Noise(0.02f, 0.18f, 0.1f); }},
       {"PlayBestDrags", [](Track& t) {
          Arpeggio(t, {15, 19, 22, 27}, 0.06f, 0.18f, 0.3f, Wave::Sine);
          t.Tone(0.24f, 0.5f, Note(31), Note(31), 0.2f, Wave::Triangle, 3);

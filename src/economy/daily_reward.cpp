@@ -1,10 +1,14 @@
 #include "economy/daily_reward.h"
 
+#include <algorithm>
+#include <cstdio>
+
 #include "economy/economy_feedback.h"
 #include "game/game_manager.h"
 #include "game/panels.h"
 #include "game/write_log.h"
 #include "platform/scene.h"
+#include "presentation/multi_text.h"
 #include "presentation/sound_manager.h"
 
 namespace tolvar {
@@ -16,6 +20,7 @@ const Color kOutlineColor{1, 0.8f, 0.1f, 1};
 constexpr int kFinalDay = DailyReward::DAILY_REWARD_MAX_COUNT - 1;
 constexpr Behaviour::ChildPath kGetButton{"", "Container/Get"};
 constexpr Behaviour::ChildPath kDays{"", "Container/Frame"};  // one cell per day
+constexpr Behaviour::ChildPath kNextIn{"", "Container/NextIn"};  // the wait for the next prize
 
 void AddPrize(Entity::User& user, int day) {
   switch (day) {
@@ -52,7 +57,7 @@ void SetCheckAlpha(GameObject* check, float alpha, bool white) {
 void DailyReward::Fields(FieldTable& t) { t("finalRewardUi", finalRewardUi); }
 
 std::vector<Behaviour::ChildPath> DailyReward::ChildPaths() const {
-  return {kGetButton, kDays};
+  return {kGetButton, kDays, kNextIn};
 }
 
 void DailyReward::OpenDailyReward() {
@@ -77,7 +82,11 @@ void DailyReward::SetCheck() {
     settings.SetInt(DAILY_REWARD_INDEX_KEY, 0);
     settings.SetInt(DAILY_REWARD_TIME_KEY, now);
   }
-  SetClickable(&ChildAt(kGetButton), available);
+  GameObject& get = ChildAt(kGetButton);
+  SetClickable(&get, available);
+  SetLabel(get.Child("Text"), economy::Text(available ? &MultiText::Claim : &MultiText::Claimed));
+  nextClaimAt_ = available ? 0 : settings.GetInt(DAILY_REWARD_TIME_KEY, 0) + int64_t(DAILY_REWARD_INTERVAL);
+  ShowTimeToNextClaim(now);
 
   const int next = settings.GetInt(DAILY_REWARD_INDEX_KEY, 0);
   int day = 0;
@@ -115,6 +124,25 @@ void DailyReward::GetDailyRewardTask() {
     Cue(&SoundManager::PlayGetCoin);
   }
   SetCheck();
+}
+
+// While the panel is open the wait counts down, and the day's prize opens when it is due.
+void DailyReward::Update(float) {
+  if (nextClaimAt_ == 0 || !GameManager::_instance) return;
+  const int now = GameManager::_instance->GetUnixTime();
+  if (now >= nextClaimAt_) SetCheck();
+  else ShowTimeToNextClaim(now);
+}
+
+void DailyReward::ShowTimeToNextClaim(int64_t now) {
+  GameObject* label = &ChildAt(kNextIn);
+  SetShown(label, nextClaimAt_ != 0);
+  if (nextClaimAt_ == 0) return;
+  const int64_t left = std::max<int64_t>(nextClaimAt_ - now, 0);
+  char clock[32];
+  std::snprintf(clock, sizeof clock, "%02lld:%02lld:%02lld", static_cast<long long>(left / 3600),
+                static_cast<long long>(left / 60 % 60), static_cast<long long>(left % 60));
+  SetLabel(label, economy::Text(&MultiText::NextRewardIn) + " " + clock);
 }
 
 void DailyReward::CloseDailyReward() { gameObject().SetActive(false); }

@@ -1,6 +1,7 @@
 #pragma once
 // The seven-day daily reward calendar of the daily panel. Its state lives only in the
 // device's settings store: the time from which the next day counts, and the day to claim.
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -20,6 +21,7 @@ class DailyReward : public BehaviourOf<DailyReward> {
 
   void Fields(FieldTable& t) override;
   std::vector<ChildPath> ChildPaths() const override;
+  void Update(float deltaTime) override;
 
   void OpenDailyReward();
   // Decides whether today's prize can be claimed, restarts a broken series, and marks the days.
@@ -27,6 +29,11 @@ class DailyReward : public BehaviourOf<DailyReward> {
   void GetDailyRewardTask();
   void CloseDailyReward();
   void CloseFinalReward();
+
+ private:
+  // Once today's prize is taken: the claim button says so and a line counts down to the next.
+  void ShowTimeToNextClaim(int64_t now);
+  int64_t nextClaimAt_ = 0;  // Unix seconds; 0 while a prize can be claimed
 };
 
 }  // namespace tolvar

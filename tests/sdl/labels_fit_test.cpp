@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -13,9 +14,13 @@
 
 #include "app/game_app.h"
 #include "game/game_manager.h"
+#include "game/panels.h"
 #include "platform/components.h"
 #include "platform/sdl/text_cache.h"
 #include "platform/text_fit.h"
+#include "presentation/message_handler.h"
+#include "presentation/multi_text.h"
+#include "presentation/tutorial_navigation.h"
 #include "sdl_test_support.h"
 
 namespace tolvar {
@@ -82,9 +87,81 @@ class LabelsFitTest : public ::testing::TestWithParam<const char*> {
   std::unique_ptr<GameApp> app_;
 };
 
-TEST_P(LabelsFitTest, EveryLabelFitsItsBox) {
+void Call(Scene& scene, const std::string& operation) {
+  std::string error;
+  ASSERT_TRUE(scene.operations().Call(scene, operation, nullptr, error)) << operation << ": " << error;
+}
+
+// Every label of the scene after each step, so the texts the game writes as it goes (the
+// start signal, bonus captions, titles with numbers, every message) are set too.
+TEST_P(LabelsFitTest, EveryLabelFitsItsBoxOnEveryScreen) {
   RunUntil([] { return GameManager::_instance && GameManager::_instance->isIntroLoadingComplete; }, 5);
+  GameManager& gm = *GameManager::_instance;
+  Scene& scene = this->scene();
   ExpectEveryLabelFits("menu");
+
+  gm.OnSettingUi();
+  ExpectEveryLabelFits("settings");
+  gm.OffSettingUi();
+  gm.OpenCoinShop();
+  gm.ShowAD("bonusTime");  // no lives needed to look: the popup opens over the ranking's place
+  ExpectEveryLabelFits("coin shop, out of lives");
+  gm.CloseCoinShop();
+  gm.CloseOutOfLife();
+  std::set<int> prizesSeen;  // the star reward draws its prize: every kind, by some seed
+  for (uint32_t seed = 0; prizesSeen.size() < 5 && seed < 200; ++seed) {
+    gm.user.star = GameManager::STAR_REWARD_REQUIRE_AMOUNT;
+    app_->random().Seed(seed);
+    gm.ShowStarReward();
+    if (prizesSeen.insert(gm.rewardType).second) ExpectEveryLabelFits("star reward " + std::to_string(gm.rewardType));
+    SetShown(gm.starRewardUi, false);
+  }
+  EXPECT_EQ(prizesSeen.size(), 5u);
+
+  // The last but one stage: a large board, and the longest bonus offered for the next.
+  Call(scene, "GameManager.OnClickLevelSelectionToRanking 10 18");
+  ASSERT_TRUE(IsShown(gm.rankingUi));
+  ExpectEveryLabelFits("ranking");
+  Call(scene, "Ranking.StartGamePlay false");
+  GameObject* signal = gm.startFlag->Find("Text");
+  RunUntil([&] { return signal->Get<TextLabel>()->text == MultiText::lm->StartStr(); }, 8);
+  ASSERT_EQ(signal->Get<TextLabel>()->text, MultiText::lm->StartStr());
+  ExpectEveryLabelFits("start signal");
+  RunUntil([&] { return gm.isStart; }, 3);
+  gm.PauseGame();
+  ExpectEveryLabelFits("pause");
+  gm.ShowLostLifeUi(true);
+  ExpectEveryLabelFits("leave warning");
+  gm.ShowLostLifeUi(false);
+  gm.Resume();
+  gm.OutOfTime();
+  ASSERT_TRUE(IsShown(gm.gameExtentionUi));
+  ExpectEveryLabelFits("time-out offer");
+  gm.FailedLevel();
+  ExpectEveryLabelFits("failure");
+  SetShown(gm.failedPanel, false);
+  gm.ShowClearPopup();
+  ASSERT_TRUE(IsShown(gm.winPanel));
+  ExpectEveryLabelFits("stage clear");
+  SetShown(gm.winPanel, false);
+
+  const MultiText& texts = *MultiText::lm;
+  for (auto message : {&MultiText::HammerGuide, &MultiText::ClockGuide, &MultiText::SwapGuide, &MultiText::MixGuide,
+                       &MultiText::NotEnoughCoin, &MultiText::PurchaseSuccess, &MultiText::StarRewardRequire,
+                       &MultiText::AlreadyNickChange, &MultiText::NickLength}) {
+    MessageHandler::_instance->ShowMessage((texts.*message)(), 2, MessageColor::white);
+    ExpectEveryLabelFits("message \"" + (texts.*message)() + "\"");
+  }
+
+  gm.StartTutorial();
+  TutorialNavigation& navigation = *TutorialNavigation::instance;
+  for (int page = 0; page < navigation.tutorialPageNum; ++page) {
+    navigation.index = page;
+    navigation.ShowPage(page);
+    ExpectEveryLabelFits("tutorial page " + std::to_string(page + 1));
+    navigation.StartTutorial();
+    ExpectEveryLabelFits("tutorial " + std::to_string(page + 1));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(BothLanguages, LabelsFitTest, ::testing::Values("en", "id"));

@@ -96,9 +96,10 @@ GameOptions OptionsFor(const PlaytestScript& script, GameOptions options) {
 class PlaytestRunner {
  public:
   // Relative screenshot files land beside the script, wherever it is run from.
-  PlaytestRunner(GameApp& app, fs::path scriptFolder)
-      : app_(app), scene_(app.scene()), driver_(app), scriptFolder_(std::move(scriptFolder)) {
+  PlaytestRunner(GameApp& app, fs::path scriptFolder, const std::function<bool(Scene&)>& showFrame)
+      : app_(app), scene_(app.scene()), driver_(app), scriptFolder_(std::move(scriptFolder)), showFrame_(showFrame) {
     driver_.answersDialogs = false;  // the script answers them, or checks that they stay
+    if (showFrame_) driver_.afterFrame = [this] { windowClosed_ = windowClosed_ || !showFrame_(scene_); };
   }
 
   // Setup that reaches the settings store or the backend: after Open, before the scene.
@@ -122,6 +123,7 @@ class PlaytestRunner {
 
   Verdict Perform(const ScriptCommand& c);
   bool quitReached() const { return quitReached_; }
+  bool windowClosed() const { return windowClosed_; }
 
  private:
   void RunFrames(long long count) {
@@ -157,8 +159,9 @@ class PlaytestRunner {
   Scene& scene_;
   GameDriver driver_;
   fs::path scriptFolder_;
+  const std::function<bool(Scene&)>& showFrame_;
   size_t soundCursor_ = 0, eventCursor_ = 0;
-  bool quitReached_ = false;
+  bool quitReached_ = false, windowClosed_ = false;
   bool inBackground_ = false;
 };
 
@@ -554,7 +557,8 @@ struct Tally {
 
 }  // namespace
 
-int RunPlaytest(const std::filesystem::path& scriptPath, const GameOptions& base, std::ostream& out) {
+int RunPlaytest(const std::filesystem::path& scriptPath, const GameOptions& base, std::ostream& out,
+                const std::function<bool(Scene&)>& showFrame) {
   Tally tally{out};
   std::ifstream in(scriptPath, std::ios::binary);
   if (!in) {
@@ -586,7 +590,7 @@ int RunPlaytest(const std::filesystem::path& scriptPath, const GameOptions& base
     std::cerr << "tolvar: " << error << "\n";
     return tally.Finish(2);
   }
-  PlaytestRunner runner(app, scriptPath.parent_path());
+  PlaytestRunner runner(app, scriptPath.parent_path(), showFrame);
   // Settings first: the player record to preset is the one under the preset uid.
   for (const bool settings : {true, false}) {
     for (const ScriptCommand& c : script->setup) {
@@ -601,6 +605,7 @@ int RunPlaytest(const std::filesystem::path& scriptPath, const GameOptions& base
   }
   for (const ScriptCommand& c : script->running) {
     const Verdict v = runner.Perform(c);
+    if (runner.windowClosed()) return tally.Fail(c, "the window was closed");
     if (!v.held()) return tally.Fail(c, v.found);
     ++tally.passed;
     if (runner.quitReached()) break;

@@ -24,12 +24,13 @@ namespace {
 constexpr const char* kHelp = R"(tolvar - a sliding-number puzzle game
 
 usage: tolvar [options]
-       tolvar --headless --script FILE [options]
+       tolvar [--headless] --script FILE [options]
        tolvar --headless --soak SEED [--stages N] [--days D] [options]
 
-  --headless            no window; with --script, play a playtest script
-  --script FILE         the playtest script to play (exit 0: every check held,
-                        1: a check failed, 2: the script is malformed)
+  --headless            no window (with --script or --soak)
+  --script FILE         play a playtest script, in the window unless --headless
+                        (exit 0: every check held, 1: a check failed or the window
+                        was closed, 2: the script is malformed)
   --soak SEED           play the stages by the real flow with random cloud faults,
                         power-ups, time-outs and stages left, checking the game's
                         invariants (exit 0: all held, 1: the first one broken)
@@ -89,7 +90,8 @@ int main(int argc, char** argv) {
     if (!cl->Has("--script")) return Fail("--headless needs --script FILE or --soak SEED");
     return RunPlaytest(cl->Value("--script"), options, std::cout);
   }
-  if (cl->Has("--script")) return Fail("--script goes with --headless");
+  if (cl->Has("--script") && (cl->Has("--screenshot") || cl->Has("--frames")))
+    return Fail("--screenshot and --frames go with the game, not with --script (a script takes its own screenshots)");
 
 #if TOLVAR_SDL
   DesktopOptions desktopOptions;
@@ -100,6 +102,10 @@ int main(int argc, char** argv) {
   desktopOptions.accelerated = cl->Has("--accelerated");
   Desktop desktop;
   if (!desktop.Open(desktopOptions, error)) return Fail(error);
+  // A script in the window plays exactly as headless (its own data folder, its scripted
+  // services), drawn by the real renderer.
+  if (cl->Has("--script"))
+    return RunPlaytest(cl->Value("--script"), options, std::cout, [&](Scene& scene) { return desktop.ShowFrame(scene); });
   if (options.dataDir.empty()) options.dataDir = Desktop::PrefPath();
   GameApp* game = nullptr;  // the video outlives the game, whose scene may hold its countdown
   SponsorVideo sponsorVideo([&game] { return game ? &game->scene() : nullptr; });

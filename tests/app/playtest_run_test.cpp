@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 
@@ -29,13 +30,13 @@ class PlaytestRunTest : public ::testing::Test {
   }
   ~PlaytestRunTest() override { fs::remove_all(folder_); }
 
-  int Run(const std::string& script, bool withDataDir = true) {
+  int Run(const std::string& script, bool withDataDir = true, const std::function<bool(Scene&)>& showFrame = {}) {
     const fs::path file = folder_ / "test.play";
     std::ofstream(file) << script;
     GameOptions options;
     if (withDataDir) options.dataDir = dataDir();
     output_.str("");
-    return RunPlaytest(file, options, output_);
+    return RunPlaytest(file, options, output_, showFrame);
   }
   fs::path dataDir() const { return folder_ / "data"; }
   std::string output() const { return output_.str(); }
@@ -157,6 +158,17 @@ TEST(PlaytestStartTest, AGameThatCannotStartExitsTwoNamingWhy) {
   EXPECT_NE(err.find("00-game.json"), std::string::npos) << err;
   EXPECT_EQ(out.str(), "playtest: 0 passed, 0 failed\n");
   fs::remove_all(folder);
+}
+
+// In a window every frame the script runs is shown; closing the window ends the run.
+TEST_F(PlaytestRunTest, AWindowSeesEveryFrameAndClosingItEndsTheRun) {
+  int shown = 0;
+  EXPECT_EQ(Run("frames 5\n", true, [&](Scene&) { return ++shown > 0; }), 0);
+  EXPECT_EQ(shown, 5);
+  shown = 0;
+  EXPECT_EQ(Run("frames 5\nframes 5\n", true, [&](Scene&) { return ++shown < 3; }), 1);
+  EXPECT_EQ(lastLine(), "playtest: 0 passed, 1 failed");
+  EXPECT_NE(output().find("line 1: frames 5: the window was closed"), std::string::npos) << output();
 }
 
 }  // namespace

@@ -90,6 +90,21 @@ TEST_F(DesktopTest, StopsWhenTheGameAsksAndAnswersWithSoundAndLanguage) {
   EXPECT_EQ(steps, 2);
 }
 
+// A game something else plays (a script): each frame is shown on the letterboxed view,
+// and closing the window answers false.
+TEST_F(DesktopTest, ShowsFramesPlayedElsewhereUntilTheWindowCloses) {
+  Desktop desktop;
+  std::string error;
+  ASSERT_TRUE(desktop.Open(options_, error)) << error;
+  scene_.screenSize = {1, 1};
+  EXPECT_TRUE(desktop.ShowFrame(scene_));
+  EXPECT_EQ(scene_.screenSize, (Vec2{540, 960}));
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  SDL_PushEvent(&quit);
+  EXPECT_FALSE(desktop.ShowFrame(scene_));
+}
+
 TEST_F(DesktopTest, BadFontPathIsOneClearError) {
   options_.fontPath = "/nonexistent/font.ttf";
   Desktop desktop;

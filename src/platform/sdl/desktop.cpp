@@ -129,6 +129,40 @@ std::string Desktop::PrefPath() {
   return out;
 }
 
+ViewRect Desktop::ReadEvents(Scene& scene) {
+  Parts& p = *parts_;
+  int windowW = 1, windowH = 1, drawW = 1, drawH = 1;
+  SDL_GetWindowSize(p.window, &windowW, &windowH);
+  SDL_GetRendererOutputSize(p.renderer, &drawW, &drawH);
+  const ViewRect view = LetterboxView(drawW, drawH);
+  const float pixelScale = windowW > 0 ? float(drawW) / float(windowW) : 1.f;
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) p.input.Handle(event, view, pixelScale);
+  scene.screenSize = {float(std::max(1, view.w)), float(std::max(1, view.h))};
+  scene.camera.aspect = scene.screenSize.x / scene.screenSize.y;
+  return view;
+}
+
+void Desktop::Draw(Scene& scene, const ViewRect& view) {
+  Parts& p = *parts_;
+  SDL_RenderSetViewport(p.renderer, nullptr);
+  SDL_SetRenderDrawColor(p.renderer, 0, 0, 0, 255);
+  SDL_RenderClear(p.renderer);
+  const SDL_Rect viewport{view.x, view.y, view.w, view.h};
+  SDL_RenderSetViewport(p.renderer, &viewport);
+  p.sceneRenderer->Render(scene);
+}
+
+// Sleeps what is left of a frame begun at `frameStart`; the seconds since then, at most a
+// quarter of one, so a stall (a dragged window, a debugger) does not jump the clocks ahead.
+float Desktop::Pace(const Scene& scene, uint64_t frameStart) {
+  const double frequency = double(SDL_GetPerformanceFrequency());
+  const double period = 1.0 / std::max(1, scene.time.targetFrameRate);
+  const double spent = double(SDL_GetPerformanceCounter() - frameStart) / frequency;
+  if (spent < period) SDL_Delay(Uint32((period - spent) * 1000));
+  return float(std::min(0.25, double(SDL_GetPerformanceCounter() - frameStart) / frequency));
+}
+
 int Desktop::Run(Scene& scene, const std::function<void(float, const InputFrame&)>& step,
                  const std::function<bool()>& shouldQuit) {
   Parts& p = *parts_;
@@ -136,35 +170,20 @@ int Desktop::Run(Scene& scene, const std::function<void(float, const InputFrame&
     std::fprintf(stderr, "tolvar: the window is not open\n");
     return 1;
   }
-  const double frequency = double(SDL_GetPerformanceFrequency());
-  Uint64 previous = SDL_GetPerformanceCounter();
   float delta = 1.f / float(std::max(1, scene.time.targetFrameRate));
   int frames = 0;
-  SDL_Event event;
   while (true) {
-    const Uint64 frameStart = SDL_GetPerformanceCounter();
-    int windowW = 1, windowH = 1, drawW = 1, drawH = 1;
-    SDL_GetWindowSize(p.window, &windowW, &windowH);
-    SDL_GetRendererOutputSize(p.renderer, &drawW, &drawH);
-    const ViewRect view = LetterboxView(drawW, drawH);
-    const float pixelScale = windowW > 0 ? float(drawW) / float(windowW) : 1.f;
-    while (SDL_PollEvent(&event)) p.input.Handle(event, view, pixelScale);
+    const uint64_t frameStart = SDL_GetPerformanceCounter();
+    const ViewRect view = ReadEvents(scene);
     if (p.input.quitRequested() || (shouldQuit && shouldQuit())) break;
     if (auto background = p.input.TakeBackgroundChange()) scene.BroadcastApplicationPause(*background);
 
-    scene.screenSize = {float(std::max(1, view.w)), float(std::max(1, view.h))};
-    scene.camera.aspect = scene.screenSize.x / scene.screenSize.y;
     step(delta, p.input.TakeFrame());
     p.music.ApplyMute();
 
     const bool shoot = !options_.screenshotPath.empty() && ++frames >= options_.screenshotAfterFrames;
     if (!p.input.minimised() || shoot) {
-      SDL_RenderSetViewport(p.renderer, nullptr);
-      SDL_SetRenderDrawColor(p.renderer, 0, 0, 0, 255);
-      SDL_RenderClear(p.renderer);
-      const SDL_Rect viewport{view.x, view.y, view.w, view.h};
-      SDL_RenderSetViewport(p.renderer, &viewport);
-      p.sceneRenderer->Render(scene);
+      Draw(scene, view);
       if (shoot) {
         std::string error;
         const bool saved = SaveViewport(p.renderer, view.w, view.h, options_.screenshotPath, error);
@@ -173,17 +192,25 @@ int Desktop::Run(Scene& scene, const std::function<void(float, const InputFrame&
       }
       SDL_RenderPresent(p.renderer);
     }
-
-    // Pace to the target rate; the next step gets the time that really passed.
-    const double period = 1.0 / std::max(1, scene.time.targetFrameRate);
-    const double spent = double(SDL_GetPerformanceCounter() - frameStart) / frequency;
-    if (spent < period) SDL_Delay(Uint32((period - spent) * 1000));
-    const Uint64 now = SDL_GetPerformanceCounter();
-    // A stall (a dragged window, a debugger) must not jump the game's clocks ahead.
-    delta = float(std::min(0.25, double(now - previous) / frequency));
-    previous = now;
+    delta = Pace(scene, frameStart);
   }
   return 0;
+}
+
+bool Desktop::ShowFrame(Scene& scene) {
+  Parts& p = *parts_;
+  if (!p.renderer) return false;
+  const uint64_t frameStart = lastShown_ ? lastShown_ : SDL_GetPerformanceCounter();
+  const ViewRect view = ReadEvents(scene);
+  p.input.TakeFrame();  // the script plays; the window only shows it
+  if (p.input.quitRequested()) return false;
+  if (!p.input.minimised()) {
+    Draw(scene, view);
+    SDL_RenderPresent(p.renderer);
+  }
+  Pace(scene, frameStart);
+  lastShown_ = SDL_GetPerformanceCounter();
+  return true;
 }
 
 bool Desktop::RenderToPng(Scene& scene, int width, int height, const std::string& path, std::string& error) {

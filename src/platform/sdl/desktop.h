@@ -1,10 +1,12 @@
 #pragma once
 // The game in a desktop window: one 9:16 view (letterboxed in any window shape), the mouse
 // as the finger, Escape or Backspace as the back key, sound through the mixer.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 
+#include "platform/draw/letterbox.h"
 #include "platform/input.h"
 #include "platform/scene.h"
 #include "platform/services.h"
@@ -39,14 +41,25 @@ class Desktop {
   // screenshot path, saves that frame as PNG and stops. Returns the exit code.
   int Run(Scene& scene, const std::function<void(float, const InputFrame&)>& step,
           const std::function<bool()>& shouldQuit);
+  // Shows one frame of a game that something else plays (a playtest script), paced to the
+  // scene's frame rate; the window's input and its going to the background reach nothing.
+  // False once the window was closed.
+  bool ShowFrame(Scene& scene);
 
   // Draws `scene` once, offscreen at this size, into a PNG file.
   static bool RenderToPng(Scene& scene, int width, int height, const std::string& path, std::string& error);
 
  private:
+  // Reads the window's events; keeps `scene.screenSize` and `scene.camera.aspect` on the
+  // view it returns.
+  ViewRect ReadEvents(Scene& scene);
+  void Draw(Scene& scene, const ViewRect& view);
+  static float Pace(const Scene& scene, uint64_t frameStart);
+
   struct Parts;
   std::unique_ptr<Parts> parts_;
   DesktopOptions options_;
+  uint64_t lastShown_ = 0;
 };
 
 }  // namespace tolvar

@@ -57,9 +57,18 @@ void SceneRenderer::DrawPicture(const void* owner, const Picture& shown, const R
                                 float rotation, float borderPixels) {
   const auto& picture = static_cast<const PictureTexture&>(shown);
   if (!picture.texture) return;
-  SetTint(picture.texture, WithAlpha(color, color.a * fade));
   const PixelRect target = Snap(rect);
   const SDL_Rect dst = ToSdl(target);
+  // A plain rectangle (a dim, a backdrop, a bar) is a fill: no copy of it is kept, and a
+  // screen-sized one would cost two megabytes per colour.
+  if (&picture == &pictures_.ShapeTexture(Shape::Rectangle) && std::abs(rotation) <= 0.01f) {
+    const float alpha = color.a * fade;
+    SDL_SetRenderDrawBlendMode(renderer_, alpha < 1 ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, Byte(color.r), Byte(color.g), Byte(color.b), Byte(alpha));
+    SDL_RenderFillRect(renderer_, &dst);
+    return;
+  }
+  SetTint(picture.texture, WithAlpha(color, color.a * fade));
   const int border = picture.border > 0 ? int(std::lround(std::min({borderPixels, rect.w / 2, rect.h / 2}))) : 0;
   const PictureTexture* exact = scalesSlowly_ && std::abs(rotation) <= 0.01f && (picture.border == 0 || borderPixels > 0)
                                     ? pictures_.Sized(picture, dst.w, dst.h, border, color, owner)

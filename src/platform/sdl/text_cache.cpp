@@ -33,8 +33,8 @@ std::string BoldBeside(const std::string& regular) {
 }  // namespace
 
 FontSet::~FontSet() {
-  for (auto& [key, font] : fonts_)
-    if (font) TTF_CloseFont(font);
+  for (TTF_Font* face : faces_)
+    if (face) TTF_CloseFont(face);
 }
 
 bool FontSet::Open(const std::string& path, std::string& error) {
@@ -52,33 +52,26 @@ bool FontSet::Open(const std::string& path, std::string& error) {
 }
 
 TTF_Font* FontSet::Get(int pixelSize, bool bold) {
-  auto [it, added] = fonts_.try_emplace({pixelSize, bold}, nullptr);
-  if (added) it->second = TTF_OpenFont((bold ? boldPath_ : regularPath_).c_str(), pixelSize);
-  return it->second;
-}
-
-FontSet::Measure::~Measure() {
-  for (TTF_Font* face : faces_)
-    if (face) TTF_CloseFont(face);
-}
-
-TTF_Font* FontSet::Measure::Sized(int pixelSize, bool bold) {
   TTF_Font*& face = faces_[bold];
-  if (!face) face = TTF_OpenFont((bold ? fonts_.boldPath_ : fonts_.regularPath_).c_str(), pixelSize);
-  else if (sizes_[bold] != pixelSize && TTF_SetFontSize(face, pixelSize) != 0) return nullptr;
+  if (!face) {
+    face = TTF_OpenFont((bold ? boldPath_ : regularPath_).c_str(), pixelSize);
+    if (!face) return nullptr;
+  } else if (sizes_[bold] != pixelSize && TTF_SetFontSize(face, pixelSize) != 0) {
+    return nullptr;
+  }
   sizes_[bold] = pixelSize;
   return face;
 }
 
 float FontSet::Measure::Width(std::string_view line, int pixelSize, bool bold) {
-  TTF_Font* face = Sized(pixelSize, bold);
+  TTF_Font* face = fonts_.Get(pixelSize, bold);
   int width = 0, height = 0;
   if (!face || TTF_SizeUTF8(face, std::string(line).c_str(), &width, &height) != 0) return 0;
   return float(width);
 }
 
 float FontSet::Measure::LineHeight(int pixelSize, bool bold) {
-  TTF_Font* face = Sized(pixelSize, bold);
+  TTF_Font* face = fonts_.Get(pixelSize, bold);
   return face ? float(TTF_FontLineSkip(face)) : float(pixelSize);
 }
 

@@ -5,6 +5,7 @@
 // the rest of a frame.
 #include <map>
 #include <string>
+#include <string_view>
 #include <tuple>
 
 #include <SDL.h>
@@ -28,27 +29,26 @@ class FontSet {
   // `path` empty: DejaVu Sans from the system's fonts. A bold face is looked for beside the
   // regular one ("-Bold" before the extension); the regular face stands in when there is none.
   bool Open(const std::string& path, std::string& error);
-  TTF_Font* Get(int pixelSize, bool bold);  // opened on first use; null when it cannot be
-  // One face each that changes its size: measuring a text at many sizes opens no fonts.
+  // The face at that size, for use at once: one face per style changes its size, as a face
+  // per size costs its own tables and caches (about 100 kB each). Null when it cannot open.
+  TTF_Font* Get(int pixelSize, bool bold);
+  // The same faces measure for the text-fit rule.
   TextMeasure& measure() { return measure_; }
 
  private:
   class Measure : public TextMeasure {
    public:
     explicit Measure(FontSet& fonts) : fonts_(fonts) {}
-    ~Measure() override;
     float Width(std::string_view line, int pixelSize, bool bold) override;
     float LineHeight(int pixelSize, bool bold) override;
 
    private:
-    TTF_Font* Sized(int pixelSize, bool bold);
     FontSet& fonts_;
-    TTF_Font* faces_[2] = {nullptr, nullptr};  // regular, bold
-    int sizes_[2] = {0, 0};
   };
 
   std::string regularPath_, boldPath_;
-  std::map<std::pair<int, bool>, TTF_Font*> fonts_;
+  TTF_Font* faces_[2] = {nullptr, nullptr};  // regular, bold
+  int sizes_[2] = {0, 0};
   Measure measure_{*this};
 };
 

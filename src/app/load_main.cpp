@@ -30,6 +30,9 @@ constexpr const char* USAGE = R"(usage: tolvar-load [flags]
                         changes, leaderboards; records: ranking reports only;
                         leaderboard: leaderboard answers only (default full)
   --data-dir DIR        where the players' identities are kept (default: a new temporary folder)
+  --idle N --trickle M  meanwhile keep N connections open at the first server that send
+                        nothing, and M that send a request a byte a second (from
+                        127.0.2.x and 127.0.3.x): the players' figures should not care
   --seed-redis HOST:PORT --seed-players N
                         first put N made-up players on every board of that Redis
   --help                this text
@@ -72,7 +75,7 @@ int main(int argc, char** argv) {
   std::string error;
   const auto line = CommandLine::Parse(std::vector<std::string>(argv + 1, argv + argc),
                                        {"--server", "--pool", "--players", "--seconds", "--rate", "--mix", "--data-dir",
-                                        "--seed-redis", "--seed-players"},
+                                        "--seed-redis", "--seed-players", "--idle", "--trickle"},
                                        {"--help"}, error);
   if (!line) return Fail(error);
   if (line->Has("--help")) {
@@ -90,7 +93,11 @@ int main(int argc, char** argv) {
   options.players = static_cast<int>(*players);
   const auto seconds = line->Decimal("--seconds", options.seconds, 0.1, MAX_LOAD_SECONDS, error);
   const auto rate = line->Decimal("--rate", options.rate, 0, 1e7, error);
-  if (!seconds || !rate) return Fail(error);
+  const auto idle = line->Integer("--idle", 0, 0, 20000, error);
+  const auto trickle = line->Integer("--trickle", 0, 0, 20000, error);
+  if (!seconds || !rate || !idle || !trickle) return Fail(error);
+  options.idleConnections = static_cast<int>(*idle);
+  options.tricklingConnections = static_cast<int>(*trickle);
   options.seconds = *seconds;
   options.rate = *rate;
   const std::string mix = line->Value("--mix", "full");

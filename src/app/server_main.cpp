@@ -32,7 +32,7 @@ constexpr const char* USAGE = R"(usage: tolvar-server [flags]
                             (default ap-northeast-2:tolvar-local)
   --secret-file PATH        the signing secret; created (mode 0600) when absent
                             (default tolvar-server.secret)
-  --threads N               requests handled at once (default 64)
+  --threads N               requests handled at once (default 256)
   --max-connections N       client connections open at once (default 10000); when all are
                             taken, the longest idle one is closed for a new one
   --connections-per-address N

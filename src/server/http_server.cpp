@@ -6,14 +6,11 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/epoll.h>
-#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <condition_variable>
 #include <cstring>
-#include <deque>
 #include <mutex>
 #include <optional>
 #include <random>
@@ -27,8 +24,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int LISTEN_BACKLOG = 1024;
 constexpr std::uint64_t LISTEN_TAG = 0;
-constexpr std::uint64_t WAKE_TAG = 1;
-constexpr std::uint64_t FIRST_CONNECTION_ID = 2;
+constexpr std::uint64_t FIRST_CONNECTION_ID = 1;
 constexpr std::size_t READ_CHUNK = 16 * 1024;
 constexpr auto SWEEP_INTERVAL = std::chrono::milliseconds(100);
 constexpr auto ACCEPT_PAUSE = std::chrono::milliseconds(100);
@@ -87,70 +83,45 @@ std::string_view ReasonPhrase(int status) {
   }
 }
 
-// The event loop with its connections, and the workers.
-class HttpServer::Loop {
+// The threads with the epoll set, the connections and their counts.
+class HttpServer::Pool {
  public:
-  Loop(HttpServer& server) : server_(server), options_(server.options_) {
+  explicit Pool(HttpServer& server) : server_(server), options_(server.options_) {
     epoll_ = ::epoll_create1(EPOLL_CLOEXEC);
-    wake_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-    Watch(wake_, WAKE_TAG, EPOLLIN);
     std::random_device seed;
     idPrefix_ = (static_cast<std::uint64_t>(seed()) << 32) ^ seed();
   }
-  ~Loop() {
-    for (auto& [id, connection] : connections_) ::close(connection.fd);
-    ::close(wake_);
+  ~Pool() {
+    for (auto& [id, connection] : connections_) ::close(connection->fd);
     ::close(epoll_);
   }
 
+  // The pool's threads serve; the calling thread keeps the deadlines.
   void Run(int listenFd) {
     listenFd_ = listenFd;
-    Watch(listenFd_, LISTEN_TAG, EPOLLIN);
-    for (int i = 0; i < std::max(1, options_.workers); ++i) workers_.emplace_back([this] { Work(); });
-    std::vector<epoll_event> events(256);
-    auto nextSweep = Clock::now() + SWEEP_INTERVAL;
-    while (!(stopping_ && connections_.empty())) {
-      const int count = ::epoll_wait(epoll_, events.data(), static_cast<int>(events.size()),
-                                     static_cast<int>(SWEEP_INTERVAL.count()));
-      for (int i = 0; i < count; ++i) {
-        const std::uint64_t tag = events[i].data.u64;
-        if (tag == LISTEN_TAG) {
-          AcceptAll();
-        } else if (tag == WAKE_TAG) {
-          Woken();
-        } else if (const auto found = connections_.find(tag); found != connections_.end()) {
-          Ready(found->second, events[i].events);
-        }
-      }
-      const auto now = Clock::now();
-      if (now >= nextSweep) {
-        Sweep(now);
-        nextSweep = now + SWEEP_INTERVAL;
-      }
+    Watch(listenFd_, LISTEN_TAG, EPOLLIN | EPOLLONESHOT, EPOLL_CTL_ADD);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < std::max(1, options_.workers); ++i) threads.emplace_back([this] { Serve(); });
+    while (!done_) {
+      std::this_thread::sleep_for(SWEEP_INTERVAL);
+      Sweep(Clock::now());
     }
-    {
-      std::lock_guard lock(jobsMutex_);
-      workersDone_ = true;
-    }
-    jobsWake_.notify_all();
-    for (std::thread& worker : workers_) worker.join();
-    workers_.clear();
+    for (std::thread& thread : threads) thread.join();
   }
 
-  void Stop() {
-    stopRequested_ = true;
-    Wake();
-  }
+  void Stop() { stopping_ = true; }
 
  private:
   enum class Phase { Idle, Reading, Handling, Writing };
 
+  // Whoever holds `mutex` owns the connection: the thread with its event, or the sweep.
   struct Connection {
     Connection(int fd, std::uint64_t id, std::string peer, const HttpLimits& limits)
         : fd(fd), id(id), peer(std::move(peer)), reader(limits) {}
-    int fd;
-    std::uint64_t id;
-    std::string peer;
+    std::mutex mutex;
+    const int fd;
+    const std::uint64_t id;
+    const std::string peer;
     HttpRequestReader reader;
     std::string input;  // read, not yet taken by the reader (the next request's bytes)
     std::string output;
@@ -158,38 +129,46 @@ class HttpServer::Loop {
     Phase phase = Phase::Idle;
     Clock::time_point deadline;  // of the phase; none while handling
     Clock::time_point idleSince;
-    std::uint32_t events = 0;
     bool closeAfterWrite = false;
-    bool peerGone = false;  // hung up while its request was handled
+    bool closed = false;
   };
+  using Shared = std::shared_ptr<Connection>;
 
-  struct Job {
-    std::uint64_t connection;
-    HttpRequest request;
-  };
-  struct Done {
-    std::uint64_t connection;
-    HttpResponse response;
-    bool keepAlive;
-  };
-
-  void Watch(int fd, std::uint64_t tag, std::uint32_t events) {
+  void Watch(int fd, std::uint64_t tag, std::uint32_t events, int operation) {
     epoll_event event{};
     event.events = events;
     event.data.u64 = tag;
-    ::epoll_ctl(epoll_, EPOLL_CTL_ADD, fd, &event);
+    ::epoll_ctl(epoll_, operation, fd, &event);
   }
-  void Interest(Connection& connection, std::uint32_t events) {
-    if (connection.events == events) return;
-    connection.events = events;
-    epoll_event event{};
-    event.events = events;
-    event.data.u64 = connection.id;
-    ::epoll_ctl(epoll_, EPOLL_CTL_MOD, connection.fd, &event);
+  // The connection's next event, once: no two threads ever hold events of one connection.
+  void Arm(Connection& connection) {
+    const std::uint32_t events = connection.phase == Phase::Writing ? EPOLLOUT : EPOLLIN | EPOLLRDHUP;
+    Watch(connection.fd, connection.id, events | EPOLLONESHOT, EPOLL_CTL_MOD);
   }
-  void Wake() {
-    const std::uint64_t one = 1;
-    [[maybe_unused]] const auto written = ::write(wake_, &one, sizeof one);
+
+  void Serve() {
+    epoll_event events[16];
+    while (!done_) {
+      const int count = ::epoll_wait(epoll_, events, 16, static_cast<int>(SWEEP_INTERVAL.count()));
+      for (int i = 0; i < count; ++i) {
+        if (events[i].data.u64 == LISTEN_TAG) {
+          AcceptAll();
+          continue;
+        }
+        const Shared connection = Find(events[i].data.u64);
+        if (!connection) continue;
+        const std::lock_guard owned(connection->mutex);
+        if (connection->closed) continue;
+        Ready(*connection, events[i].events);
+        if (!connection->closed) Arm(*connection);
+      }
+    }
+  }
+
+  Shared Find(std::uint64_t id) {
+    const std::lock_guard lock(mutex_);
+    const auto found = connections_.find(id);
+    return found == connections_.end() ? nullptr : found->second;
   }
 
   void AcceptAll() {
@@ -197,42 +176,47 @@ class HttpServer::Loop {
       sockaddr_storage address{};
       socklen_t length = sizeof address;
       const int fd = ::accept4(listenFd_, reinterpret_cast<sockaddr*>(&address), &length, SOCK_NONBLOCK | SOCK_CLOEXEC);
-      if (fd < 0) {
-        if (errno == EMFILE || errno == ENFILE) {
-          // Out of descriptors: stop listening a moment instead of spinning on the backlog.
-          ::epoll_ctl(epoll_, EPOLL_CTL_DEL, listenFd_, nullptr);
-          acceptPausedUntil_ = Clock::now() + ACCEPT_PAUSE;
-          Log("out of file descriptors with " + std::to_string(connections_.size()) + " connections open");
-        }
+      if (fd >= 0) {
+        Admit(fd, AddressText(address));
+        continue;
+      }
+      if (errno == EMFILE || errno == ENFILE) {
+        // Out of descriptors: stop listening a moment instead of spinning on the backlog.
+        acceptPausedUntil_ = (Clock::now() + ACCEPT_PAUSE).time_since_epoch().count();
+        Log("out of file descriptors with " + std::to_string(server_.openConnections()) + " connections open");
         return;
       }
-      Admit(fd, AddressText(address));
+      if (!stopping_) Watch(listenFd_, LISTEN_TAG, EPOLLIN | EPOLLONESHOT, EPOLL_CTL_MOD);
+      return;
     }
   }
 
   void Admit(int fd, std::string peer) {
     const int on = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    std::unique_lock lock(mutex_);
     std::size_t& fromPeer = perAddress_[peer];
+    const char* refusal = nullptr;
     if (fromPeer >= options_.maxConnectionsPerAddress) {
-      SendAndClose(fd, 503, "too many connections from this address");
-      if (fromPeer == 0) perAddress_.erase(peer);
-      return;
+      refusal = "too many connections from this address";
+    } else if (connections_.size() >= options_.maxConnections && !CloseLongestIdle()) {
+      refusal = "the server has no room for another connection";
     }
-    if (connections_.size() >= options_.maxConnections && !CloseLongestIdle()) {
-      SendAndClose(fd, 503, "the server has no room for another connection");
+    if (refusal != nullptr) {
       if (fromPeer == 0) perAddress_.erase(peer);
+      lock.unlock();
+      SendAndClose(fd, 503, refusal);
       return;
     }
     ++fromPeer;
     const std::uint64_t id = nextId_++;
-    auto [at, added] = connections_.try_emplace(id, fd, id, std::move(peer), options_.limits);
-    Connection& connection = at->second;
-    connection.idleSince = Clock::now();
-    connection.deadline = connection.idleSince + options_.idleTimeout;
-    connection.events = EPOLLIN | EPOLLRDHUP;
-    Watch(fd, id, connection.events);
+    const auto connection = std::make_shared<Connection>(fd, id, std::move(peer), options_.limits);
+    connection->idleSince = Clock::now();
+    connection->deadline = connection->idleSince + options_.idleTimeout;
+    connections_.emplace(id, connection);
     server_.openConnections_.store(connections_.size(), std::memory_order_relaxed);
+    lock.unlock();
+    Watch(fd, id, EPOLLIN | EPOLLRDHUP | EPOLLONESHOT, EPOLL_CTL_ADD);
   }
 
   // A connection that is turned away or given up is told why, if its socket takes the
@@ -243,67 +227,67 @@ class HttpServer::Loop {
     ::close(fd);
   }
 
+  // With the counts' lock held: closes the connection idle the longest, if one is.
   bool CloseLongestIdle() {
-    Connection* longest = nullptr;
+    Shared longest;
     for (auto& [id, connection] : connections_) {
-      if (connection.phase == Phase::Idle && (longest == nullptr || connection.idleSince < longest->idleSince)) {
-        longest = &connection;
+      const std::unique_lock owned(connection->mutex, std::try_to_lock);
+      if (owned && connection->phase == Phase::Idle && (!longest || connection->idleSince < longest->idleSince)) {
+        longest = connection;
       }
     }
-    if (longest == nullptr) return false;
-    Close(*longest);
+    if (!longest) return false;
+    const std::unique_lock owned(longest->mutex, std::try_to_lock);
+    if (!owned || longest->closed || longest->phase != Phase::Idle) return false;
+    ::close(longest->fd);
+    longest->closed = true;
+    Forget(*longest);
     return true;
   }
 
-  // `status`: tell the client why first (0: close without a word).
-  void Close(Connection& connection, int status = 0, std::string_view reason = {}) {
-    if (connection.events != 0 || connection.phase != Phase::Handling) ::epoll_ctl(epoll_, EPOLL_CTL_DEL, connection.fd, nullptr);
-    if (status != 0) {
-      SendAndClose(connection.fd, status, reason);
-    } else {
-      ::close(connection.fd);
-    }
+  // With the counts' lock held.
+  void Forget(const Connection& connection) {
     const auto peer = perAddress_.find(connection.peer);
     if (peer != perAddress_.end() && --peer->second == 0) perAddress_.erase(peer);
     connections_.erase(connection.id);
     server_.openConnections_.store(connections_.size(), std::memory_order_relaxed);
   }
 
-  void Ready(Connection& connection, std::uint32_t events) {
-    switch (connection.phase) {
-      case Phase::Handling:
-        // Hung up while its answer is being made: nothing left to wait for on the socket.
-        if ((events & (EPOLLHUP | EPOLLERR)) != 0) {
-          ::epoll_ctl(epoll_, EPOLL_CTL_DEL, connection.fd, nullptr);
-          connection.peerGone = true;
-        }
-        return;
-      case Phase::Writing:
-        if ((events & (EPOLLHUP | EPOLLERR)) != 0) return Close(connection);
-        if (Flush(connection)) Process(connection);
-        return;
-      case Phase::Idle:
-      case Phase::Reading:
-        Read(connection);
-        return;
+  // With the connection's lock held. `status`: tell the client why first (0: no word).
+  void Close(Connection& connection, int status = 0, std::string_view reason = {}) {
+    if (status != 0) {
+      SendAndClose(connection.fd, status, reason);
+    } else {
+      ::close(connection.fd);
     }
+    connection.closed = true;
+    const std::lock_guard lock(mutex_);
+    Forget(connection);
   }
 
-  void Read(Connection& connection) {
-    char buffer[READ_CHUNK];
-    const ssize_t got = ::recv(connection.fd, buffer, sizeof buffer, 0);
-    if (got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
-      Close(connection);
+  void Ready(Connection& connection, std::uint32_t events) {
+    if (connection.phase == Phase::Writing) {
+      if ((events & (EPOLLHUP | EPOLLERR)) != 0) return Close(connection);
+      if (Flush(connection)) Process(connection);
       return;
     }
-    if (got < 0) return;
-    connection.input.append(buffer, static_cast<std::size_t>(got));
-    Process(connection);
+    // Reads until the socket has no more, answering each request as it is whole.
+    for (;;) {
+      char buffer[READ_CHUNK];
+      const ssize_t got = ::recv(connection.fd, buffer, sizeof buffer, 0);
+      if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) return Close(connection);
+      connection.input.append(buffer, static_cast<std::size_t>(got));
+      Process(connection);
+      if (connection.closed || connection.phase == Phase::Writing) return;
+    }
   }
 
-  // Feeds what was read to the reader; a complete request goes to the workers.
+  // Feeds what was read to the reader and answers each request it completes.
   void Process(Connection& connection) {
-    while (!connection.input.empty() && (connection.phase == Phase::Idle || connection.phase == Phase::Reading)) {
+    while (!connection.closed && !connection.input.empty() &&
+           (connection.phase == Phase::Idle || connection.phase == Phase::Reading)) {
       HttpRequestReader& reader = connection.reader;
       const std::size_t used = reader.Feed(connection.input);
       connection.input.erase(0, used);
@@ -312,23 +296,24 @@ class HttpServer::Loop {
         connection.deadline = Clock::now() + options_.requestDeadline;
       }
       switch (reader.state()) {
-        case HttpRequestReader::State::Refused: {
-          HttpResponse refusal{reader.refusalStatus(), "application/json", {}, JsonMessage(reader.refusalReason())};
-          Respond(connection, refusal, false);
+        case HttpRequestReader::State::Refused:
+          Answer(connection, {reader.refusalStatus(), "application/json", {}, JsonMessage(reader.refusalReason())},
+                 false);
           return;
-        }
         case HttpRequestReader::State::Complete: {
           HttpRequest request = reader.Take();
           request.peer = connection.peer;
           request.id = RequestId();
           connection.phase = Phase::Handling;
-          Interest(connection, 0);
-          {
-            std::lock_guard lock(jobsMutex_);
-            jobs_.push_back({connection.id, std::move(request)});
+          HttpResponse response;
+          try {
+            response = server_.handler_(request);
+          } catch (const std::exception& error) {
+            Log("request " + request.id + " failed: " + error.what());
+            response = {500, "application/json", {}, JsonMessage("the service could not answer this request")};
           }
-          jobsWake_.notify_one();
-          return;
+          Answer(connection, response, request.keepAlive);
+          break;
         }
         case HttpRequestReader::State::NeedMore:
           if (reader.WantsContinue()) {
@@ -344,18 +329,18 @@ class HttpServer::Loop {
   std::string RequestId() {
     char text[33];
     std::snprintf(text, sizeof text, "%016llx%016llx", static_cast<unsigned long long>(idPrefix_),
-                  static_cast<unsigned long long>(nextRequest_++));
+                  static_cast<unsigned long long>(nextRequest_.fetch_add(1, std::memory_order_relaxed)));
     return text;
   }
 
-  void Respond(Connection& connection, const HttpResponse& response, bool keepAlive) {
+  void Answer(Connection& connection, const HttpResponse& response, bool keepAlive) {
     keepAlive = keepAlive && !stopping_;
     connection.output = Serialized(response, keepAlive);
     connection.written = 0;
     connection.closeAfterWrite = !keepAlive;
     connection.phase = Phase::Writing;
     connection.deadline = Clock::now() + options_.writeTimeout;
-    if (Flush(connection)) Process(connection);
+    Flush(connection);
   }
 
   // Writes what the socket takes; true when the connection is ready for its next request.
@@ -363,10 +348,7 @@ class HttpServer::Loop {
     while (connection.written < connection.output.size()) {
       const ssize_t sent = ::send(connection.fd, connection.output.data() + connection.written,
                                   connection.output.size() - connection.written, MSG_NOSIGNAL);
-      if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-        Interest(connection, EPOLLOUT);
-        return false;
-      }
+      if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return false;  // armed for EPOLLOUT
       if (sent < 0 && errno == EINTR) continue;
       if (sent < 0) {
         Close(connection);
@@ -382,86 +364,39 @@ class HttpServer::Loop {
     connection.phase = Phase::Idle;
     connection.idleSince = Clock::now();
     connection.deadline = connection.idleSince + options_.idleTimeout;
-    Interest(connection, EPOLLIN | EPOLLRDHUP);
     return true;
   }
 
-  void Woken() {
-    std::uint64_t count = 0;
-    [[maybe_unused]] const auto got = ::read(wake_, &count, sizeof count);
-    std::vector<Done> done;
-    {
-      std::lock_guard lock(doneMutex_);
-      done.swap(done_);
-    }
-    for (Done& answer : done) {
-      const auto found = connections_.find(answer.connection);
-      if (found == connections_.end()) continue;
-      if (found->second.peerGone) {
-        Close(found->second);
-      } else {
-        Respond(found->second, answer.response, answer.keepAlive);
-      }
-    }
-    if (stopRequested_ && !stopping_) BeginStop();
-  }
-
-  // No new connections; the idle ones and the half-read requests close, the ones being
-  // handled are answered and then closed.
-  void BeginStop() {
-    stopping_ = true;
-    ::epoll_ctl(epoll_, EPOLL_CTL_DEL, listenFd_, nullptr);
-    std::vector<std::uint64_t> closing;
-    for (auto& [id, connection] : connections_) {
-      if (connection.phase == Phase::Idle || connection.phase == Phase::Reading) closing.push_back(id);
-    }
-    for (const std::uint64_t id : closing) Close(connections_.at(id));
-  }
-
+  // Closes what is past its deadline and, once stopping, what waits for nothing; a
+  // connection another thread holds is left to the next sweep.
   void Sweep(Clock::time_point now) {
-    if (acceptPausedUntil_ && now >= *acceptPausedUntil_ && !stopping_) {
-      acceptPausedUntil_.reset();
-      Watch(listenFd_, LISTEN_TAG, EPOLLIN);
+    if (stopping_ && !listenClosed_) {
+      ::epoll_ctl(epoll_, EPOLL_CTL_DEL, listenFd_, nullptr);
+      listenClosed_ = true;
     }
-    std::vector<std::uint64_t> late;
-    for (auto& [id, connection] : connections_) {
-      if (connection.phase != Phase::Handling && now >= connection.deadline) late.push_back(id);
+    const auto paused = acceptPausedUntil_.load();
+    if (paused != 0 && now.time_since_epoch().count() >= paused && !stopping_) {
+      acceptPausedUntil_ = 0;
+      Watch(listenFd_, LISTEN_TAG, EPOLLIN | EPOLLONESHOT, EPOLL_CTL_MOD);
     }
-    for (const std::uint64_t id : late) {
-      Connection& connection = connections_.at(id);
-      if (connection.phase == Phase::Reading) {
-        Close(connection, 408, "the request did not arrive within " +
-                                   std::to_string(options_.requestDeadline.count()) + " ms");
-      } else {
-        Close(connection);
+    std::vector<Shared> all;
+    {
+      const std::lock_guard lock(mutex_);
+      all.reserve(connections_.size());
+      for (const auto& [id, connection] : connections_) all.push_back(connection);
+    }
+    for (const Shared& connection : all) {
+      const std::unique_lock owned(connection->mutex, std::try_to_lock);
+      if (!owned || connection->closed || connection->phase == Phase::Handling) continue;
+      const bool waiting = connection->phase == Phase::Idle || connection->phase == Phase::Reading;
+      if (connection->phase == Phase::Reading && now >= connection->deadline) {
+        Close(*connection, 408, "the request did not arrive within " + std::to_string(options_.requestDeadline.count()) +
+                                    " ms");
+      } else if (now >= connection->deadline || (stopping_ && waiting)) {
+        Close(*connection);
       }
     }
-  }
-
-  void Work() {
-    for (;;) {
-      Job job;
-      {
-        std::unique_lock lock(jobsMutex_);
-        jobsWake_.wait(lock, [this] { return !jobs_.empty() || workersDone_; });
-        if (jobs_.empty()) return;
-        job = std::move(jobs_.front());
-        jobs_.pop_front();
-      }
-      const bool keepAlive = job.request.keepAlive;
-      HttpResponse response;
-      try {
-        response = server_.handler_(job.request);
-      } catch (const std::exception& error) {
-        Log("request " + job.request.id + " failed: " + error.what());
-        response = {500, "application/json", {}, JsonMessage("the service could not answer this request")};
-      }
-      {
-        std::lock_guard lock(doneMutex_);
-        done_.push_back({job.connection, std::move(response), keepAlive});
-      }
-      Wake();
-    }
+    if (stopping_ && server_.openConnections() == 0) done_ = true;
   }
 
   void Log(const std::string& line) const {
@@ -471,33 +406,24 @@ class HttpServer::Loop {
   HttpServer& server_;
   const HttpServerOptions& options_;
   int epoll_ = -1;
-  int wake_ = -1;
   int listenFd_ = -1;
-  std::atomic<bool> stopRequested_{false};
-  bool stopping_ = false;
-  std::optional<Clock::time_point> acceptPausedUntil_;
-  std::uint64_t nextId_ = FIRST_CONNECTION_ID;
+  std::atomic<bool> stopping_{false};
+  std::atomic<bool> done_{false};
+  bool listenClosed_ = false;  // the sweeping thread's
+  std::atomic<Clock::rep> acceptPausedUntil_{0};
   std::uint64_t idPrefix_ = 0;
-  std::uint64_t nextRequest_ = 0;
-  std::unordered_map<std::uint64_t, Connection> connections_;
+  std::atomic<std::uint64_t> nextRequest_{0};
+  std::mutex mutex_;  // the map of connections and the counts
+  std::uint64_t nextId_ = FIRST_CONNECTION_ID;
+  std::unordered_map<std::uint64_t, Shared> connections_;
   std::unordered_map<std::string, std::size_t> perAddress_;
-
-  std::vector<std::thread> workers_;
-  std::mutex jobsMutex_;
-  std::condition_variable jobsWake_;
-  std::deque<Job> jobs_;
-  bool workersDone_ = false;
-  std::mutex doneMutex_;
-  std::vector<Done> done_;
 };
 
 HttpServer::HttpServer(HttpServerOptions options, Handler handler)
-    : options_(std::move(options)), handler_(std::move(handler)) {
-  loop_ = std::make_unique<Loop>(*this);
-}
+    : options_(std::move(options)), handler_(std::move(handler)), pool_(std::make_unique<Pool>(*this)) {}
 
 HttpServer::~HttpServer() {
-  loop_.reset();
+  pool_.reset();
   if (listenFd_ >= 0) ::close(listenFd_);
 }
 
@@ -536,8 +462,8 @@ bool HttpServer::Bind(std::string& error) {
   return true;
 }
 
-void HttpServer::Run() { loop_->Run(listenFd_); }
+void HttpServer::Run() { pool_->Run(listenFd_); }
 
-void HttpServer::Stop() { loop_->Stop(); }
+void HttpServer::Stop() { pool_->Stop(); }
 
 }  // namespace tolvar

@@ -1,10 +1,12 @@
 #pragma once
-// The service's HTTP/1.1 server. One thread reads and writes every connection (epoll), so
-// an idle or slow connection costs a descriptor and a bounded buffer, never a thread;
-// complete requests go to a pool of workers, which may block on the stores. A request
-// has a deadline from its first byte to its last, a connection between requests closes
-// when idle, one address holds a bounded share of the connections, and when they run
-// out the longest idle one makes room.
+// The service's HTTP/1.1 server. A pool of threads waits on one epoll set in which every
+// connection is armed for one event at a time: the thread that gets a connection's event
+// reads what arrived without blocking, and once a request is whole it answers it there
+// (blocking on the stores if it must) and writes the answer. So an idle or slow
+// connection costs a descriptor and a bounded buffer, never a thread, and a request costs
+// no hand-over between threads. A request has a deadline from its first byte to its last,
+// a connection between requests closes when idle, one address holds a bounded share of
+// the connections, and when they run out the longest idle one makes room.
 #include <atomic>
 #include <chrono>
 #include <cstddef>
@@ -21,7 +23,7 @@ namespace tolvar {
 struct HttpServerOptions {
   std::string host = "127.0.0.1";
   int port = 8787;    // 0: any free port
-  int workers = 64;   // requests handled at once
+  int workers = 256;  // threads: requests handled at once
   HttpLimits limits;
   std::chrono::milliseconds requestDeadline{10'000};  // first byte to last of one request
   std::chrono::milliseconds idleTimeout{5'000};       // between requests
@@ -40,7 +42,7 @@ struct HttpResponse {
 
 class HttpServer {
  public:
-  // Runs on the worker threads, side by side; what it throws is answered 500.
+  // Runs on the pool's threads, side by side; what it throws is answered 500.
   using Handler = std::function<HttpResponse(HttpRequest&)>;
 
   HttpServer(HttpServerOptions options, Handler handler);
@@ -60,12 +62,12 @@ class HttpServer {
   std::size_t openConnections() const { return openConnections_.load(std::memory_order_relaxed); }
 
  private:
-  class Loop;
+  class Pool;
   HttpServerOptions options_;
   Handler handler_;
   int listenFd_ = -1;
   int port_ = 0;
-  std::unique_ptr<Loop> loop_;
+  std::unique_ptr<Pool> pool_;
   std::atomic<std::size_t> openConnections_{0};
 };
 

@@ -15,6 +15,7 @@
 #include "records/func.h"
 #include "records/stages.h"
 #include "server/blocking_cloud.h"
+#include "server/stalling_connections.h"
 
 namespace tolvar {
 namespace {
@@ -239,6 +240,12 @@ LoadReport RunLoad(const LoadOptions& options) {
   std::filesystem::create_directories(options.folder);
 
   Shared shared(options, EndpointsOf(options.urls, options.poolId));
+  std::optional<StallingConnections> stalling;
+  if (options.idleConnections > 0 || options.tricklingConnections > 0) {
+    const std::string host = Endpoint::Parse(options.urls.front())->host;
+    const auto port = std::stoi(host.substr(host.rfind(':') + 1));
+    stalling.emplace(port, options.idleConnections, options.tricklingConnections);
+  }
   std::vector<std::unique_ptr<Player>> players;
   for (int i = 0; i < options.players; ++i) players.push_back(std::make_unique<Player>(shared, i));
   const auto start = shared.start = Clock::now();

@@ -43,6 +43,10 @@ struct LoadOptions {
   std::filesystem::path folder;  // identity files, one per player
   std::string runName;           // part of every uid, so runs do not meet
   std::function<void(const std::string&)> progress;  // about once a second
+  // Connections kept open at the first server meanwhile, idle or trickling a request a
+  // byte a second (StallingConnections): what the players' figures must shrug off.
+  int idleConnections = 0;
+  int tricklingConnections = 0;
 };
 
 struct FunctionFigures {

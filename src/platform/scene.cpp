@@ -253,7 +253,7 @@ Button* Scene::TopPanelBackButton() const {
         if (Button* found = visit(**it)) return found;
       takesTouches = takesTouches || TakesTouches(o);
       Button* button = o.Get<Button>();
-      return button && button->backKey && button->interactable && GroupInteractable(o) ? button : nullptr;
+      return button && button->backKey && Answers(*button) ? button : nullptr;
     };
     if (Button* back = visit(*canvas)) return back;
     if (takesTouches) return nullptr;
@@ -399,9 +399,7 @@ void Scene::Release(Vec2 screen) {
   if (Button* button = pressedButton_) {
     pressedButton_ = nullptr;
     button->pressed = false;
-    if (HitTest(screen).button == button && Answers(*button)) {
-      Click(*button);
-    }
+    if (HitTest(screen).button == button && Answers(*button)) Click(*button);
   }
   if (GameObject* collider = pressedCollider_) {
     pressedCollider_ = nullptr;

@@ -10,6 +10,11 @@ function(tolvar_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
   # GCC 12 reports overlaps and overflows inside libstdc++'s own string and vector code once
   # it is inlined at -O2 (GCC bugs 105329, 105651): false alarms, not ours to silence per line.
+  # The game's text getters are named after their words (MultiText::Update); clang, unlike
+  # g++, reads that as hiding a behaviour's frame update.
+  if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    target_compile_options(${target} PRIVATE -Wno-overloaded-virtual)
+  endif()
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12)
     target_compile_options(${target} PRIVATE -Wno-restrict -Wno-stringop-overflow)
   endif()

@@ -192,6 +192,7 @@
     if (typeof backend.poolId === 'string') args.push('--pool', backend.poolId, '--host', location.host);
     let failure = '';
     const page = {
+      failed: (line) => { failure = line; },
       canvas: canvas,
       context: canvas.getContext('2d', {alpha: false}),
       fontFamily: 'sans-serif',
@@ -207,13 +208,14 @@
         module.FS.mkdir(DATA);
         for (const [name, bytes] of files) module.FS.writeFile(DATA + '/' + name, bytes);
       }],
-      printErr: (line) => { console.warn(line); if (line.startsWith('tolvar: ')) failure = line; },
+      printErr: (line) => console.warn(line),
       onAbort: (what) => show('Tolvar stopped: ' + what + '\nReload the page to play again.'),
     });
-    // What was read from storage counts as kept.
+    // What was read from storage counts as kept, unless opening the game moved it.
     for (const [name] of files) {
-      const node = game.FS.lookupPath(DATA + '/' + name).node;
-      if (!game.FS.isDir(node.mode)) kept.set(name, {node: node, stamp: node.timestamp, size: node.usedBytes});
+      const found = game.FS.analyzePath(DATA + '/' + name);
+      if (found.exists) kept.set(name, {node: found.object, stamp: found.object.timestamp, size: found.object.usedBytes});
+      else kept.set(name, {node: null});
     }
     game.keep = () => persist(db);
     game.keep();  // what opening the game made (a new device id, a settings file moved aside)

@@ -73,7 +73,7 @@ int main(int argc, char** argv) {
     });
   }
   if (!app.Open(error) || !app.LoadScene(error)) {
-    std::fprintf(stderr, "tolvar: %s\n", error.c_str());
+    game.page.Fail("tolvar: " + error);
     return 2;
   }
   game.page.Start(

@@ -38,7 +38,10 @@ class Player {
     for (;;) {
       const found = await check();
       if (found) return found;
-      if (Date.now() > end) throw new Error(`${this.name}: ${what} did not happen within ${seconds} s`);
+      if (Date.now() > end) {
+        await this.shot('failed');
+        throw new Error(`${this.name}: ${what} did not happen within ${seconds} s (see ${this.name}-failed.png)`);
+      }
       await sleep(50);
     }
   }
@@ -140,6 +143,34 @@ async function stageTwoIsOpen(p) {
   await p.shown('LevelButton1/Unlocked', 5);
 }
 
+// Settings started from defaults offer the tutorial again on the first play.
+async function stageTwoIsOpenPastTheTutorial(p) {
+  await p.tap('/Menu/GameObject/Main/PlayButton', '/Tutorial/Navigation/Container/Close');
+  await p.tap('/Tutorial/Navigation/Container/Close', '/Menu/GameObject/Main/PlayButton');
+  await stageTwoIsOpen(p);
+}
+
+// The page's stored files as texts, after writing `replace` over some of them.
+function storedFiles(page, replace = {}) {
+  return page.evaluate(async (changes) => {
+    const db = await new Promise((resolve, reject) => {
+      const opening = indexedDB.open('tolvar', 1);
+      opening.onsuccess = () => resolve(opening.result);
+      opening.onerror = () => reject(opening.error);
+    });
+    const store = db.transaction('files', 'readwrite').objectStore('files');
+    for (const [name, text] of Object.entries(changes)) store.put(new TextEncoder().encode(text), name);
+    const names = await new Promise((resolve) => { store.getAllKeys().onsuccess = (e) => resolve(e.target.result); });
+    const files = {};
+    for (const name of names) {
+      const bytes = await new Promise((resolve) => { store.get(name).onsuccess = (e) => resolve(e.target.result); });
+      files[name] = new TextDecoder().decode(bytes);
+    }
+    db.close();
+    return files;
+  }, replace);
+}
+
 async function embedded(browser, mode, url) {
   const p = await open(browser, mode, url, mode);
   await playStageOne(p);
@@ -155,6 +186,14 @@ async function embedded(browser, mode, url) {
   await stageTwoIsOpen(again);
   await again.shot('6-offline');
   await again.page.setOfflineMode(false);
+  // A stored settings file that cannot be read is kept aside, as on the desktop, and the
+  // game plays on with the progress its database holds.
+  await storedFiles(again.page, {'settings.json': 'not a settings file'});
+  await again.page.reload({waitUntil: 'load'});
+  await stageTwoIsOpenPastTheTutorial(again);
+  const kept = await storedFiles(again.page);
+  if (kept['settings.corrupt'] !== 'not a settings file') throw new Error(`${mode}: the unreadable settings were not kept aside`);
+  await again.shot('7-settings-kept-aside');
   if (again.problems.length || p.problems.length) throw new Error(`${mode}: ${[...p.problems, ...again.problems].join('; ')}`);
   await again.page.close();
 }
@@ -181,7 +220,17 @@ async function online(browser, mode) {
       const counts = await callCounts(server.url);
       return counts['tolvar-score-to-cache'] && counts['tolvar-score-to-cache'].calls > 0;
     }, 10);
+    // The server gone, the game meets its calls' failure with its own dialog.
     const counts = await callCounts(server.url);
+    server.stop();
+    // Stage 2 starts from what the game holds; its clear's report then finds no server.
+    await p.tap('/WinPanel/Image/Container/NextButton', 'Tile 4 1');
+    await p.hidden('StartFlag', 10);
+    await p.drag('Tile 3 1', 'Tile 3 3');  // tolvar-levels solve 2: "drag 3 right", "drag 2 right"
+    await sleep(600);
+    await p.drag('Tile 2 2', 'Tile 2 3');
+    await p.shown('/NetworkError/GameObject/Panel', 20);
+    await p.shot('5-server-gone');
     const failed = Object.entries(counts).filter(([, c]) => c.failed > 0).map(([fn, c]) => `${fn} ${c.failed}`);
     if (failed.length) throw new Error(`${mode}-online: calls the server refused: ${failed.join(', ')}`);
     for (const fn of ['GetId', 'GetCredentialsForIdentity', 'tolvar-user', 'tolvar-leaderboard'])
@@ -191,6 +240,7 @@ async function online(browser, mode) {
     server.stop();
   }
 }
+
 
 async function main() {
   const failures = [];

@@ -30,6 +30,8 @@ std::string WebPage::SystemLanguage() const {
   return "en";
 }
 
+void WebPage::Fail(const std::string& line) { tolvar_page_failed(line.c_str()); }
+
 void WebPage::Start(Scene& scene, std::function<void(float, const InputFrame&)> step,
                     std::function<bool()> shouldQuit) {
   scene_ = &scene;

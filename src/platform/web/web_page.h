@@ -28,6 +28,8 @@ class WebPage {
   SoundPlayer& sound() { return sound_; }
   MusicPlayer& music() { return music_; }
   std::string SystemLanguage() const;  // two letters, "en" when the browser names none
+  // The game cannot start: one line for the player, on the page.
+  void Fail(const std::string& line);
 
   // From now on each animation frame steps the game, paced to the scene's target frame
   // rate, and draws it; `shouldQuit` true closes the game.

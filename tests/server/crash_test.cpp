@@ -15,13 +15,7 @@ namespace {
 
 TEST_F(ServerProcessTest, KilledDuringALoadRunItLosesNoAcknowledgedWrite) {
   ASSERT_TRUE(Start());
-  LoadOptions options;
-  options.urls = {server_->url()};
-  options.poolId = std::string(LOCAL_POOL_ID);
-  options.players = 16;
-  options.seconds = 2.5;
-  options.folder = folder_.path() / "players";
-  options.runName = "crash";
+  const LoadOptions options = Load("crash", 16, 2.5);
   LoadReport report;
   std::thread load([&] { report = RunLoad(options); });
   std::this_thread::sleep_for(std::chrono::milliseconds(1200));
@@ -50,13 +44,7 @@ TEST_F(ServerProcessTest, ABackupTakenWhileServingRestoresWhatItHeld) {
   info.coin = 321;
   ASSERT_TRUE(player->PutItem(ToJson(info)).ok);
 
-  LoadOptions options;
-  options.urls = {server_->url()};
-  options.poolId = std::string(LOCAL_POOL_ID);
-  options.players = 8;
-  options.seconds = 1.5;
-  options.folder = folder_.path() / "players";
-  options.runName = "backup";
+  const LoadOptions options = Load("backup", 8, 1.5);
   LoadReport report;
   std::thread load([&] { report = RunLoad(options); });
   const std::string db = "sqlite:" + (folder_.path() / "tolvar.db").string();

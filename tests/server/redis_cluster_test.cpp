@@ -88,14 +88,7 @@ TEST_F(RedisClusterTest, CommandsFollowASlotThatMigratesAndMoves) {
 
 TEST_F(RedisClusterTest, APrimaryKilledUnderLoadLosesNoAcknowledgedRecord) {
   ASSERT_TRUE(Start({"--ranking", "redis:" + cluster_->seed()}));
-  LoadOptions options;
-  options.urls = {server_->url()};
-  options.poolId = std::string(LOCAL_POOL_ID);
-  options.players = 16;
-  options.seconds = 6;
-  options.mix = LoadMix::Records;
-  options.folder = folder_.path() / "players";
-  options.runName = "failover";
+  const LoadOptions options = Load("failover", 16, 6, LoadMix::Records);
   LoadReport report;
   std::thread load([&] { report = RunLoad(options); });
 

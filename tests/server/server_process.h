@@ -23,6 +23,7 @@
 
 #include "raw_http.h"
 #include "server/blocking_cloud.h"
+#include "server/load_run.h"
 #include "server_harness.h"
 #include "server/http_cloud_client.h"
 
@@ -214,6 +215,18 @@ class ServerProcessTest : public ::testing::Test {
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return false;
+  }
+  // A load run of `players` for `seconds` against the server, named `run`.
+  LoadOptions Load(const std::string& run, int players, double seconds, LoadMix mix = LoadMix::Full) const {
+    LoadOptions options;
+    options.urls = {server_->url()};
+    options.poolId = std::string(LOCAL_POOL_ID);
+    options.players = players;
+    options.seconds = seconds;
+    options.mix = mix;
+    options.folder = folder_.path() / ("players-" + run);
+    options.runName = run;
+    return options;
   }
   std::unique_ptr<BlockingCloud> Player(const std::string& name) {
     return std::make_unique<BlockingCloud>(*CloudEndpoints::ForServer(server_->url(), LOCAL_POOL_ID),

@@ -90,11 +90,13 @@ if wanted load; then
   redis-cli -u "redis://$TOLVAR_TEST_REDIS" flushall >/dev/null
   "$load" --seed-redis "$TOLVAR_TEST_REDIS" --seed-players 10000 --seconds 0.1 --players 1 --server http://127.0.0.1:1 \
     >/dev/null 2>&1 || true
-  redis_run() {
+  redis_run() {  # the function whose p99 counts, then tolvar-load's flags
+    local function=$1
+    shift
     start_server --store "sqlite:$work/redis-$RANDOM.db" --ranking "redis:$TOLVAR_TEST_REDIS"
     run_load --server "http://127.0.0.1:$port" --seconds 8 "$@"
     stop_server "$pid"
-    echo "$(rate_of) $(p99_of "$1")"
+    echo "$(rate_of) $(p99_of "$function")"
   }
   echo "Redis, records only, 200 players: $(three redis_run tolvar-score-to-cache --players 200 --mix records)"
   echo "Redis, leaderboard of 220 boards x 10,000, one player: $(three redis_run tolvar-leaderboard --players 1 --mix leaderboard)"
@@ -103,11 +105,13 @@ fi
 if wanted cluster; then
   "$load" --seed-redis "$TOLVAR_TEST_REDIS_CLUSTER" --seed-players 10000 --seconds 0.1 --players 1 \
     --server http://127.0.0.1:1 >/dev/null 2>&1 || true
-  cluster_run() {
+  cluster_run() {  # as redis_run
+    local function=$1
+    shift
     start_server --store "sqlite:$work/cluster-$RANDOM.db" --ranking "redis:$TOLVAR_TEST_REDIS_CLUSTER"
     run_load --server "http://127.0.0.1:$port" --seconds 8 "$@"
     stop_server "$pid"
-    echo "$(rate_of) $(p99_of "$1")"
+    echo "$(rate_of) $(p99_of "$function")"
   }
   echo "Redis Cluster, records only, 200 players: $(three cluster_run tolvar-score-to-cache --players 200 --mix records)"
   echo "Redis Cluster, leaderboard, one player: $(three cluster_run tolvar-leaderboard --players 1 --mix leaderboard)"

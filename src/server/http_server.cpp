@@ -147,21 +147,20 @@ class HttpServer::Pool {
   }
 
   void Serve() {
-    epoll_event events[16];
     while (!done_) {
-      const int count = ::epoll_wait(epoll_, events, 16, static_cast<int>(SWEEP_INTERVAL.count()));
-      for (int i = 0; i < count; ++i) {
-        if (events[i].data.u64 == LISTEN_TAG) {
-          AcceptAll();
-          continue;
-        }
-        const Shared connection = Find(events[i].data.u64);
-        if (!connection) continue;
-        const std::lock_guard owned(connection->mutex);
-        if (connection->closed) continue;
-        Ready(*connection, events[i].events);
-        if (!connection->closed) Arm(*connection);
+      // One event at a time: a thread answering a request must not sit on others' events.
+      epoll_event event{};
+      if (::epoll_wait(epoll_, &event, 1, static_cast<int>(SWEEP_INTERVAL.count())) != 1) continue;
+      if (event.data.u64 == LISTEN_TAG) {
+        AcceptAll();
+        continue;
       }
+      const Shared connection = Find(event.data.u64);
+      if (!connection) continue;
+      const std::lock_guard owned(connection->mutex);
+      if (connection->closed) continue;
+      Ready(*connection, event.events);
+      if (!connection->closed) Arm(*connection);
     }
   }
 

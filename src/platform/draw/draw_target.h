@@ -38,6 +38,23 @@ inline TextKey KeyOfText(const std::string& text, int pixelSize, bool bold, int 
   return {text, pixelSize, bold, boxWidth, boxHeight, align, std::move(look)};
 }
 
+// The renderers' caches of set texts look every CACHE_CHECK_FRAMES frames and forget what
+// was not drawn for TEXT_KEEP_FRAMES (a clock label sets a new text every second).
+inline constexpr long CACHE_CHECK_FRAMES = 30;
+inline constexpr long TEXT_KEEP_FRAMES = 150;
+// Releases and removes the entries (each with a lastUsedFrame) not drawn for `keepFrames`.
+template <class Entries, class Release>
+void ForgetUndrawn(Entries& entries, long frame, long keepFrames, Release release) {
+  for (auto it = entries.begin(); it != entries.end();) {
+    if (frame - it->second.lastUsedFrame > keepFrames) {
+      release(it->second);
+      it = entries.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
 // A text set by the renderer, outline and shadow included.
 struct TextBox {
   int width = 0, height = 0;

@@ -166,16 +166,10 @@ const TextTexture* TextCache::Get(const std::string& text, int pixelSize, bool b
 }
 
 void TextCache::EndFrame() {
-  constexpr long kKeepFrames = 150;
-  if (++frame_ % 30) return;
-  for (auto it = entries_.begin(); it != entries_.end();) {
-    if (frame_ - it->second.lastUsedFrame > kKeepFrames) {
-      if (it->second.texture) SDL_DestroyTexture(it->second.texture);
-      it = entries_.erase(it);
-    } else {
-      ++it;
-    }
-  }
+  if (++frame_ % CACHE_CHECK_FRAMES) return;
+  ForgetUndrawn(entries_, frame_, TEXT_KEEP_FRAMES, [](const TextTexture& text) {
+    if (text.texture) SDL_DestroyTexture(text.texture);
+  });
 }
 
 }  // namespace tolvar

@@ -40,16 +40,8 @@ void CanvasTarget::BeginFrame(Color background) {
 }
 
 void CanvasTarget::EndFrame() {
-  constexpr long kKeepFrames = 150;
-  if (++frame_ % 30) return;
-  for (auto it = texts_.begin(); it != texts_.end();) {
-    if (frame_ - it->second.lastUsedFrame > kKeepFrames) {
-      tolvar_text_forget(it->second.id);
-      it = texts_.erase(it);
-    } else {
-      ++it;
-    }
-  }
+  if (++frame_ % CACHE_CHECK_FRAMES) return;
+  ForgetUndrawn(texts_, frame_, TEXT_KEEP_FRAMES, [](const CanvasText& text) { tolvar_text_forget(text.id); });
 }
 
 const CanvasTarget::CanvasPicture& CanvasTarget::Add(const std::string& name, const PictureArt& art, bool additive) {

@@ -10,6 +10,7 @@
 #include "platform/scene.h"
 #include "presentation/background_manager.h"
 #include "presentation/sound_manager.h"
+#include "presentation/store_pages.h"
 #include "records/func.h"
 
 namespace tolvar {
@@ -19,7 +20,6 @@ namespace {
 
 // Where an older install kept the player's bare Facebook id.
 constexpr const char* kStoredFacebookIdKey = "facebookId";
-constexpr const char* kPlayStorePage = "https://play.google.com/store/apps/details?id=com.tolvar.game";
 constexpr float kIntroAfterVersion = 0.33f, kIntroAfterUser = 0.66f, kIntroAfterStages = 1.5f;
 constexpr Behaviour::ChildPath kCurrentVersionLabel{"updateUi", "GameObject/Panel/Small bg/CurrentVersionLabel"};
 constexpr Behaviour::ChildPath kLatestVersionLabel{"updateUi", "GameObject/Panel/Small bg/LastestVersionLabel"};
@@ -159,7 +159,7 @@ void GameManager::LoadStageDataFirstLaunch() {
 }
 
 void GameManager::GoToPlayStore() {
-  scene().services().device->OpenLink(kPlayStorePage);
+  scene().services().device->OpenLink(kGameStorePage);
 }
 
 }  // namespace tolvar

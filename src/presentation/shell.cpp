@@ -2,12 +2,9 @@
 #include "game/game_manager.h"
 #include "game/panels.h"
 #include "platform/scene.h"
+#include "presentation/store_pages.h"
 
 namespace tolvar {
-
-namespace {
-constexpr const char* kMakerStorePage = "https://play.google.com/store/apps/developer?id=Tolvar+Games";
-}
 
 void GameManager::QuitGame() {
   scene().services().device->Quit();

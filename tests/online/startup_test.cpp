@@ -1,6 +1,7 @@
 // The start-up chain: its three steps in order, where each failure parks it, the update
 // dialog and the choice of the uid.
 #include "online_game.h"
+#include "presentation/store_pages.h"
 
 namespace tolvar::testing {
 namespace {
@@ -120,7 +121,8 @@ TEST_F(StartupChain, ANewerVersionHoldsStartUpAtTheUpdateDialog) {
   EXPECT_FLOAT_EQ(gm().introLoadingPercentile, 0.33f);
 
   gm().GoToPlayStore();
-  EXPECT_EQ(app_->device().openedLinks.size(), 1u);
+  ASSERT_EQ(app_->device().openedLinks.size(), 1u);
+  EXPECT_EQ(app_->device().openedLinks.front(), kGameStorePage);
   EXPECT_TRUE(gm().updateUi->activeSelf());
 
   gm().LoadUserData();

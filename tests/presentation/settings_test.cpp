@@ -12,6 +12,7 @@
 #include "game/game_manager.h"
 #include "platform/desktop_notifications.h"
 #include "presentation/notify_manager.h"
+#include "presentation/store_pages.h"
 #include "presentation/toggle_controller.h"
 #include "support/game_harness.h"
 
@@ -225,7 +226,7 @@ TEST_F(SettingsTest, QuitAndMoreGamesReachTheDevice) {
   Launch();
   gm().MoreGame();
   ASSERT_EQ(app_->device().openedLinks.size(), 1u);
-  EXPECT_NE(app_->device().openedLinks.front().find("play.google.com/store/apps/developer"), std::string::npos);
+  EXPECT_EQ(app_->device().openedLinks.front(), kMakerStorePage);
   EXPECT_FALSE(app_->device().quitRequested());
   gm().QuitGame();
   EXPECT_TRUE(app_->device().quitRequested());

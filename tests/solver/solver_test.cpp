@@ -36,6 +36,10 @@ const SmallBoard kBoards[] = {
     {"123", "xxxxxx/x9.1.x/x-[.]x/x2.3.x/xxxxxx", ""},
     {"123", "xxxxxx/x]..1x/x.x..x/x2..[x/x3...x/xxxxxx", ""},
     {"123", "xxxxxx/x1.-.x/x]..3x/x.2[.x/xxxxxx", ""},
+    // Letters on their line out of order, with and without a teleport along the line.
+    {"123", "xxxxxxx/x.....x/x3.12.x/x..-..x/xxxxxxx", ""},
+    {"123", "xxxxxxx/x[2.1]x/x..3..x/xxxxxxx", ""},
+    {"123", "xxxxxxx/x.x...x/x231..x/x.....x/xxxxxxx", ""},
 };
 
 std::vector<SmallBoard> AllSmall() {
@@ -128,7 +132,7 @@ std::pair<int, int> MovedBlock(const Puzzle& p, const State& s, const State& c) 
 
 // h(s) <= exact distance to a goal, for every reachable state of every small board.
 TEST(Solver, LowerBoundIsAdmissible) {
-  int exhaustive = 0, raisedByStoppers = 0;
+  int exhaustive = 0, raisedByStoppers = 0, raisedByStayingBlocks = 0;
   for (const SmallBoard& b : AllSmall()) {
     PuzzleOptions o;
     o.fixedChars = b.fixed;
@@ -175,8 +179,16 @@ TEST(Solver, LowerBoundIsAdmissible) {
         ASSERT_LE(h, dist[i]) << b.board << " state " << i;
       }
       const int least = t.PlacementSums(states[i], sums);
-      EXPECT_EQ(t.WithStoppers(sums.data(), least, states[i]), h);
-      raisedByStoppers += h > least;
+      // Under a cap the bound is exact up to it and above it beyond.
+      EXPECT_EQ(t.Bound(states[i], sums.data(), h), h);
+      if (h > 0 && h < 255) {
+        EXPECT_GT(t.Bound(states[i], sums.data(), h - 1), h - 1);
+      }
+      for (int k = 0; k < t.PlacementCount(); ++k)
+        if (sums[static_cast<size_t>(k)] == least) {
+          raisedByStoppers += t.NeedsStopper(states[i], k);
+          raisedByStayingBlocks += t.StayingBlocksBound(states[i], k, 254) > least;
+        }
       // The search's incremental bound of every child equals the one computed afresh.
       ForEachMove(*p, states[i], [&](Move m, const State& c) {
         const auto [slot, to] = MovedBlock(*p, states[i], c);
@@ -185,7 +197,9 @@ TEST(Solver, LowerBoundIsAdmissible) {
     }
   }
   EXPECT_GE(exhaustive, 20);
-  EXPECT_GT(raisedByStoppers, 0);  // the stopper term is exercised, not only harmless
+  // Both counts are exercised, not only harmless.
+  EXPECT_GT(raisedByStoppers, 0);
+  EXPECT_GT(raisedByStayingBlocks, 0);
 }
 
 TEST(Solver, BudgetGivesAProvenLowerBound) {

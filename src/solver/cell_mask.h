@@ -1,11 +1,21 @@
 #pragma once
 // A set of cells of a board of at most 128 cells (index row * columns + column), with the
-// shifts that move every cell of the set one step or a ray at once.
+// shifts that move every cell of the set one step or a ray at once. LowestCell and
+// HighestCell need a set that is not empty.
 #include <cstdint>
 
 namespace tolvar::solver {
 
 __extension__ typedef unsigned __int128 CellBits;
+
+inline int LowestCell(CellBits bits) {
+  const auto low = static_cast<uint64_t>(bits);
+  return low ? __builtin_ctzll(low) : 64 + __builtin_ctzll(static_cast<uint64_t>(bits >> 64));
+}
+inline int HighestCell(CellBits bits) {
+  const auto high = static_cast<uint64_t>(bits >> 64);
+  return high ? 127 - __builtin_clzll(high) : 63 - __builtin_clzll(static_cast<uint64_t>(bits));
+}
 
 struct CellMask {
   CellBits bits = 0;

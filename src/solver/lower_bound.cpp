@@ -18,11 +18,6 @@ Tables::Tables(const Puzzle& p) : p_(&p), id_(NextTablesId()), n_(p.rows * p.col
   const int n = n_;
   for (int c = 0; c < n; ++c)
     if (!p.wall[static_cast<size_t>(c)]) floor_.Set(c);
-  rays_.assign(static_cast<size_t>(n * 4), CellMask{});
-  for (int c = 0; c < n; ++c)
-    for (int d = 0; d < 4; ++d)
-      for (int x = p.step[static_cast<size_t>(c * 4 + d)]; x >= 0; x = p.step[static_cast<size_t>(x * 4 + d)])
-        rays_[static_cast<size_t>(c * 4 + d)].Set(x);
   for (int s0 = 0; s0 < n; ++s0) {
     if (p.wall[static_cast<size_t>(s0)]) continue;
     for (int d = 0; d < 4; ++d) {
@@ -258,22 +253,7 @@ int Tables::DistanceAvoiding(int from, int to, CellMask walls, int limit) const 
 
 CellMask Tables::RaysFrom(int cell, CellMask walls) const {
   CellMask out;
-  for (int d = 0; d < 4; ++d) {
-    const CellMask ray = rays_[static_cast<size_t>(cell * 4 + d)];
-    const CellBits blockers = (ray & walls).bits;
-    if (blockers == 0) {
-      out |= ray;
-      continue;
-    }
-    // The ray stops before its first blocker: the lowest cell going up or right, the
-    // highest going down or left.
-    const bool rising = d == static_cast<int>(Dir::Up) || d == static_cast<int>(Dir::Right);
-    const uint64_t low = static_cast<uint64_t>(blockers), high = static_cast<uint64_t>(blockers >> 64);
-    const int first = rising ? (low ? __builtin_ctzll(low) : 64 + __builtin_ctzll(high))
-                             : (high ? 127 - __builtin_clzll(high) : 63 - __builtin_clzll(low));
-    const CellBits below = (CellBits{1} << first) - 1;
-    out.bits |= ray.bits & (rising ? below : ~(below | (CellBits{1} << first)));
-  }
+  for (int d = 0; d < 4; ++d) out |= RayUpTo(*p_, cell, d, walls);
   return out;
 }
 

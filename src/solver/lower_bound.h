@@ -100,7 +100,6 @@ class Tables {
   int np_ = 0;      // placements
   int stride_ = 0;  // np_ rounded up for whole vector passes
   CellMask floor_;
-  std::vector<CellMask> rays_;  // [cell * 4 + dir]: the cells up to the board's walls
   std::vector<uint8_t> rd_;  // [to * n_ + from]
   std::vector<Placement> placements_;
   std::vector<uint8_t> letterDist_;  // [(slot * n_ + cell) * stride_ + placement]

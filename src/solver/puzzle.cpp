@@ -86,6 +86,11 @@ std::optional<Puzzle> MakePuzzle(const std::vector<std::string>& rows, const std
         p.step[static_cast<size_t>(p.CellIndex(r, c) * 4 + static_cast<int>(d))] =
             static_cast<int16_t>(p.CellIndex(rr, cc));
       }
+  p.rays.assign(static_cast<size_t>(n * 4), CellMask{});
+  for (int c = 0; c < n; ++c)
+    for (int d = 0; d < 4; ++d)
+      for (int x = p.step[static_cast<size_t>(c * 4 + d)]; x >= 0; x = p.step[static_cast<size_t>(x * 4 + d)])
+        p.rays[static_cast<size_t>(c * 4 + d)].Set(x);
   return p;
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "board/rules.h"
+#include "solver/cell_mask.h"
 
 namespace tolvar::solver {
 
@@ -43,6 +44,7 @@ struct Puzzle {
   uint32_t fixedSlots = 0;    // bit i: slot i cannot be dragged
   State start;
   std::vector<int16_t> step;  // [cell * 4 + dir]: the neighbour cell, or -1 for a wall
+  std::vector<CellMask> rays; // [cell * 4 + dir]: the cells a slide passes up to the walls
   Grid grid0;                 // the start grid under the options (real characters shown)
 
   int CellIndex(int r, int c) const { return r * cols + c; }

@@ -23,8 +23,9 @@ class StateStore {
   }
   static constexpr uint32_t kNone = 0xFFFFFFFF;
   // The id of `s`, or kNone.
-  uint32_t Find(const State& s) const {
-    const uint64_t h = HashState(s);
+  // Asks the memory for the slot of a state before it is looked up.
+  void Prefetch(uint64_t h) const { __builtin_prefetch(&slots_[static_cast<size_t>(h) & (slots_.size() - 1)]); }
+  uint32_t Find(const State& s, uint64_t h) const {
     const uint64_t tag = h & ~uint64_t{0xFFFFFFFF};
     for (size_t at = static_cast<size_t>(h) & (slots_.size() - 1);; at = (at + 1) & (slots_.size() - 1)) {
       const uint64_t v = slots_[at];
@@ -33,8 +34,7 @@ class StateStore {
     }
   }
   // The id of `s` and whether it was added now.
-  std::pair<uint32_t, bool> Insert(const State& s, uint32_t parentId, uint8_t g, Move via) {
-    const uint64_t h = HashState(s);
+  std::pair<uint32_t, bool> Insert(const State& s, uint64_t h, uint32_t parentId, uint8_t g, Move via) {
     const uint64_t tag = h & ~uint64_t{0xFFFFFFFF};
     size_t at = static_cast<size_t>(h) & (slots_.size() - 1);
     for (uint64_t v; (v = slots_[at]) != 0; at = (at + 1) & (slots_.size() - 1))
@@ -122,12 +122,13 @@ Result Search(const Puzzle& p, const Tables& tables, const Limits& lim) {
     if (k < cursor) cursor = k;
   };
 
-  store.Insert(p.start, 0, 0, {});
+  store.Insert(p.start, HashState(p.start), 0, 0, {});
   push(0, 0, h0, true);
 
   bool done = false;
   uint32_t goalNode = 0;
   const bool eager = lim.maxCost >= 0 && !weighted;
+  std::vector<Child> children;
   std::vector<int16_t> sums(static_cast<size_t>(tables.SumsSize())), childSums(sums.size());
   while (!done) {
     while (cursor < buckets.size() && buckets[cursor].empty()) ++cursor;
@@ -167,35 +168,37 @@ Result Search(const Puzzle& p, const Tables& tables, const Limits& lim) {
       }
     }
     ++res.expanded;
-    ForEachMoveT(p, s, [&](Move m, int slot, int to, const State& c) {
-      if (done) return;
-      const int cg = g + 1;
-      int ch = tables.ChildHeuristic(sums.data(), slot, m.from, to);
-      if (ch < 255 && lim.staticGuide) ch = tables.GuideHeuristic(c);
-      if (ch >= 255) return;
-      if (lim.maxCost >= 0 && cg + ch > lim.maxCost) return;
-      const uint32_t known = store.Find(c);
-      if (known != StateStore::kNone && store.G(known) <= cg) return;
+    const int cg = g + 1;
+    ChildrenWithin(p, tables, s, sums.data(), cg, lim.maxCost, children, [&](uint64_t h) { store.Prefetch(h); });
+    for (const Child& child : children) {
+      const State& c = child.state;
+      int ch = child.bound;
+      if (lim.staticGuide) {
+        ch = tables.GuideHeuristic(c);
+        if (lim.maxCost >= 0 && cg + ch > lim.maxCost) continue;
+      }
+      const uint32_t known = store.Find(c, child.hash);
+      if (known != StateStore::kNone && store.G(known) <= cg) continue;
       // Under a cost bound, a child is stored only when its whole bound fits.
       if (eager) {
-        tables.ChildSums(sums.data(), slot, m.from, to, childSums.data());
+        tables.ChildSums(sums.data(), child.slot, child.move.from, child.to, childSums.data());
         ch = tables.Bound(c, childSums.data(), lim.maxCost - cg);
-        if (cg + ch > lim.maxCost) return;
+        if (cg + ch > lim.maxCost) continue;
       }
-      const auto [id, fresh] = store.Insert(c, e.node, static_cast<uint8_t>(cg), m);
+      const auto [id, fresh] = store.Insert(c, child.hash, e.node, static_cast<uint8_t>(cg), child.move);
       if (!fresh) {
         store.G(id) = static_cast<uint8_t>(cg);
         store.parent[id] = e.node;
-        store.Via(id) = m;
+        store.Via(id) = child.move;
       }
-      const bool goal = slot < p.nLetters && IsGoal(p, c);
+      const bool goal = child.slot < p.nLetters && IsGoal(p, c);
       if (goal && (weighted || cg <= curF)) {
         goalNode = id;
         done = true;
-        return;
+        break;
       }
       push(id, cg, ch, eager);
-    });
+    }
   }
   res.nodes = store.Size();
   if (done) {

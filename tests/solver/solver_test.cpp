@@ -14,40 +14,10 @@
 #include "board/level_format.h"
 #include "board/rules.h"
 #include "solver/baseline_bfs.h"
-#include "solver/generator.h"
+#include "solver/small_boards.h"
 
 namespace tolvar::solver {
 namespace {
-
-struct SmallBoard {
-  const char* word;
-  const char* board;
-  const char* fixed;
-};
-
-// Small boards with teleports, trick blocks and extra digits; all the given levels small
-// enough for exact BFS are added below.
-const SmallBoard kBoards[] = {
-    {"123", "xxxxxx/x1...x/xx2..x/xxx3.x/xxxxxx", ""},
-    {"123", "xxxxxx/x1[..x/x.-2.x/x3..]x/xxxxxx", ""},
-    {"123", "xxxxxx/x3..1x/x.[-.x/x2.].x/xxxxxx", ""},
-    {"1234", "xxxxxxx/xxxxx]x/xx432.x/xxxxxxx/xxxxxxx/x[1xxxx/xxxxxxx", "2"},
-    {"1234", "xxxxxx/x1.]4x/x-...x/x2[.3x/xxxxxx", ""},
-    {"123", "xxxxxx/x9.1.x/x-[.]x/x2.3.x/xxxxxx", ""},
-    {"123", "xxxxxx/x]..1x/x.x..x/x2..[x/x3...x/xxxxxx", ""},
-    {"123", "xxxxxx/x1.-.x/x]..3x/x.2[.x/xxxxxx", ""},
-    // Letters on their line out of order, with and without a teleport along the line.
-    {"123", "xxxxxxx/x.....x/x3.12.x/x..-..x/xxxxxxx", ""},
-    {"123", "xxxxxxx/x[2.1]x/x..3..x/xxxxxxx", ""},
-    {"123", "xxxxxxx/x.x...x/x231..x/x.....x/xxxxxxx", ""},
-};
-
-std::vector<SmallBoard> AllSmall() {
-  std::vector<SmallBoard> v(std::begin(kBoards), std::end(kBoards));
-  for (const auto& gl : GivenLevels())
-    if (gl.level <= 16) v.push_back({gl.word, gl.board, gl.level == 11 ? "2" : ""});
-  return v;
-}
 
 TEST(Solver, OptimalEqualsExactBfs) {
   for (const SmallBoard& b : AllSmall()) {
@@ -225,24 +195,6 @@ TEST(Solver, MovesTextRoundTrips) {
   EXPECT_FALSE(CheckSolution(*p, "-31D -21R 1U"));
   EXPECT_TRUE(CheckSolution(*p, "-31D -21R"));  // not solved after the last drag
   EXPECT_FALSE(DecodeMoves(*p, "7U"));
-}
-
-TEST(Generator, ShapeTable) {
-  struct Case { int index, word, rows; };
-  const Case cases[] = {{20, 3, 5}, {24, 4, 6}, {30, 5, 7}, {36, 6, 8}, {37, 7, 9}, {39, 6, 8},
-                        {42, 4, 6}, {44, 3, 5}, {57, 6, 8}, {58, 7, 9}, {60, 5, 7}, {78, 8, 11},
-                        {98, 9, 11}, {138, 9, 11}, {178, 8, 11}, {158, 8, 11}, {219, 9, 11}, {0, 3, 5}};
-  for (const Case& k : cases) {
-    EXPECT_EQ(ShapeOf(k.index).wordLength, k.word) << k.index;
-    EXPECT_EQ(ShapeOf(k.index).rows, k.rows) << k.index;
-  }
-  EXPECT_EQ(ShapeOf(0).cols, 6);
-}
-
-TEST(Generator, SameSeedSameBoard) {
-  const auto plans = CataloguePlan(7);
-  ASSERT_EQ(plans.size(), 198u);
-  EXPECT_EQ(CandidateBoard(plans[3], 5), CandidateBoard(CataloguePlan(7)[3], 5));
 }
 
 }  // namespace

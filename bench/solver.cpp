@@ -1,7 +1,8 @@
 // The solver over all 220 stages against a plain breadth-first search over whole grids
-// (the baseline, bounded by a state limit), on the same stages, in one run.
+// (the baseline, bounded by a state limit), on the same stages, in one run; level 80 by the
+// anytime search and proven on every core; the whole catalogue's verify.
 //
-//   bench_solver --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
+//   bench_solver --benchmark_filter=-ProofFrom21 --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
 //
 // Counters: stages solved optimally, total seconds, the speed-up over the baseline on the
 // stages the baseline finishes (total time ratio, the least per-stage ratio and its level,
@@ -11,12 +12,16 @@
 
 #include <algorithm>
 #include <chrono>
+#include <thread>
 
 #include "board/all_levels.h"
 #include "board/stage_optima.h"
 #include "records/stages.h"
+#include "solver/anytime.h"
 #include "solver/baseline_bfs.h"
+#include "solver/proof.h"
 #include "solver/solver.h"
+#include "solver/stage_report.h"
 
 using namespace tolvar;
 using namespace tolvar::solver;
@@ -60,7 +65,7 @@ void BM_SolverAllStages(benchmark::State& state) {
 }
 BENCHMARK(BM_SolverAllStages)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
-// Level 159 alone (the hardest board proven).
+// Level 159 alone (the designer's hardest board).
 void BM_Level159(benchmark::State& state) {
   AllLevels::BuildCatalogue();
   int cost = 0;
@@ -69,34 +74,71 @@ void BM_Level159(benchmark::State& state) {
 }
 BENCHMARK(BM_Level159)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
-// Level 80: a solution (guided weighted search) and the highest lower bound proven by rounds
-// of A* under a rising cost bound, each storing at most 20 million states.
-void BM_Level80(benchmark::State& state) {
+// Level 80 by the anytime search on one thread: the seconds to its first solution of at
+// most 21 drags, and the best within 10 seconds.
+void BM_Level80Anytime(benchmark::State& state) {
   AllLevels::BuildCatalogue();
   const Puzzle p = PuzzleOf(79);
-  int best = -1, lb = 0;
-  double solutionSeconds = 0;
+  const Tables tables(p);
+  double within21 = -1;
+  size_t best = 0;
   for (auto _ : state) {
-    const auto t0 = std::chrono::steady_clock::now();
-    Result ub;
-    for (double w : {1.0, 1.5, 2.0, 5.0}) {
-      Limits l;
-      l.weight = w;
-      l.staticGuide = true;
-      l.maxNodes = 400'000;
-      const Result r = Search(p, l);
-      if (r.solved && (!ub.solved || r.cost < ub.cost)) ub = r;
-    }
-    solutionSeconds = Seconds(t0);
-    best = ub.cost;
-    lb = SearchRisingBound(p, 20'000'000, best - 1).lowerBound;
+    AnytimeOptions options;
+    options.seconds = 10;
+    options.improved = [&](const std::vector<Move>& moves, double seconds) {
+      if (moves.size() <= 21 && within21 < 0) within21 = seconds;
+    };
+    best = SearchAnytime(p, tables, options).moves.size();
   }
-  state.counters["best_moves"] = best;
-  state.counters["lower_bound"] = lb;
-  state.counters["solution_s"] = solutionSeconds;
+  state.counters["seconds_to_21"] = within21;
+  state.counters["best_in_10s"] = static_cast<double>(best);
+}
+BENCHMARK(BM_Level80Anytime)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+
+// Level 80's optimum proven on every core: no solution of 19 drags (the stored one has 20).
+// The counters: states stored, seconds, threads, peak resident memory.
+void ProveLevel80(benchmark::State& state, int maxCost) {
+  AllLevels::BuildCatalogue();
+  const Puzzle p = PuzzleOf(79);
+  const Tables tables(p);
+  ProofOptions options;
+  options.threads = static_cast<int>(std::thread::hardware_concurrency());
+  ProofResult r;
+  for (auto _ : state) r = ProveWithin(p, tables, maxCost, options);
+  state.counters["solved_in"] = r.solved ? static_cast<double>(r.moves.size()) : 0;
+  state.counters["exhausted"] = r.exhausted;
+  state.counters["states"] = static_cast<double>(r.states);
+  state.counters["threads"] = options.threads;
   state.counters["peak_MiB"] = PeakMiB();
 }
-BENCHMARK(BM_Level80)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+void BM_Level80Proof(benchmark::State& state) { ProveLevel80(state, 19); }
+BENCHMARK(BM_Level80Proof)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+
+// The same from the anytime search's 21 alone: the shortest solution within 20 drags, found
+// breadth first, is the optimum (20). Minutes: run it by name.
+void BM_Level80ProofFrom21(benchmark::State& state) { ProveLevel80(state, 20); }
+BENCHMARK(BM_Level80ProofFrom21)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+
+// What `tolvar-levels verify` does to every stage, on one thread: the stored solutions
+// replayed, every optimum proven again (level 80's too), every piece of a generated stage
+// checked.
+void BM_VerifyAllStages(benchmark::State& state) {
+  AllLevels::BuildCatalogue();
+  int reproven = 0, violations = 0;
+  for (auto _ : state) {
+    reproven = violations = 0;
+    for (int k = 0; k < STAGE_COUNT; ++k) {
+      const StageReport r =
+          CheckStage(k, AllLevels::_levels[static_cast<size_t>(k)], StageOptima()[static_cast<size_t>(k)], StageBudgets{});
+      reproven += r.reproven;
+      violations += static_cast<int>(r.violations.size());
+    }
+  }
+  state.counters["reproven"] = reproven;
+  state.counters["violations"] = violations;
+  state.counters["peak_MiB"] = PeakMiB();
+}
+BENCHMARK(BM_VerifyAllStages)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
 // The baseline on the same stages, and the solver's speed-up where the baseline finishes.
 void BM_BaselineAllStages(benchmark::State& state) {

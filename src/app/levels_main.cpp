@@ -1,10 +1,11 @@
 // tolvar-levels: the level tool. verify, solve N, export, show N, generate.
+#include <sys/resource.h>
+
 #include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <iostream>
 #include <map>
 #include <string>
 #include <thread>
@@ -19,7 +20,9 @@
 #include "records/stages.h"
 #include "solver/authoring.h"
 #include "solver/generator.h"
+#include "solver/proof.h"
 #include "solver/solver.h"
+#include "solver/stage_report.h"
 
 using namespace tolvar;
 using namespace tolvar::solver;
@@ -28,24 +31,31 @@ namespace {
 
 const char* kUsage =
     "usage: tolvar-levels COMMAND [options]\n"
-    "  verify [--quick] [--budget NODES]   check every stage: format, shape table, stored optima\n"
-    "  solve N [--budget NODES]            an optimal solution of level N, one drag per line\n"
+    "  verify [--quick] [--budget STATES]  check every stage: format, shape table, stored solutions and\n"
+    "                                      optima proven again, the pieces that matter, the ladder\n"
+    "  verify --prove N [--threads T]      prove level N's stored optimum again on T threads (all cores)\n"
+    "  solve N [--budget STATES]           an optimal solution of level N, one drag per line\n"
     "  export                              every stage as LEVEL<TAB>WORD<TAB>ROW/ROW/...\n"
     "  show N                              the board of level N as text\n"
-    "  generate --group G --position P [--seed S] [--band LO-HI]\n"
-    "                                      author one stage (group 1-10, position 1-20)\n"
+    "  generate --group G --position P [--seed S] [--attempt A]\n"
+    "                                      author the stage of one plan (group 1-10, position 1-20)\n"
     "  generate --all [--seed S] [--out DIR] [--threads T]\n"
     "                                      author the whole catalogue into DIR/src/board\n"
     "  --help                              this text\n";
+
+constexpr uint64_t kDefaultSeed = 20261224;
+// verify --quick: a smoke test of every stage for ctest, cheap on two cores.
+constexpr uint64_t kQuickProofStates = 10'000;
 
 [[noreturn]] void Bad(const std::string& msg) {
   std::fprintf(stderr, "tolvar-levels: %s (see --help)\n", msg.c_str());
   std::exit(2);
 }
 
-long long IntArg(const std::vector<std::string>& args, size_t& i, const char* name) {
+long long IntArg(const std::vector<std::string>& args, size_t& i, const char* name, long long low = LLONG_MIN,
+                 long long high = LLONG_MAX) {
   if (i + 1 >= args.size()) Bad(std::string("missing value of ") + name);
-  const auto v = WholeNumber(args[++i], LLONG_MIN, LLONG_MAX);
+  const auto v = WholeNumber(args[++i], low, high);
   if (!v) Bad(std::string("bad value of ") + name + ": " + args[i]);
   return *v;
 }
@@ -63,103 +73,109 @@ int CountChar(const std::vector<std::string>& rows, char ch) {
   return n;
 }
 
+double PeakMiB() {
+  rusage ru{};
+  getrusage(RUSAGE_SELF, &ru);
+  return static_cast<double>(ru.ru_maxrss) / 1024.0;
+}
+
+// The per-stage column of the pieces: trick blocks that matter of those on the board, and
+// the teleport pair if any ("tp" when it matters, "tp?" when that was not shown).
+std::string PiecesText(const StageReport& r, bool checked, bool hasPair) {
+  if (!checked) return "";
+  std::string text = std::to_string(r.tricksMattering) + "/" + std::to_string(r.tricks);
+  if (hasPair) text += r.teleportMatters == std::optional<bool>(true) ? " tp" : " tp?";
+  return text;
+}
+
 int Verify(bool quick, uint64_t budget) {
-  AllLevels::BuildCatalogue();
   const auto& levels = AllLevels::_levels;
   const auto& optima = StageOptima();
   std::map<int, std::vector<std::string>> bad = CatalogueViolations(levels);
   if (optima.size() != levels.size()) bad[0].push_back("optima table holds " + std::to_string(optima.size()) + " entries");
-  int pairs = 0, nonSquare = 0, proven = 0;
+  StageBudgets budgets;
+  budgets.proofNodes = quick ? kQuickProofStates : budget;
+  budgets.checkPieces = !quick;
+  int pairs = 0, reproven = 0;
+  std::vector<int> beyond;
+  std::vector<int> setups(levels.size(), 0);
   double total = 0;
-  std::printf("%-5s %-5s %-9s %-5s %-8s %-14s %s\n", "level", "size", "word", "trick", "teleport", "optimal", "time");
-  for (size_t k = 0; k < levels.size(); ++k) {
+  std::printf("%-5s %-5s %-9s %-7s %-9s %-5s %-7s %s\n", "level", "size", "word", "optimal", "proven", "setup",
+              "matter", "time");
+  for (size_t k = 0; k < levels.size() && k < optima.size(); ++k) {
     const int index = static_cast<int>(k);
     const LevelSettings& ls = levels[k];
+    const bool pair = CountChar(ls.board, '[') > 0;
+    pairs += pair;
+    const StageReport r = CheckStage(index, ls, optima[k], budgets);
     auto& why = bad[index + 1];
-    const bool tp = CountChar(ls.board, '[') > 0;
-    pairs += tp;
-    const int R = static_cast<int>(ls.board.size()), C = static_cast<int>(ls.board[0].size());
-    nonSquare += R != C;
-    std::string opt = "-";
-    const auto t0 = std::chrono::steady_clock::now();
-    if (k < optima.size()) {
-      const StageOptimum& so = optima[k];
-      if (so.level != index + 1) why.push_back("optima table out of order");
-      auto p = MakePuzzle(ls.board, ls.word, CatalogueOptions(index));
-      if (!p) {
-        why.push_back("the solver cannot represent the board");
-      } else {
-        if (auto err = CheckSolution(*p, so.solution)) why.push_back("stored solution: " + *err);
-        if (auto mv = DecodeMoves(*p, so.solution); mv && static_cast<int>(mv->size()) != so.moves)
-          why.push_back("stored solution has " + std::to_string(mv->size()) + " drags, table says " + std::to_string(so.moves));
-        if (so.lowerBound > so.moves || (so.proven && so.lowerBound != so.moves)) why.push_back("inconsistent lower bound");
-        // Re-prove: no solution shorter than the stored optimum (or the stored lower bound).
-        const bool heavy = so.level == 80;
-        Limits lim;
-        lim.maxNodes = heavy ? std::min<uint64_t>(budget, quick ? 3'000'000 : budget) : (quick ? budget / 8 : budget);
-        lim.maxCost = so.lowerBound - 1;
-        const Result r = Search(*p, lim);
-        if (r.solved) {
-          why.push_back("a solution of " + std::to_string(r.cost) + " drags beats the stored bound");
-        } else if (!r.exhausted && !(quick && heavy)) {
-          if (!quick) why.push_back("could not re-prove the bound " + std::to_string(so.lowerBound) + " within the budget");
-        }
-        const bool rechecked = r.exhausted;
-        if (so.proven) {
-          ++proven;
-          opt = std::to_string(so.moves) + (rechecked ? "" : " (stored)");
-        } else {
-          opt = std::to_string(so.lowerBound) + ".." + std::to_string(so.moves) + (rechecked ? "" : " (lb stored)");
-          if (!rechecked && heavy) {
-            // Bounded effort: the proven range of this run.
-            opt = std::to_string(std::max(r.lowerBound, 0)) + "/" + std::to_string(so.lowerBound) + ".." + std::to_string(so.moves);
-          }
-        }
-        if (index >= 20) {
-          if (so.moves < 2) why.push_back("solved in fewer than two drags");
-          const bool given = FindGivenLevel(index + 1) != nullptr;
-          const Band band = BandOf(index / 20);
-          if (!given && (so.moves < band.lo || so.moves > band.hi))
-            why.push_back("optimum " + std::to_string(so.moves) + " outside the band " + std::to_string(band.lo) + ".." + std::to_string(band.hi));
-          if (!quick && !given) {
-            if (tp && so.proven) {
-              auto m = TeleportMatters(ls.board, ls.word, so.moves, budget);
-              if (m && !*m) why.push_back("the teleport pair does not matter");
-            }
-            if (CountChar(ls.board, '-') > 0 && so.proven) {
-              auto m = TricksMatter(ls.board, ls.word, so.moves, budget);
-              if (m && !*m) why.push_back("the trick blocks do not matter");
-            }
-          }
-        }
-      }
-    }
-    const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    total += secs;
-    std::printf("%-5d %-5s %-9s %-5d %-8s %-14s %.3fs%s\n", index + 1, (std::to_string(R) + "x" + std::to_string(C)).c_str(),
-                ls.word.c_str(), CountChar(ls.board, '-'), tp ? "yes" : "no", opt.c_str(), secs, why.empty() ? "" : "  VIOLATION");
+    why.insert(why.end(), r.violations.begin(), r.violations.end());
+    setups[k] = r.setupDrags;
+    reproven += r.reproven;
+    if (!r.reproven) beyond.push_back(index + 1);
+    total += r.seconds;
+    const std::string proven = r.reproven ? "again" : ">= " + std::to_string(r.boundReached) + " here";
+    const bool generated = GroupOf(index) > 0 && !FindGivenLevel(index + 1);
+    std::printf("%-5d %-5s %-9s %-7d %-9s %-5d %-7s %.3fs%s\n", index + 1,
+                (std::to_string(ls.board.size()) + "x" + std::to_string(ls.board[0].size())).c_str(), ls.word.c_str(),
+                optima[k].moves, proven.c_str(), r.setupDrags, PiecesText(r, generated && !quick, pair).c_str(),
+                r.seconds, why.empty() ? "" : "  VIOLATION");
     std::fflush(stdout);
     if (why.empty()) bad.erase(index + 1);
   }
-  // Difficulty rises within each group: the last stage of a group is its hardest.
-  for (int g = 1; g < 11 && optima.size() == STAGE_COUNT; ++g) {
-    int maxMoves = 0;
-    for (int k = g * 20; k < g * 20 + 19; ++k)
-      if (k != 79 && k != 158) maxMoves = std::max(maxMoves, optima[static_cast<size_t>(k)].moves);
-    if (optima[static_cast<size_t>(g * 20 + 19)].moves < maxMoves && g * 20 + 19 != 79)
-      bad[g * 20 + 20].push_back("not the hardest stage of its group");
+  for (auto& [level, reasons] : LadderViolations(levels, optima, setups))
+    bad[level].insert(bad[level].end(), reasons.begin(), reasons.end());
+  std::printf("\n%-5s %-6s %-5s %-5s %s\n", "group", "median", "least", "most", "median setup");
+  for (int g = 0; g < GroupCount(); ++g) {
+    const GroupFigures f = FiguresOf(g, optima, setups);
+    std::printf("%-5d %-6.1f %-5d %-5d %.1f\n", g, f.median, f.least, f.most, f.medianSetup);
   }
   int violations = 0;
-  for (auto& [level, reasons] : bad) {
-    if (reasons.empty()) continue;
+  for (auto& [level, reasons] : bad)
     for (auto& r : reasons) {
       std::fprintf(stderr, "%s: %s\n", level ? ("level " + std::to_string(level)).c_str() : "catalogue", r.c_str());
       ++violations;
     }
-  }
-  std::printf("%zu stages, %d with a teleport pair, %d non-square, %d optima proven, %d violations, %.1fs%s\n",
-              levels.size(), pairs, nonSquare, proven, violations, total, quick ? " (quick)" : "");
+  std::printf("\n%zu stages, %d with a teleport pair, %d optima proven again, %d violations, %.1fs%s\n",
+              levels.size(), pairs, reproven, violations, total, quick ? " (quick)" : "");
+  if (!quick)
+    for (int level : beyond)
+      std::printf("level %d: its proof needs more than this budget; tolvar-levels verify --prove %d\n", level, level);
   return violations ? 1 : 0;
+}
+
+// The stored optimum of one level proven again on every thread: the stored solution
+// replays, and no solution has a drag fewer.
+int Prove(int level, int threads) {
+  const int index = level - 1;
+  const LevelSettings& ls = AllLevels::_levels[static_cast<size_t>(index)];
+  const StageOptimum& so = StageOptima()[static_cast<size_t>(index)];
+  const auto p = MakePuzzle(ls.board, ls.word, CatalogueOptions(index));
+  if (!p) {
+    std::fprintf(stderr, "tolvar-levels: level %d cannot be represented by the solver\n", level);
+    return 1;
+  }
+  if (auto err = CheckSolution(*p, so.solution)) {
+    std::fprintf(stderr, "tolvar-levels: level %d: stored solution: %s\n", level, err->c_str());
+    return 1;
+  }
+  std::printf("level %d: the stored solution of %d drags replays through the rules\n", level, so.moves);
+  const Tables tables(*p);
+  ProofOptions options;
+  options.threads = threads;
+  options.progress = [](int depth, uint64_t states, double seconds) {
+    std::fprintf(stderr, "  %d drags deep: %llu states, %.1fs\n", depth, static_cast<unsigned long long>(states), seconds);
+  };
+  const ProofResult r = ProveWithin(*p, tables, so.moves - 1, options);
+  std::printf("level %d: %s; %llu states, %.1fs on %d threads, peak %.0f MiB\n", level,
+              r.exhausted ? ("no solution of " + std::to_string(so.moves - 1) + " drags or fewer: " +
+                             std::to_string(so.moves) + " is optimal")
+                                .c_str()
+                          : r.solved ? ("a solution of " + std::to_string(r.moves.size()) + " drags beats the table")
+                                           .c_str()
+                                     : "not decided within the state limit",
+              static_cast<unsigned long long>(r.states), r.seconds, threads, PeakMiB());
+  return r.exhausted ? 0 : 1;
 }
 
 int SolveCmd(int level, uint64_t budget) {
@@ -202,29 +218,22 @@ int SolveCmd(int level, uint64_t budget) {
   return 0;
 }
 
-int Generate1(int group, int position, uint64_t seed, int lo, int hi) {
-  StagePlan plan;
-  plan.index = group * 20 + position - 1;
-  plan.group = group;
-  plan.position = position - 1;
-  plan.target = hi > 0 ? (lo + hi) / 2 : TargetOf(group, position - 1);
-  plan.seed = seed;
-  const StageShape sh = ShapeOf(plan.index);
-  plan.teleport = true;
-  plan.tricksMin = 1;
-  plan.tricksMax = std::max(1, std::min(7, sh.rows - 4));
-  GeneratorLimits lim;
-  lim.tolerance = hi > 0 ? (hi - lo + 1) / 2 : 0;
-  auto g = Generate(plan, lim);
-  if (!g) {
-    std::fprintf(stderr, "tolvar-levels: no stage found for that plan\n");
-    return 1;
+int GenerateOne(int group, int position, uint64_t seed, int attempt) {
+  for (const StagePlan& plan : CataloguePlan(seed)) {
+    if (plan.group != group || plan.position != position - 1) continue;
+    const auto g = Generate(AttemptOf(plan, attempt), GeneratorLimits{});
+    if (!g) {
+      std::fprintf(stderr, "tolvar-levels: no stage found for that plan\n");
+      return 1;
+    }
+    for (const auto& r : g->rows) std::printf("%s\n", r.c_str());
+    std::printf("word %s\noptimal %d, setup %d\nsolution %s\n%d boards tried (generator version %d)\n",
+                g->word.c_str(), g->optimum, g->setupDrags, EncodeMoves(*MakePuzzle(g->rows, g->word), g->solution).c_str(),
+                g->steps, kGeneratorVersion);
+    return 0;
   }
-  for (const auto& r : g->rows) std::printf("%s\n", r.c_str());
-  auto p = MakePuzzle(g->rows, g->word);
-  std::printf("word %s\noptimal %d\nsolution %s\nseed %llu attempt %d (generator version %d)\n", g->word.c_str(), g->result.cost,
-              EncodeMoves(*p, g->result.moves).c_str(), static_cast<unsigned long long>(seed), g->attempt, kGeneratorVersion);
-  return 0;
+  std::fprintf(stderr, "tolvar-levels: group %d position %d is a given stage\n", group, position);
+  return 1;
 }
 
 }  // namespace
@@ -239,22 +248,27 @@ int main(int argc, char** argv) {
     }
   const std::string cmd = args[0];
   AllLevels::BuildCatalogue();
+  const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   if (cmd == "verify") {
     bool quick = false;
-    uint64_t budget = 16'000'000;  // level 80's bound of 19 takes 12 million states
+    int prove = 0;
+    long long threads = cores;
+    uint64_t budget = StageBudgets{}.proofNodes;
     for (size_t i = 1; i < args.size(); ++i) {
       if (args[i] == "--quick") quick = true;
-      else if (args[i] == "--budget") budget = static_cast<uint64_t>(IntArg(args, i, "--budget"));
+      else if (args[i] == "--budget") budget = static_cast<uint64_t>(IntArg(args, i, "--budget", 1));
+      else if (args[i] == "--prove") prove = static_cast<int>(IntArg(args, i, "--prove", 1, STAGE_COUNT));
+      else if (args[i] == "--threads") threads = IntArg(args, i, "--threads", 1, 1024);
       else Bad("unknown option of verify: " + args[i]);
     }
-    return Verify(quick, budget);
+    return prove ? Prove(prove, static_cast<int>(threads)) : Verify(quick, budget);
   }
   if (cmd == "solve") {
     if (args.size() < 2) Bad("solve needs a level number");
     const int level = LevelArg(args[1]);
     uint64_t budget = 30'000'000;
     for (size_t i = 2; i < args.size(); ++i) {
-      if (args[i] == "--budget") budget = static_cast<uint64_t>(IntArg(args, i, "--budget"));
+      if (args[i] == "--budget") budget = static_cast<uint64_t>(IntArg(args, i, "--budget", 1));
       else Bad("unknown option of solve: " + args[i]);
     }
     return SolveCmd(level, budget);
@@ -273,44 +287,41 @@ int main(int argc, char** argv) {
     const auto& ls = AllLevels::_levels[static_cast<size_t>(level - 1)];
     const StageOptimum& so = StageOptima()[static_cast<size_t>(level - 1)];
     std::printf("level %d  word %s  %zux%zu  group %d\n", level, ls.word.c_str(), ls.board.size(), ls.board[0].size(),
-                (level - 1) / 20);
+                GroupOf(level - 1));
     for (const auto& r : ls.board) std::printf("  %s\n", r.c_str());
     if (so.proven) std::printf("optimal drags %d\n", so.moves);
     else std::printf("best known %d drags, proven lower bound %d\n", so.moves, so.lowerBound);
     return 0;
   }
   if (cmd == "generate") {
-    long long group = -1, position = -1, seed = 20261223, threads = std::thread::hardware_concurrency();
-    int lo = 0, hi = 0;
+    long long group = -1, position = -1, seed = static_cast<long long>(kDefaultSeed), threads = cores, attempt = 0;
     bool all = false;
     std::string out = ".";
     for (size_t i = 1; i < args.size(); ++i) {
       if (args[i] == "--all") all = true;
-      else if (args[i] == "--group") group = IntArg(args, i, "--group");
-      else if (args[i] == "--position") position = IntArg(args, i, "--position");
-      else if (args[i] == "--seed") seed = IntArg(args, i, "--seed");
-      else if (args[i] == "--threads") threads = IntArg(args, i, "--threads");
+      else if (args[i] == "--group") group = IntArg(args, i, "--group", 1, GroupCount() - 1);
+      else if (args[i] == "--position") position = IntArg(args, i, "--position", 1, StagesPerGroup());
+      else if (args[i] == "--seed") seed = IntArg(args, i, "--seed", 0);
+      else if (args[i] == "--attempt") attempt = IntArg(args, i, "--attempt", 0, 1000);
+      else if (args[i] == "--threads") threads = IntArg(args, i, "--threads", 1, 1024);
       else if (args[i] == "--out") {
         if (i + 1 >= args.size()) Bad("missing value of --out");
         out = args[++i];
-      } else if (args[i] == "--band") {
-        if (i + 1 >= args.size() || std::sscanf(args[i + 1].c_str(), "%d-%d", &lo, &hi) != 2 || lo < 1 || hi < lo)
-          Bad("bad value of --band (LO-HI)");
-        ++i;
       } else Bad("unknown option of generate: " + args[i]);
     }
     if (all) {
       AuthoringOptions o;
       o.masterSeed = static_cast<uint64_t>(seed);
-      o.threads = static_cast<int>(std::max(1LL, threads));
+      o.threads = static_cast<int>(threads);
       auto stages = AuthorCatalogue(o, [](const std::string& s) { std::fprintf(stderr, "%s\n", s.c_str()); });
       std::ofstream(out + "/src/board/all_levels_catalogue.cpp") << CatalogueSource(stages, o);
       std::ofstream(out + "/src/board/stage_optima.cpp") << OptimaSource(stages, o);
       return 0;
     }
-    if (group < 1 || group > 10) Bad("generate needs --group 1..10 (or --all)");
-    if (position < 1 || position > 20) Bad("generate needs --position 1..20");
-    return Generate1(static_cast<int>(group), static_cast<int>(position), static_cast<uint64_t>(seed), lo, hi);
+    if (group < 0) Bad("generate needs --group (or --all)");
+    if (position < 0) Bad("generate needs --position");
+    return GenerateOne(static_cast<int>(group), static_cast<int>(position), static_cast<uint64_t>(seed),
+                       static_cast<int>(attempt));
   }
   Bad("unknown command: " + cmd);
 }

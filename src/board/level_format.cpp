@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "board/all_levels.h"
 #include "board/given_levels.h"
+#include "game/game_manager.h"
 #include "records/stages.h"
 
 namespace tolvar {
@@ -42,9 +44,14 @@ std::string JoinRows(const std::vector<std::string>& rows) {
   return text;
 }
 
+int StagesPerGroup() { return GameManager::STAGE_NUM_PER_PAGE; }
+int GroupCount() { return AllLevels::PageCount(STAGE_COUNT); }
+int GroupOf(int index) { return index / StagesPerGroup(); }
+int PositionOf(int index) { return index % StagesPerGroup(); }
+
 StageShape ShapeOf(int index) {
-  const int group = index / 20;
-  const int pos = index % 20 + 1;  // 1-based position in the group
+  const int group = GroupOf(index);
+  const int pos = PositionOf(index) + 1;  // 1-based position in the group
   const bool extraNine = index == 158 || index == 178 || index == 198 || index == 218;
   if (const GivenLevel* given = group == 0 ? FindGivenLevel(index + 1) : nullptr) {
     const auto rows = SplitRows(given->board);

@@ -14,6 +14,13 @@ namespace tolvar {
 std::vector<std::string> SplitRows(const std::string& text);
 std::string JoinRows(const std::vector<std::string>& rows);
 
+// The stage groups: pages of level selection, `StagesPerGroup()` stages each (group 0
+// holds levels 1 to 20), and where an index lies in them.
+int StagesPerGroup();
+int GroupCount();
+int GroupOf(int index);
+int PositionOf(int index);  // 0 to StagesPerGroup() - 1
+
 // Word length, board size and the extra obstacle block "9" of catalogue index `index`
 // (0 to 219), from the shape table; group 0 takes the given stages' shapes.
 struct StageShape {
@@ -21,6 +28,7 @@ struct StageShape {
   int rows = 0;
   int cols = 0;
   bool extraNine = false;
+  bool operator==(const StageShape&) const = default;
 };
 StageShape ShapeOf(int index);
 

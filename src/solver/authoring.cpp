@@ -1,128 +1,168 @@
 #include "solver/authoring.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <map>
 #include <mutex>
 #include <sstream>
 #include <thread>
 
 #include "board/given_levels.h"
 #include "board/level_format.h"
+#include "board/stage_optima.h"
 #include "records/stages.h"
+#include "solver/anytime.h"
+#include "solver/proof.h"
+#include "solver/stage_checks.h"
 
 namespace tolvar::solver {
 
-namespace {
-// The best solution the guided weighted searches find (upper bound for the hardest boards).
-Result BestGuided(const Puzzle& p) {
-  Result best;
-  for (double w : {1.0, 1.5, 2.0, 5.0}) {
-    Limits l;
-    l.weight = w;
-    l.staticGuide = true;
-    l.maxNodes = 400'000;
-    Result r = Search(p, l);
-    if (r.solved && (!best.solved || r.cost < best.cost)) best = r;
-  }
-  return best;
-}
-}  // namespace
-
-AuthoredStage AuthorGiven(int level, uint64_t budget) {
+AuthoredStage AuthorGiven(int level, const AuthoringOptions& opt) {
   AuthoredStage st;
   st.index = level - 1;
-  for (const auto& gl : GivenLevels())
-    if (gl.level == level) {
-      st.word = gl.word;
-      st.rows = SplitRows(gl.board);
-    }
+  st.word = FindGivenLevel(level)->word;
+  st.rows = SplitRows(FindGivenLevel(level)->board);
   st.origin = "given";
-  auto p = MakePuzzle(st.rows, st.word, CatalogueOptions(st.index));
+  const auto p = MakePuzzle(st.rows, st.word, CatalogueOptions(st.index));
   if (!p) return st;
-  Result ub;
-  Limits wl;
-  wl.weight = 1.5;
-  wl.maxNodes = std::min<uint64_t>(budget / 8, 2'000'000);
-  ub = Search(*p, wl);
-  const Result guided = BestGuided(*p);
-  if (guided.solved && (!ub.solved || guided.cost < ub.cost)) ub = guided;
-  Limits ol;
-  ol.maxNodes = budget;
-  if (ub.solved) ol.maxCost = ub.cost - 1;
-  const Result opt = Search(*p, ol);
-  const Result& sol = opt.solved ? opt : ub;
-  st.moves = sol.cost;
-  st.solution = EncodeMoves(*p, sol.moves);
-  st.proven = opt.solved || opt.exhausted;
-  st.lowerBound = st.proven ? st.moves : opt.lowerBound;
+  const Tables tables(*p);
+  AnytimeOptions anytime;
+  anytime.seconds = opt.anytimeSeconds;
+  const AnytimeResult first = SearchAnytime(*p, tables, anytime);
+  if (!first.solved) return st;
+  ProofOptions proofOptions;
+  proofOptions.threads = opt.threads;
+  proofOptions.maxStates = opt.proofStates;
+  // The table's own solution, when it still replays, may be shorter than the first found.
+  std::vector<Move> upper = first.moves;
+  if (static_cast<size_t>(st.index) < StageOptima().size()) {
+    const auto stored = DecodeMoves(*p, StageOptima()[static_cast<size_t>(st.index)].solution);
+    if (stored && !CheckSolution(*p, StageOptima()[static_cast<size_t>(st.index)].solution) && stored->size() < upper.size())
+      upper = *stored;
+  }
+  const int known = static_cast<int>(upper.size());
+  const ProofResult shorter = ProveWithin(*p, tables, known - 1, proofOptions);
+  const std::vector<Move>& best = shorter.solved ? shorter.moves : upper;
+  st.moves = static_cast<int>(best.size());
+  st.solution = EncodeMoves(*p, best);
+  st.proven = shorter.solved || shorter.exhausted;
+  st.lowerBound = st.proven ? st.moves : 0;
+  st.setupDrags = SetupDrags(*p, st.moves);
   return st;
 }
+
+namespace {
+
+// A plan's stage, trying fresh seeds until one climbs to the target (within a drag, at
+// worst); nothing when every attempt fails.
+std::optional<AuthoredStage> AuthorPlanned(const StagePlan& plan, int firstAttempt, const AuthoringOptions& opt) {
+  for (int attempt = firstAttempt; attempt < firstAttempt + opt.attempts; ++attempt) {
+    GeneratorLimits limits = opt.limits;
+    limits.tolerance = attempt - firstAttempt < opt.attempts / 2 ? 0 : 1;
+    const auto g = Generate(AttemptOf(plan, attempt), limits);
+    if (!g) continue;
+    AuthoredStage st;
+    st.index = plan.index;
+    st.word = g->word;
+    st.rows = g->rows;
+    st.proven = true;
+    st.moves = st.lowerBound = g->optimum;
+    st.setupDrags = g->setupDrags;
+    st.solution = EncodeMoves(*MakePuzzle(st.rows, st.word), g->solution);
+    char origin[200];
+    std::snprintf(origin, sizeof origin,
+                  "tolvar-levels generate --seed %llu --group %d --position %d --attempt %d (generator v%d, %d boards tried)",
+                  static_cast<unsigned long long>(opt.masterSeed), plan.group, plan.position + 1, attempt,
+                  kGeneratorVersion, g->steps);
+    st.origin = origin;
+    return st;
+  }
+  return std::nullopt;
+}
+
+// Within each group, the stages of one shape (the positions the shape table gives alike)
+// take their places in rising order of optimum, then of setup drags.
+void OrderGroups(std::vector<AuthoredStage>& stages) {
+  for (int first = StagesPerGroup(); first < STAGE_COUNT;) {
+    int last = first;
+    auto sameRun = [&](int k) {
+      return k < STAGE_COUNT && GroupOf(k) == GroupOf(first) && !FindGivenLevel(k + 1) && !FindGivenLevel(first + 1) &&
+             ShapeOf(k) == ShapeOf(first);
+    };
+    while (sameRun(last + 1)) ++last;
+    if (!FindGivenLevel(first + 1)) {
+      std::stable_sort(stages.begin() + first, stages.begin() + last + 1, [](const AuthoredStage& a, const AuthoredStage& b) {
+        return a.moves != b.moves ? a.moves < b.moves : a.setupDrags < b.setupDrags;
+      });
+      for (int k = first; k <= last; ++k) stages[static_cast<size_t>(k)].index = k;
+    }
+    first = last + 1;
+  }
+}
+
+}  // namespace
 
 std::vector<AuthoredStage> AuthorCatalogue(const AuthoringOptions& opt,
                                            const std::function<void(const std::string&)>& progress) {
   std::vector<AuthoredStage> stages(STAGE_COUNT);
   std::mutex mu;
-  const std::vector<StagePlan> plans = CataloguePlan(opt.masterSeed);
-  struct Job {
-    bool given;
-    int level;
-    StagePlan plan;
+  auto report = [&](const AuthoredStage& st) {
+    char line[320];
+    std::snprintf(line, sizeof line, "level %3d: %s %s%d, setup %d  %s", st.index + 1, st.word.c_str(),
+                  st.proven ? "optimal " : "best ", st.moves, st.setupDrags, st.origin.c_str());
+    if (progress) progress(line);
   };
-  std::vector<Job> jobs;
-  for (const auto& gl : GivenLevels()) jobs.push_back({true, gl.level, {}});
-  for (const auto& pl : plans) jobs.push_back({false, pl.index + 1, pl});
-  // Hardest first so that the long ones overlap the rest.
-  std::stable_sort(jobs.begin(), jobs.end(), [](const Job& a, const Job& b) {
-    return ShapeOf(a.level - 1).rows * 100 + a.plan.target > ShapeOf(b.level - 1).rows * 100 + b.plan.target;
+  // The given stages one by one, each proof on every thread.
+  for (const GivenLevel& given : GivenLevels()) {
+    stages[static_cast<size_t>(given.level - 1)] = AuthorGiven(given.level, opt);
+    report(stages[static_cast<size_t>(given.level - 1)]);
+  }
+  // The generated ones side by side, the largest boards first so that the long climbs
+  // overlap the rest.
+  std::vector<StagePlan> plans = CataloguePlan(opt.masterSeed);
+  std::stable_sort(plans.begin(), plans.end(), [](const StagePlan& a, const StagePlan& b) {
+    return ShapeOf(a.index).rows * 100 + a.target > ShapeOf(b.index).rows * 100 + b.target;
   });
-  std::atomic<size_t> next{0};
-  auto worker = [&] {
-    for (;;) {
-      const size_t k = next++;
-      if (k >= jobs.size()) return;
-      const Job& j = jobs[k];
-      AuthoredStage st;
-      if (j.given) {
-        st = AuthorGiven(j.level, opt.givenBudget);
-      } else {
-        GeneratorLimits lim = opt.limits;
-        std::optional<Generated> g = Generate(j.plan, lim);
-        for (int tol = 1; !g && tol <= 2; ++tol) {
-          lim.tolerance = tol;
-          g = Generate(j.plan, lim);
+  std::vector<int> attemptOf(STAGE_COUNT, 0);
+  auto generate = [&](const std::vector<StagePlan>& todo) {
+    std::atomic<size_t> next{0};
+    auto worker = [&] {
+      for (size_t k; (k = next++) < todo.size();) {
+        const StagePlan& plan = todo[k];
+        auto st = AuthorPlanned(plan, attemptOf[static_cast<size_t>(plan.index)], opt);
+        std::lock_guard<std::mutex> lock(mu);
+        if (st) {
+          stages[static_cast<size_t>(plan.index)] = *st;
+          report(*st);
+        } else if (progress) {
+          progress("level " + std::to_string(plan.index + 1) + ": no stage found for its plan");
         }
-        if (!g) {
-          lim.tolerance = 1;
-          lim.maxAttempts *= 10;
-          g = Generate(j.plan, lim);
-        }
-        st.index = j.plan.index;
-        if (g) {
-          st.word = g->word;
-          st.rows = g->rows;
-          auto p = MakePuzzle(st.rows, st.word, CatalogueOptions(st.index));
-          st.moves = g->result.cost;
-          st.lowerBound = g->result.cost;
-          st.proven = true;
-          st.solution = EncodeMoves(*p, g->result.moves);
-        }
-        char buf[160];
-        std::snprintf(buf, sizeof buf, "generator v%d, seed %llu, attempt %d, target %d%s%s", kGeneratorVersion,
-                      static_cast<unsigned long long>(j.plan.seed), g ? g->attempt : -1, j.plan.target,
-                      j.plan.teleport ? ", teleport" : "", ShapeOf(j.plan.index).extraNine ? ", extra 9" : "");
-        st.origin = buf;
       }
-      std::lock_guard<std::mutex> lock(mu);
-      stages[static_cast<size_t>(st.index)] = st;
-      char line[256];
-      std::snprintf(line, sizeof line, "level %3d: %s %s%d (lb %d)  %s", st.index + 1, st.word.c_str(),
-                    st.proven ? "optimal " : "best ", st.moves, st.lowerBound, st.origin.c_str());
-      if (progress) progress(line);
-    }
+    };
+    std::vector<std::thread> pool;
+    for (int t = 0; t < std::max(1, opt.threads); ++t) pool.emplace_back(worker);
+    for (auto& t : pool) t.join();
   };
-  std::vector<std::thread> pool;
-  for (int t = 0; t < std::max(1, opt.threads); ++t) pool.emplace_back(worker);
-  for (auto& t : pool) t.join();
+  generate(plans);
+  // No two stages alike up to the rules' symmetries: a generated one that repeats an earlier
+  // stage is authored again on fresh seeds.
+  for (;;) {
+    std::map<std::string, int> seen;
+    std::vector<StagePlan> again;
+    for (int k = 0; k < STAGE_COUNT; ++k) {
+      const AuthoredStage& st = stages[static_cast<size_t>(k)];
+      if (st.rows.empty()) continue;
+      if (!seen.emplace(SymmetricForm(st.rows, st.word), k).second && !FindGivenLevel(k + 1)) {
+        for (const StagePlan& plan : plans)
+          if (plan.index == k) again.push_back(plan);
+        attemptOf[static_cast<size_t>(k)] += opt.attempts;
+      }
+    }
+    if (again.empty()) break;
+    generate(again);
+  }
+  OrderGroups(stages);
   return stages;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
-// Authoring the whole catalogue: the given stages proven, the other 198
-// generated and proven, and both written out as C++ sources (the catalogue and the
-// companion table of optima).
+// Authoring the whole catalogue: the given stages proven, the other 198 generated and
+// proven, each group's stages set in rising order of difficulty, and both written out as
+// C++ sources (the catalogue and the companion table of optima).
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -15,23 +15,26 @@ struct AuthoredStage {
   int index = 0;
   std::string word;
   std::vector<std::string> rows;
-  std::string origin;    // "given" or the generator's version, seed, attempt
+  std::string origin;    // "given" or what reproduces it: the plan, seed and attempt
   bool proven = false;   // optimum proven
   int moves = -1;        // optimal (or best known) drags
   int lowerBound = 0;    // proven lower bound
+  int setupDrags = 0;    // the second measure (stage_checks.h)
   std::string solution;  // EncodeMoves text of a solution with `moves` drags
 };
 
 struct AuthoringOptions {
-  uint64_t masterSeed = 20261223;
+  uint64_t masterSeed = 20261224;
   int threads = 8;
   GeneratorLimits limits;
-  uint64_t givenBudget = 40'000'000;  // search budget of the given stages
+  int attempts = 6;               // fresh seeds a plan may take before it is given up
+  double anytimeSeconds = 10;     // the anytime search's time for the given stages' first solution
+  uint64_t proofStates = 400'000'000;  // the exact proof's limit on the given stages
 };
 
-// Proves (as far as the budget reaches) one given stage; level 80 is searched for its best
-// solution with the guided weighted search and its lower bound with A*.
-AuthoredStage AuthorGiven(int level, uint64_t budget);
+// Proves one given stage: a first solution by the anytime search, then the exact search on
+// `threads` threads for a shorter one.
+AuthoredStage AuthorGiven(int level, const AuthoringOptions& opt);
 // Builds the whole catalogue. `progress` gets one line per finished stage.
 std::vector<AuthoredStage> AuthorCatalogue(const AuthoringOptions& opt,
                                            const std::function<void(const std::string&)>& progress);

@@ -7,8 +7,9 @@
 #include "board/rules.h"
 #include "board/stage_optima.h"
 #include "records/stages.h"
-#include "solver/generator.h"
 #include "solver/solver.h"
+#include "solver/stage_checks.h"
+#include "solver/stage_report.h"
 
 namespace tolvar {
 namespace {
@@ -89,15 +90,18 @@ TEST_F(Catalogue, StoredSolutionsReplayToAWin) {
   }
 }
 
-TEST_F(Catalogue, DifficultyWithinTheBands) {
-  const auto& optima = StageOptima();
-  for (int k = 20; k < STAGE_COUNT; ++k) {
-    if (k == 79 || k == 158) continue;  // the given hardest boards
-    const solver::Band b = solver::BandOf(k / 20);
-    EXPECT_TRUE(optima[static_cast<size_t>(k)].proven) << k + 1;
-    EXPECT_GE(optima[static_cast<size_t>(k)].moves, b.lo) << k + 1;
-    EXPECT_LE(optima[static_cast<size_t>(k)].moves, b.hi) << k + 1;
+// Every optimum proven; difficulty rises through each group and from group to group, no two
+// stages alike (solver/stage_report.h).
+TEST_F(Catalogue, TheLadderRises) {
+  std::vector<int> setups;
+  for (int k = 0; k < STAGE_COUNT; ++k) {
+    const LevelSettings& ls = AllLevels::_levels[static_cast<size_t>(k)];
+    const StageOptimum& so = StageOptima()[static_cast<size_t>(k)];
+    EXPECT_TRUE(so.proven) << k + 1;
+    setups.push_back(solver::SetupDrags(*solver::MakePuzzle(ls.board, ls.word, solver::CatalogueOptions(k)), so.moves));
   }
+  for (const auto& [level, reasons] : solver::LadderViolations(AllLevels::_levels, StageOptima(), setups))
+    for (const std::string& reason : reasons) ADD_FAILURE() << "level " << level << ": " << reason;
 }
 
 }  // namespace

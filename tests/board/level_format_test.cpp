@@ -82,6 +82,21 @@ TEST(LevelFormat, CatalogueCountsAreChecked) {
   EXPECT_TRUE(Holds(reasons.at(0), "0 boards with a teleport pair, 145 expected"));
 }
 
+TEST(LevelFormat, ShapeTable) {
+  struct Case { int index, word, rows; bool nine; };
+  const Case cases[] = {{20, 3, 5, false}, {24, 4, 6, false}, {30, 5, 7, false},  {36, 6, 8, false},
+                        {37, 7, 9, false}, {39, 6, 8, false}, {42, 4, 6, false},  {44, 3, 5, false},
+                        {57, 6, 8, false}, {58, 7, 9, false}, {60, 5, 7, false},  {78, 8, 11, false},
+                        {98, 9, 11, false}, {138, 9, 11, false}, {178, 8, 11, true}, {158, 8, 11, true},
+                        {219, 9, 11, false}, {0, 3, 5, false}};
+  for (const Case& k : cases) {
+    EXPECT_EQ(ShapeOf(k.index).wordLength, k.word) << k.index;
+    EXPECT_EQ(ShapeOf(k.index).rows, k.rows) << k.index;
+    EXPECT_EQ(ShapeOf(k.index).extraNine, k.nine) << k.index;
+  }
+  EXPECT_EQ(ShapeOf(0).cols, 6);
+}
+
 TEST(LevelFormat, RowsTextRoundTrips) {
   const std::string text = "xxxxx/x1..x/x2..x/xx3xx/xxxxx";
   EXPECT_EQ(SplitRows(text).size(), 5u);

@@ -99,9 +99,10 @@ int Verify(bool quick, uint64_t budget) {
   int pairs = 0, reproven = 0;
   std::vector<int> beyond;
   std::vector<int> setups(levels.size(), 0);
+  const std::vector<int> repeats = RepeatsOf(levels);
   double total = 0;
-  std::printf("%-5s %-5s %-9s %-7s %-9s %-5s %-7s %s\n", "level", "size", "word", "optimal", "proven", "setup",
-              "matter", "time");
+  std::printf("%-5s %-5s %-9s %-7s %-9s %-5s %-7s %-6s %s\n", "level", "size", "word", "optimal", "proven", "setup",
+              "matter", "alike", "time");
   for (size_t k = 0; k < levels.size() && k < optima.size(); ++k) {
     const int index = static_cast<int>(k);
     const LevelSettings& ls = levels[k];
@@ -116,10 +117,11 @@ int Verify(bool quick, uint64_t budget) {
     total += r.seconds;
     const std::string proven = r.reproven ? "again" : ">= " + std::to_string(r.boundReached) + " here";
     const bool generated = GroupOf(index) > 0 && !FindGivenLevel(index + 1);
-    std::printf("%-5d %-5s %-9s %-7d %-9s %-5d %-7s %.3fs%s\n", index + 1,
+    const std::string alike = repeats[k] ? "=" + std::to_string(repeats[k]) : "none";
+    std::printf("%-5d %-5s %-9s %-7d %-9s %-5d %-7s %-6s %.3fs%s\n", index + 1,
                 (std::to_string(ls.board.size()) + "x" + std::to_string(ls.board[0].size())).c_str(), ls.word.c_str(),
                 optima[k].moves, proven.c_str(), r.setupDrags, PiecesText(r, generated && !quick, pair).c_str(),
-                r.seconds, why.empty() ? "" : "  VIOLATION");
+                alike.c_str(), r.seconds, why.empty() ? "" : "  VIOLATION");
     std::fflush(stdout);
     if (why.empty()) bad.erase(index + 1);
   }

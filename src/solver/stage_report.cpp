@@ -79,6 +79,16 @@ StageReport CheckStage(int index, const LevelSettings& entry, const StageOptimum
   return done();
 }
 
+std::vector<int> RepeatsOf(const std::vector<LevelSettings>& levels) {
+  std::vector<int> repeats;
+  std::map<std::string, int> first;
+  for (size_t k = 0; k < levels.size(); ++k) {
+    const auto [at, fresh] = first.emplace(SymmetricForm(levels[k].board, levels[k].word), static_cast<int>(k) + 1);
+    repeats.push_back(fresh ? 0 : at->second);
+  }
+  return repeats;
+}
+
 std::map<int, std::vector<std::string>> LadderViolations(const std::vector<LevelSettings>& levels,
                                                          const std::vector<StageOptimum>& optima,
                                                          const std::vector<int>& setups) {
@@ -88,13 +98,11 @@ std::map<int, std::vector<std::string>> LadderViolations(const std::vector<Level
     return out;
   }
   // No two stages alike.
-  std::map<std::string, int> seen;
-  for (int k = 0; k < STAGE_COUNT; ++k) {
-    const auto [at, fresh] = seen.emplace(SymmetricForm(levels[static_cast<size_t>(k)].board, levels[static_cast<size_t>(k)].word), k + 1);
-    if (!fresh)
-      out[k + 1].push_back("the same puzzle as level " + std::to_string(at->second) +
+  const std::vector<int> repeats = RepeatsOf(levels);
+  for (int k = 0; k < STAGE_COUNT; ++k)
+    if (const int earlier = repeats[static_cast<size_t>(k)])
+      out[k + 1].push_back("the same puzzle as level " + std::to_string(earlier) +
                            " up to rotation, mirror and the word's direction");
-  }
   // Each group rises from its first stage to its last, the given ones aside: the optimum
   // never falls, and between stages of one shape with equal optima the setup drags never
   // fall either.

@@ -36,6 +36,10 @@ struct StageReport {
 
 StageReport CheckStage(int index, const LevelSettings& entry, const StageOptimum& optimum, const StageBudgets& budgets);
 
+// Per stage in level order, the number of an earlier level that is the same puzzle up to
+// rotation, mirror and the word's direction (stage_checks.h), or 0.
+std::vector<int> RepeatsOf(const std::vector<LevelSettings>& levels);
+
 // The rules over the catalogue, by level number (0 for the catalogue as a whole), given
 // every stage's setup drags in level order.
 std::map<int, std::vector<std::string>> LadderViolations(const std::vector<LevelSettings>& levels,

@@ -113,6 +113,17 @@
     game._tolvar_pointer(phase, x, y);
   }
 
+  // The game's keys by SDL's names: the digits, Tab, the arrows, Return, Space, Escape,
+  // Backspace and the power-ups' letters; null for any other.
+  const namedKeys = {ArrowUp: 'Up', ArrowDown: 'Down', ArrowLeft: 'Left', ArrowRight: 'Right', Enter: 'Return',
+                     ' ': 'Space', Tab: 'Tab', Escape: 'Escape', Backspace: 'Backspace'};
+  function keyName(key) {
+    if (key in namedKeys) return namedKeys[key];
+    if (/^[1-9]$/.test(key)) return key;
+    if (/^[hcsm]$/i.test(key)) return key.toUpperCase();
+    return null;
+  }
+
   function listen() {
     canvas.addEventListener('pointerdown', (event) => {
       audio.start();
@@ -135,14 +146,14 @@
 
     document.addEventListener('keydown', (event) => {
       audio.start();
-      if (event.target === typing && event.key !== 'Escape') return;  // the keyboard's text comes as input
-      if (event.key === 'Escape' || event.key === 'Backspace') {
-        game._tolvar_back_key();
-        if (event.key === 'Backspace') game._tolvar_erased();
-        event.preventDefault();
-      } else if (event.key.length === 1 && !event.ctrlKey && !event.metaKey && !event.altKey) {
-        game.ccall('tolvar_typed', null, ['string'], [event.key]);
-      }
+      // The phone keyboard's text comes as input; only its Enter and Escape count as keys.
+      if (event.target === typing && event.key !== 'Escape' && event.key !== 'Enter') return;
+      if (event.ctrlKey || event.metaKey || event.altKey) return;
+      const name = keyName(event.key);
+      if (name !== null && !event.repeat) game.ccall('tolvar_key', null, ['string', 'number'], [name, event.shiftKey ? 1 : 0]);
+      if (event.key === 'Backspace') game._tolvar_erased();
+      else if (event.key.length === 1) game.ccall('tolvar_typed', null, ['string'], [event.key]);
+      if (name !== null) event.preventDefault();  // no scrolling, no focus moving off the canvas
     });
     typing.addEventListener('input', (event) => {
       if (event.inputType === 'deleteContentBackward') game._tolvar_erased();

@@ -470,6 +470,13 @@ Verdict PlaytestRunner::Evaluate(const ScriptCommand& c) {
                                               c.expected->Matches(*detail::ParseDecimal(events[i].value))));
       });
     }
+    case Verb::ExpectFocus: {
+      std::string error;
+      const auto focus = KeyboardFocus(scene_, error);
+      if (!focus) return Verdict::Broke(error);
+      if (*focus == o) return Verdict::Hold();
+      return Verdict::Not(*focus ? "found the mark on " + (*focus)->Path() : "found no mark drawn");
+    }
     case Verb::ExpectQuit:
       if (!app_.device().quitRequested()) return Verdict::Not("the game has not asked to quit");
       quitReached_ = true;
@@ -509,6 +516,12 @@ Verdict PlaytestRunner::Perform(const ScriptCommand& c) {
     case Verb::Enter: {
       InputFrame input;
       (c.verb == Verb::Back ? input.backKeyDown : input.submit) = true;
+      driver_.Step(input);
+      return Verdict::Hold();
+    }
+    case Verb::Key: {
+      InputFrame input;
+      input.AddKey(c.key);
       driver_.Step(input);
       return Verdict::Hold();
     }

@@ -25,13 +25,6 @@ bool OnGrid(const Level& level, int row, int col) {
   return row >= 0 && col >= 0 && row < level.rowCount && col < level.columnCount;
 }
 
-// Every block standing on the board, letters, fixed ones and trick blocks alike.
-Block* BlockOn(const Level& level, int row, int col) {
-  for (auto& child : level.gameObject().children())
-    if (Block* b = child->Get<Block>(); b && b->x == row && b->y == col) return b;
-  return nullptr;
-}
-
 // The live grid in the level text format, top row first; nothing when a block stands on a
 // teleport end, which that format cannot say.
 std::optional<std::vector<std::string>> LiveRows(const Level& level) {
@@ -62,7 +55,7 @@ ObjectLookup FindTrickTarget(Scene&, int row, int col) {
   Level* level = LiveBoard();
   if (!level) return {nullptr, kNoBoard, {}};
   if (OnGrid(*level, row, col) && level->TileAt({row, col}).currentValue == "-")
-    if (Block* b = BlockOn(*level, row, col)) return {&b->gameObject(), {}, {}};
+    if (Block* b = level->BlockAt({row, col})) return {&b->gameObject(), {}, {}};
   return {nullptr, "a trick block on cell " + CellName(row, col), {}};
 }
 
@@ -75,9 +68,7 @@ ObjectLookup FindCellTarget(Scene&, int row, int col) {
 ObjectLookup FindPowerUpTarget(Scene& scene, std::string_view kind) {
   const auto type = PowerUp::TypeNamed(kind);
   if (!type) return {nullptr, {}, "no power-up kind " + std::string(kind)};
-  for (Behaviour* b : scene.behaviours())
-    if (auto* button = dynamic_cast<PowerUp*>(b); button && button->type == *type && !b->gameObject().destroyed())
-      return {&button->gameObject(), {}, {}};
+  if (PowerUp* button = PowerUp::OfType(scene, *type)) return {&button->gameObject(), {}, {}};
   return {nullptr, "the " + std::string(kind) + " power-up button", {}};
 }
 
@@ -93,6 +84,12 @@ std::optional<std::string> CellValue(Scene&, int row, int col, std::string& erro
   if (!level) return (error = std::string("no ") + kNoBoard, std::nullopt);
   if (!OnGrid(*level, row, col)) return (error = "the live board has no cell " + CellName(row, col), std::nullopt);
   return level->TileAt({row, col}).currentValue;
+}
+
+std::optional<GameObject*> KeyboardFocus(Scene&, std::string& error) {
+  Level* level = LiveBoard();
+  if (!level) return (error = std::string("no ") + kNoBoard, std::nullopt);
+  return level->FocusedObject();
 }
 
 std::optional<std::string> CurrentMessage(Scene&, std::string& error) {
@@ -126,7 +123,7 @@ bool SolveLiveBoard(Scene&, const BoardPlayer& player, std::string& error) {
   for (size_t m = 0; m < moves->size(); ++m) {
     const solver::Move& move = (*moves)[m];
     const Cell from = puzzle->CellOf(move.from);
-    Block* block = BlockOn(*level, from.row, from.col);
+    Block* block = level->BlockAt(from);
     const std::string what = "drag " + std::to_string(m + 1) + " of " + std::to_string(moves->size()) + " (" +
                              level->TileAt(from).currentValue + " " + DirName(move.dir) + ")";
     if (!block) return (error = what + ": no block on cell " + CellName(from.row, from.col), false);

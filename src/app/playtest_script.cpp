@@ -55,6 +55,7 @@ const std::map<std::string, Verb, std::less<>>& VerbsByWord() {
       {"drag", Verb::Drag},
       {"back", Verb::Back},
       {"enter", Verb::Enter},
+      {"key", Verb::Key},
       {"type", Verb::Type},
       {"call", Verb::Call},
       {"call-on", Verb::CallOn},
@@ -81,6 +82,7 @@ const std::map<std::string, Verb, std::less<>>& VerbsByWord() {
       {"expect-event", Verb::ExpectEvent},
       {"expect-notification", Verb::ExpectNotification},
       {"expect-quit", Verb::ExpectQuit},
+      {"expect-focus", Verb::ExpectFocus},
   };
   return verbs;
 }
@@ -220,6 +222,17 @@ struct Parser {
         c.direction = it->second;
         return args.size() < 3 || SecondsAt(2, true, "the distance", c.units);
       }
+      case Verb::Key: {
+        if (!Count(1, 1, "NAME")) return false;
+        // SDL's key names, Shift held with a "Shift+" before the name: key Shift+Tab.
+        std::string_view name = args[0].text;
+        c.key.shift = name.starts_with("Shift+");
+        if (c.key.shift) name.remove_prefix(6);
+        const auto key = KeyNamed(name);
+        if (!key) return Fail("no key the game answers is named '" + args[0].text + "'");
+        c.key.key = *key;
+        return true;
+      }
       case Verb::Back:
       case Verb::Enter:
       case Verb::Solve:
@@ -325,6 +338,9 @@ struct Parser {
       case Verb::ExpectQuit:
       case Verb::ExpectNoSound:
         return Count(0, 0, "no arguments");
+      case Verb::ExpectFocus:
+        if (!Count(1, 1, "a target or none")) return false;
+        return args[0].text == "none" || TargetAt(0);
       case Verb::ExpectMuted:
         if (!Count(1, 1, "sound or music")) return false;
         c.name = args[0].text;
@@ -380,7 +396,8 @@ bool IsCheck(Verb verb) { return verb >= Verb::ExpectShown; }
 
 bool NeedsForeground(Verb verb) {
   static constexpr Verb kNeedForeground[] = {Verb::Frames, Verb::Wait, Verb::Until, Verb::Tap,    Verb::Drag,
-                                             Verb::Back,   Verb::Type, Verb::Call,  Verb::CallOn, Verb::Solve};
+                                             Verb::Back,   Verb::Key,  Verb::Type, Verb::Call,  Verb::CallOn,
+                                             Verb::Solve};
   return std::find(std::begin(kNeedForeground), std::end(kNeedForeground), verb) != std::end(kNeedForeground);
 }
 

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/input.h"
 #include "platform/math.h"
 
 namespace tolvar {
@@ -47,12 +48,12 @@ enum class Verb {
   // Setup
   Lang, DeviceId, ClockStart, Seed, Setting, User, Thresholds, Record, ServerVersion,
   // Running
-  Frames, Wait, Until, ClockForward, Tap, Drag, Back, Enter, Type, Call, CallOn,
+  Frames, Wait, Until, ClockForward, Tap, Drag, Back, Enter, Key, Type, Call, CallOn,
   CloudFail, CloudHold, CloudRelease, Ad, Solve, Screenshot, Background, Foreground,
   // Checks
   ExpectShown, ExpectHidden, ExpectText, ExpectClickable, ExpectUnclickable, ExpectField,
   ExpectUser, ExpectSetting, ExpectCell, ExpectSound, ExpectNoSound, ExpectMuted, ExpectMusic,
-  ExpectMessage, ExpectEvent, ExpectNotification, ExpectQuit,
+  ExpectMessage, ExpectEvent, ExpectNotification, ExpectQuit, ExpectFocus,
 };
 
 // What runs frames or reaches the game as a player's input: refused while the game is in
@@ -83,6 +84,7 @@ struct ScriptCommand {
   std::optional<Vec2> at;         // Tap: where on the target, in shares of its size from the top left
   double units = 1;               // Drag
   Vec2 direction{};               // Drag: world units, y up
+  KeyPress key{Key::Return};      // Key
   std::vector<double> numbers;    // Thresholds
   int row = 0, col = 0;           // ExpectCell
   AdMode ad = AdMode::Earned;

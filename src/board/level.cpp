@@ -263,6 +263,38 @@ bool Level::IsAtRest() const {
   return true;
 }
 
+std::vector<Block*> Level::MovableBlocks() const {
+  std::vector<Block*> blocks;
+  for (auto& child : gameObject().children())
+    if (Block* b = child->Get<Block>(); b && b->enabled && !child->destroyed()) blocks.push_back(b);
+  std::sort(blocks.begin(), blocks.end(), [](const Block* a, const Block* b) {
+    return a->x != b->x ? a->x > b->x : a->y < b->y;
+  });
+  return blocks;
+}
+
+Block* Level::BlockAt(Cell c) const {
+  for (auto& child : gameObject().children())
+    if (Block* b = child->Get<Block>(); b && b->x == c.row && b->y == c.col && !child->destroyed()) return b;
+  return nullptr;
+}
+
+void Level::SetFocus(GameObject* on) {
+  if (!on) {
+    if (focusRing_) focusRing_->SetActive(false);
+    return;
+  }
+  if (!focusRing_) focusRing_ = &scene().Instantiate(gm->focusTemplate, *on);
+  if (focusRing_->parent() != on) focusRing_->SetParent(*on);
+  focusRing_->localPosition = {};
+  focusRing_->localScale = Vec3{1, 1, 1} * (size / std::max(on->localScale.x, 1e-6f));
+  focusRing_->SetActive(true);
+}
+
+GameObject* Level::FocusedObject() const {
+  return focusRing_ && focusRing_->activeSelf() ? focusRing_->parent() : nullptr;
+}
+
 void Level::DebugBoard() {
   DebugLog& log = *scene().services().log;
   for (int r = 0; r < rowCount; ++r) {

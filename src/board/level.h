@@ -78,6 +78,14 @@ class Level : public BehaviourOf<Level> {
   void DebugBoard();
   // No block of the board slides, arrives or glides.
   bool IsAtRest() const;
+  // The blocks a player may drag (the letters that answer drags and the trick blocks), top
+  // row first, each row from the left.
+  std::vector<Block*> MovableBlocks() const;
+  Block* BlockAt(Cell c) const;  // the block standing on the cell, if any
+  // The selection mark over one of the board's blocks or cells, at the cell's size; none
+  // hides it.
+  void SetFocus(GameObject* on);
+  GameObject* FocusedObject() const;  // what the mark stands on; none while it is hidden
 
   const LevelSettings& entry() const { return settings; }
   Tile& TileAt(Cell c) const { return *tileMap[c.row][c.col]; }
@@ -86,6 +94,7 @@ class Level : public BehaviourOf<Level> {
 
  private:
   GameObject& CreateBlockObject(int r, int c, const std::string& picture);
+  GameObject* focusRing_ = nullptr;
   void CreateLetterBlock(int r, int c, char character);
 };
 

@@ -86,6 +86,13 @@ std::optional<PowerUp::PowerupType> PowerUp::TypeNamed(std::string_view name) {
   return std::nullopt;
 }
 
+PowerUp* PowerUp::OfType(Scene& scene, PowerupType type) {
+  for (Behaviour* b : scene.behaviours())
+    if (auto* button = dynamic_cast<PowerUp*>(b); button && button->type == type && !b->gameObject().destroyed())
+      return button;
+  return nullptr;
+}
+
 void PowerUp::Awake() {
   if (auto named = TypeNamed(typeName_)) type = *named;
   else scene().services().log->Write(LogLevel::Error, gameObject().Path() + ": unknown power-up type '" + typeName_ + "'");

@@ -57,6 +57,8 @@ class PowerUp : public BehaviourOf<PowerUp> {
   static float RewoundTime(float gameTime);
   // "HAMMER", "CLOCK", "SWITCH", "MIX"; nothing for another name.
   static std::optional<PowerupType> TypeNamed(std::string_view name);
+  // The scene's button of that kind, if any.
+  static PowerUp* OfType(Scene& scene, PowerupType type);
 
  private:
   int& StockField() const;  // the player record's count of this kind

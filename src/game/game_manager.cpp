@@ -9,6 +9,7 @@ void GameManager::Fields(FieldTable& t) {
   t("tileTemplate", tileTemplate);
   t("blockTemplate", blockTemplate);
   t("teleportTemplate", teleportTemplate);
+  t("focusTemplate", focusTemplate);
   t("useSprites", useSprites);
   t("tileShapeListTheme1Bright", tileShapeListTheme1Bright);
   t("tileShapeListTheme1Dark", tileShapeListTheme1Dark);

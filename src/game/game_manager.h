@@ -58,6 +58,7 @@ class GameManager : public BehaviourOf<GameManager> {
   Template tileTemplate;
   Template blockTemplate;
   Template teleportTemplate;
+  Template focusTemplate;  // the keyboard's selection mark
   bool useSprites = true;
   static inline const std::string letterFolderPath = "Letters/block_";
   std::vector<std::string> tileShapeListTheme1Bright, tileShapeListTheme1Dark;

@@ -69,11 +69,15 @@ struct Button : Component {
   // The back key presses it while it is drawn on the top panel (see Scene::Step), as a
   // phone's back key answers the dialog on top.
   bool backKey = false;
+  // Return or Space presses it while it is drawn on the top panel: the panel's main button.
+  bool mainKey = false;
 };
 
 struct Canvas : Component {
   bool enabled = true;
   int sortOrder = 0;
+  // Controls laid over every screen (the settings gear): never the top panel the keys answer.
+  bool overlay = false;
 };
 
 struct OpacityGroup : Component {

@@ -1,5 +1,7 @@
 #pragma once
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/math.h"
@@ -14,17 +16,35 @@ struct PointerEvent {
   Vec2 position;
 };
 
+// The keys the game answers: the digits, Tab, the arrows, Return, Space, Escape, Backspace
+// and the power-ups' letters.
+enum class Key { Digit1, Digit2, Digit3, Digit4, Digit5, Digit6, Digit7, Digit8, Digit9,
+                 Tab, Up, Down, Left, Right, Return, Space, Escape, Backspace, H, C, S, M };
+// By the names SDL gives them: "3", "Tab", "Up", "Return", "Space", "Escape", "H".
+std::optional<Key> KeyNamed(std::string_view name);
+// 1 to 9 for a digit key, 0 for any other.
+int DigitOf(Key key);
+
+struct KeyPress {
+  Key key;
+  bool shift = false;
+};
+
 // What happened since the previous frame.
 struct InputFrame {
   std::vector<PointerEvent> pointer;
+  std::vector<KeyPress> keys;  // in the order they went down
   bool backKeyDown = false;
   // Keyboard text for the focused input field; Backspace arrives both as one `erase` and as
   // the back key, and the scene takes it as an erase while a field has the focus.
   std::string text;
   int erase = 0;
   bool submit = false;  // Return: the focused field's submit button is pressed
+  // A key went down: Escape and Backspace are also the back key, Return the submit.
+  void AddKey(KeyPress press);
   void Clear() {
     pointer.clear();
+    keys.clear();
     backKeyDown = false;
     text.clear();
     erase = 0;

@@ -239,12 +239,13 @@ bool TakesTouches(const GameObject& o) {
 }
 }  // namespace
 
-// The top panel is the topmost drawn canvas that takes touches; its topmost back control
-// (drawn later, or deeper, is higher) answers the key. A top panel without one leaves the key
-// to the game.
-Button* Scene::TopPanelBackButton() const {
+// The top panel is the topmost drawn canvas that takes touches, leaving aside the controls
+// laid over every screen (the settings gear); its topmost control with the flag (drawn
+// later, or deeper, is higher) answers the key. A top panel without one leaves the key to
+// the game.
+Button* Scene::TopPanelButton(bool Button::*flag) const {
   for (GameObject* canvas : CanvasesTopFirst(*root_)) {
-    if (!IsDrawn(*canvas)) continue;
+    if (!IsDrawn(*canvas) || canvas->Get<Canvas>()->overlay) continue;
     bool takesTouches = false;
     std::function<Button*(GameObject&)> visit = [&](GameObject& o) -> Button* {
       if (!o.activeSelf() || o.destroyed()) return nullptr;
@@ -253,9 +254,9 @@ Button* Scene::TopPanelBackButton() const {
         if (Button* found = visit(**it)) return found;
       takesTouches = takesTouches || TakesTouches(o);
       Button* button = o.Get<Button>();
-      return button && button->backKey && Answers(*button) ? button : nullptr;
+      return button && button->*flag && Answers(*button) ? button : nullptr;
     };
-    if (Button* back = visit(*canvas)) return back;
+    if (Button* found = visit(*canvas)) return found;
     if (takesTouches) return nullptr;
   }
   return nullptr;
@@ -316,14 +317,28 @@ void Scene::DispatchInput(const InputFrame& input) {
       if (GameObject* target = panel->Find(focusedInput_->submit))
         if (Button* button = target->Get<Button>(); button && Answers(*button)) Click(*button);
   if (backKeyDown_ && services_.isAndroidBackKey)
-    if (Button* back = TopPanelBackButton()) {
+    if (Button* back = TopPanelButton(&Button::backKey)) {
       backKeyDown_ = false;  // answered: the game does not see it
       Click(*back);
     }
+  keysDown_.clear();
+  if (!input.keys.empty()) keyboardUsedLast_ = true;
+  for (const KeyPress& press : input.keys) {
+    if (focusedInput_) break;  // the field takes the typing
+    if (press.key == Key::Return || press.key == Key::Space)
+      if (Button* main = TopPanelButton(&Button::mainKey)) {
+        Click(*main);
+        continue;
+      }
+    keysDown_.push_back(press);
+  }
   for (const PointerEvent& e : input.pointer) {
     pointer_ = e.position;
     switch (e.phase) {
-      case PointerPhase::Down: Press(e.position); break;
+      case PointerPhase::Down:
+        keyboardUsedLast_ = false;
+        Press(e.position);
+        break;
       case PointerPhase::Up: Release(e.position); break;
       case PointerPhase::Move: {
         Button* over = HitTest(e.position).button;
@@ -382,6 +397,12 @@ void Scene::Press(Vec2 screen) {
 
 bool Scene::Answers(const Button& button) const {
   return button.interactable && GroupInteractable(button.gameObject()) && IsDrawn(button.gameObject());
+}
+
+bool Scene::PressButton(Button& button) {
+  if (!Answers(button)) return false;
+  Click(button);
+  return true;
 }
 
 void Scene::Click(Button& button) {

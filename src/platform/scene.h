@@ -87,6 +87,14 @@ class Scene {
   // One frame: input, starts, updates, routines, animations, callbacks, destroys.
   void Step(float deltaSeconds, const InputFrame& input);
   bool backKeyDown() const { return backKeyDown_; }
+  // The keys of this frame that no panel took (Return and Space press the top panel's main
+  // button), none while a text field has the focus; and whether the keyboard, rather than
+  // the pointer, was used last.
+  const std::vector<KeyPress>& keysDown() const { return keysDown_; }
+  bool keyboardUsedLast() const { return keyboardUsedLast_; }
+  // What a tap on the button does, when a tap would reach it (drawn and clickable); false
+  // when it would not. For keys that stand for a button.
+  bool PressButton(Button& button);
   InputField* focusedInput() const { return focusedInput_; }
   void BroadcastApplicationPause(bool paused);
 
@@ -125,7 +133,9 @@ class Scene {
   void Release(Vec2 screen);
   void Click(Button& button);  // what a tap on it does
   bool Answers(const Button& button) const;  // clickable, in a clickable group, drawn
-  Button* TopPanelBackButton() const;
+  // The button of the top panel that a key presses: the drawn, clickable one with `flag` set,
+  // unless a panel without one covers it.
+  Button* TopPanelButton(bool Button::*flag) const;
   static std::vector<Behaviour*> BehavioursOf(const GameObject& object);
   void RunStarts();
   void AdvanceAnimations(GameObject& object, float dt);
@@ -156,6 +166,8 @@ class Scene {
   bool pointerDown_ = false;
   Vec2 pointer_{};
   bool backKeyDown_ = false;
+  std::vector<KeyPress> keysDown_;
+  bool keyboardUsedLast_ = false;
   struct PendingField;
   std::vector<PendingField>* pendingFields_ = nullptr;
 };

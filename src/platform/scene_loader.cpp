@@ -142,6 +142,7 @@ bool BuildBuiltin(GameObject& o, const std::string& type, const json& props, con
     each([&](const std::string& k, const json& v, const std::string& at) {
       if (k == "interactable") c.interactable = Bool(v, at);
       else if (k == "backKey") c.backKey = Bool(v, at);
+      else if (k == "mainKey") c.mainKey = Bool(v, at);
       else if (k == "onClick") {
         if (!v.is_array()) Fail(at, "expected a list of operations");
         for (auto& call : v) c.onClick.push_back(Str(call, at));
@@ -153,6 +154,7 @@ bool BuildBuiltin(GameObject& o, const std::string& type, const json& props, con
     each([&](const std::string& k, const json& v, const std::string& at) {
       if (k == "enabled") c.enabled = Bool(v, at);
       else if (k == "sortOrder") c.sortOrder = int(Num(v, at));
+      else if (k == "overlay") c.overlay = Bool(v, at);
       else return false;
       return true;
     });

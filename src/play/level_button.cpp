@@ -70,6 +70,7 @@ void LevelButton::Lock() {
   StopAnimation();
   // Its group is not set while locked, so a touch would open the wrong stage.
   SetClickable(&gameObject(), false);
+  SetMainKey(false);
 }
 
 void LevelButton::Unlock(const Entity::LeaderBoard& leaderBoard) {
@@ -80,6 +81,8 @@ void LevelButton::Unlock(const Entity::LeaderBoard& leaderBoard) {
   SetShown(unlocked, true);
   StopAnimation();
   SetClickable(&gameObject(), true);
+  // Return on the page opens the stage to play next.
+  SetMainKey(user.pgs < s + 1);
   if (user.pgs < s + 1) {
     SetShown(gradeStarObject, false);
     SetShown(levelText, false);
@@ -101,6 +104,10 @@ void LevelButton::Unlock(const Entity::LeaderBoard& leaderBoard) {
     SetGradeStar(best, board.my.preGrade, board.my.grade);
     return;
   }
+}
+
+void LevelButton::SetMainKey(bool isMain) {
+  if (auto* button = gameObject().Get<Button>()) button->mainKey = isMain;
 }
 
 void LevelButton::SetGradeStar(int maxGrade, int preGrade, int grade) {

@@ -37,6 +37,7 @@ class LevelButton : public BehaviourOf<LevelButton> {
   void SetPlateSprite();
   void StopAnimation();
   void OnClickButton();
+  void SetMainKey(bool isMain);
 
   // Star k of the row (0 to 2).
   GameObject* Star(int k);

@@ -1,12 +1,14 @@
 #include "play/play_types.h"
 
 #include "game/game_manager.h"
+#include "play/keyboard_play.h"
 #include "play/star_fx_controller.h"
 
 namespace tolvar {
 
 void RegisterPlay(BehaviourTypes& types, Operations& operations) {
   types.Add<starFxController>();
+  types.Add<KeyboardPlay>();
   operations.Add("Reset", &starFxController::Reset);
 
   using G = GameManager;

@@ -172,6 +172,59 @@ TEST_F(InputRoutingTest, ReturnInAFieldPressesItsSubmitButton) {
   EXPECT_THAT(EventLog(), ElementsAre("click Go"));
 }
 
+// Return and Space press the top panel's main button, as a tap would; the keys no panel
+// takes reach the game, none while a field has the focus; a canvas laid over every screen
+// is no panel.
+TEST_F(InputRoutingTest, ReturnAndSpacePressTheTopPanelsMainButton) {
+  const std::string main = R"(, "mainKey": true)";
+  struct MainCase {
+    const char* what;
+    std::string objects;
+    Key key;
+    std::vector<std::string> clicked;
+    bool gameSeesTheKey;
+  };
+  const std::vector<MainCase> cases = {
+      {"Return on a panel's main button", CanvasWith("UI", ButtonAtCentre("Go", main)), Key::Return, {"click Go"}, false},
+      {"Space alike", CanvasWith("UI", ButtonAtCentre("Go", main)), Key::Space, {"click Go"}, false},
+      {"a panel without one", CanvasWith("UI", ButtonAtCentre("Go")), Key::Return, {}, true},
+      {"another key", CanvasWith("UI", ButtonAtCentre("Go", main)), Key::Digit3, {}, true},
+      {"under a higher panel without one",
+       CanvasWith("Low", ButtonAtCentre("Go", main), R"(, "sortOrder": 0)") + "," +
+           CanvasWith("High", ButtonAtCentre("Gear"), R"(, "sortOrder": 5)"),
+       Key::Return, {}, true},
+      {"under an overlay of controls",
+       CanvasWith("Low", ButtonAtCentre("Go", main), R"(, "sortOrder": 0)") + "," +
+           CanvasWith("High", ButtonAtCentre("Gear"), R"(, "sortOrder": 5, "overlay": true)"),
+       Key::Return, {"click Go"}, false},
+  };
+  for (const MainCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    EventLog().clear();
+    Scene& scene = Load(R"({"objects": [)" + c.objects + "]}");
+    InputFrame input;
+    input.AddKey({c.key});
+    Frame(input);
+    EXPECT_EQ(EventLog(), c.clicked);
+    EXPECT_EQ(scene.keysDown().size(), c.gameSeesTheKey ? 1u : 0u);
+    EXPECT_TRUE(scene.keyboardUsedLast());
+  }
+}
+
+TEST_F(InputRoutingTest, AFocusedFieldTakesTheKeysAndATouchEndsKeyboardUse) {
+  Scene& scene = Load(R"({"objects": [{"name": "UI", "components": [{"type": "Canvas"}], "children": [
+    {"name": "Field", "rect": {"size": [400, 100], "pos": [0, 300]}, "components": [{"type": "InputField"}]}]}]})");
+  InputFrame keys;
+  keys.AddKey({Key::Digit3});
+  keys.AddKey({Key::Space});
+  Frame(keys);
+  EXPECT_EQ(scene.keysDown().size(), 2u);
+  Tap({270, 330});  // the field
+  EXPECT_FALSE(scene.keyboardUsedLast());
+  Frame(keys);
+  EXPECT_THAT(scene.keysDown(), IsEmpty());
+}
+
 TEST_F(InputRoutingTest, AClickNeedsTheReleaseOnTheSameButton) {
   Load(R"({"objects": [)" + CanvasWith("UI", ButtonAtCentre("Go")) + "]}");
   Pointer(PointerPhase::Down, kCentre);

@@ -50,6 +50,7 @@ TEST_F(DesktopTest, RunsFramesWithLetterboxedInputAndSavesTheScreenshot) {
   SDL_Event escape{};
   escape.type = SDL_KEYDOWN;
   escape.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
+  escape.key.keysym.sym = SDLK_ESCAPE;
   SDL_PushEvent(&escape);
 
   std::vector<InputFrame> frames;

@@ -22,10 +22,13 @@ SDL_Event MouseMotion(int x, int y) {
   return e;
 }
 
-SDL_Event Key(SDL_Scancode key, bool repeat = false) {
+// As SDL sends it on a US layout: the key's place and the key it means there.
+SDL_Event KeyDown(SDL_Scancode key, bool repeat = false, Uint16 mod = KMOD_NONE) {
   SDL_Event e{};
   e.type = SDL_KEYDOWN;
   e.key.keysym.scancode = key;
+  e.key.keysym.sym = SDL_GetKeyFromScancode(key);
+  e.key.keysym.mod = mod;
   e.key.repeat = repeat;
   return e;
 }
@@ -84,12 +87,30 @@ TEST_F(SdlInputTest, HighDensityWindowCoordinatesAreScaledToDrawablePixels) {
 
 TEST_F(SdlInputTest, EscapeBackspaceAndAndroidBackAreTheBackKey) {
   for (SDL_Scancode key : {SDL_SCANCODE_ESCAPE, SDL_SCANCODE_BACKSPACE, SDL_SCANCODE_AC_BACK}) {
-    Send(Key(key));
+    Send(KeyDown(key));
     EXPECT_TRUE(input_.TakeFrame().backKeyDown) << SDL_GetScancodeName(key);
   }
-  Send(Key(SDL_SCANCODE_ESCAPE, true));  // auto-repeat of a held key
-  Send(Key(SDL_SCANCODE_SPACE));
+  Send(KeyDown(SDL_SCANCODE_ESCAPE, true));  // auto-repeat of a held key
+  Send(KeyDown(SDL_SCANCODE_SPACE));
   EXPECT_FALSE(input_.TakeFrame().backKeyDown);
+}
+
+TEST_F(SdlInputTest, TheGamesKeysArriveByNameInTheirOrder) {
+  Send(KeyDown(SDL_SCANCODE_3));
+  Send(KeyDown(SDL_SCANCODE_KP_7));
+  Send(KeyDown(SDL_SCANCODE_TAB, false, KMOD_LSHIFT));
+  Send(KeyDown(SDL_SCANCODE_UP));
+  Send(KeyDown(SDL_SCANCODE_UP, true));  // held: one slide, not one per repeat
+  Send(KeyDown(SDL_SCANCODE_H));
+  Send(KeyDown(SDL_SCANCODE_KP_ENTER));
+  Send(KeyDown(SDL_SCANCODE_F1));  // a key the game does not answer
+  const InputFrame frame = input_.TakeFrame();
+  std::vector<std::pair<Key, bool>> keys;
+  for (const KeyPress& press : frame.keys) keys.emplace_back(press.key, press.shift);
+  EXPECT_EQ(keys, (std::vector<std::pair<Key, bool>>{{Key::Digit3, false}, {Key::Digit7, false}, {Key::Tab, true},
+                                                       {Key::Up, false}, {Key::H, false}, {Key::Return, false}}));
+  EXPECT_TRUE(frame.submit) << "Return also submits a focused field";
+  EXPECT_FALSE(frame.backKeyDown);
 }
 
 TEST_F(SdlInputTest, LosingFocusOrMinimisingGoesToTheBackgroundOnce) {

@@ -305,6 +305,14 @@ const std::vector<std::pair<std::string, Painter>>& Catalogue() {
         img.Fill(Circle(64, 64, 14), Hex("#D9F4FF"));
       }));
     });
+    // The keyboard's selection: white between two dark edges, so it reads on every floor
+    // theme and around every block.
+    add("Board/focus", [](const InkWriter&) {
+      PixelImage img(kSize, kSize);
+      img.Fill(Subtract(RoundedBox(64, 64, 63, 63, 26), RoundedBox(64, 64, 49, 49, 16)), kInk);
+      img.Fill(Subtract(RoundedBox(64, 64, 60, 60, 24), RoundedBox(64, 64, 52, 52, 18)), kWhite);
+      return Plain(std::move(img));
+    });
     add("UI/hand", [](const InkWriter&) { return Plain(Hand()); });
     add("UI/gauge", [](const InkWriter&) {
       PixelImage img(kSize, 64);

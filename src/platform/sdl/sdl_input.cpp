@@ -2,6 +2,17 @@
 
 namespace tolvar {
 
+namespace {
+
+// The keypad's digits and Enter count as the main ones.
+std::optional<Key> KeyOf(SDL_Keycode code) {
+  if (code >= SDLK_KP_1 && code <= SDLK_KP_9) return static_cast<Key>(static_cast<int>(Key::Digit1) + (code - SDLK_KP_1));
+  if (code == SDLK_KP_ENTER) return Key::Return;
+  return KeyNamed(SDL_GetKeyName(code));
+}
+
+}  // namespace
+
 void SdlInput::Handle(const SDL_Event& event, const ViewRect& view, float pixelScale) {
   switch (event.type) {
     case SDL_QUIT: quit_ = true; break;
@@ -18,10 +29,9 @@ void SdlInput::Handle(const SDL_Event& event, const ViewRect& view, float pixelS
       break;
     case SDL_KEYDOWN:
       if (!event.key.repeat) {
-        const SDL_Scancode key = event.key.keysym.scancode;
-        if (key == SDL_SCANCODE_ESCAPE || key == SDL_SCANCODE_BACKSPACE || key == SDL_SCANCODE_AC_BACK)
-          frame_.backKeyDown = true;
-        if (key == SDL_SCANCODE_RETURN || key == SDL_SCANCODE_KP_ENTER) frame_.submit = true;
+        if (event.key.keysym.scancode == SDL_SCANCODE_AC_BACK) frame_.backKeyDown = true;
+        if (const auto key = KeyOf(event.key.keysym.sym))
+          frame_.AddKey({*key, (event.key.keysym.mod & KMOD_SHIFT) != 0});
       }
       // Held Backspace repeats as an erase; the scene takes it so while a field has the focus.
       if (event.key.keysym.scancode == SDL_SCANCODE_BACKSPACE) ++frame_.erase;

@@ -1,7 +1,8 @@
 #pragma once
 // SDL events to the engine's input: the mouse is the finger (touches arrive as the mouse
-// events SDL makes from them, so there is one path), Escape, Backspace and the Android back
-// key are the back key, and losing focus or being minimised sends the game to the background.
+// events SDL makes from them, so there is one path), the keys the game answers by their SDL
+// names (Escape, Backspace and the Android back key are the back key), and losing focus or
+// being minimised sends the game to the background.
 #include <optional>
 
 #include <SDL.h>

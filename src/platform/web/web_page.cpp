@@ -136,6 +136,13 @@ EMSCRIPTEN_KEEPALIVE void tolvar_back_key() {
   if (current) current->BackKey();
 }
 
+// A key by its SDL name ("3", "Up", "Return", "Escape"); a name the game does not answer
+// does nothing.
+EMSCRIPTEN_KEEPALIVE void tolvar_key(const char* name, int shift) {
+  if (!current || !name) return;
+  if (const auto key = tolvar::KeyNamed(name)) current->KeyDown({*key, shift != 0});
+}
+
 EMSCRIPTEN_KEEPALIVE void tolvar_typed(const char* text) {
   if (current && text) current->Typed(text);
 }

@@ -39,6 +39,7 @@ class WebPage {
   bool Frame(double nowMilliseconds);  // true when the game took a step
   void Pointer(PointerPhase phase, float x, float y);
   void BackKey() { input_.backKeyDown = true; }
+  void KeyDown(KeyPress press) { input_.AddKey(press); }
   void Typed(const std::string& text) { input_.text += text; }
   void Erased() { ++input_.erase; }
   void Hidden(bool hidden);

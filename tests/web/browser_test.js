@@ -1,6 +1,7 @@
 // The web build played end to end in real headless Chromium, by mouse (540×960) and by
 // touch (a 390×844 phone at a pixel ratio of 3): boot, menu, level selection, stage 1 solved
 // by real drags, the clear popup, a reload that keeps the progress, a reload with no network,
+// stage 2 by keyboard alone (mouse mode),
 // and the game against a local tolvar-server. A screenshot of each step goes to --shots.
 //
 //   node tests/web/browser_test.js --site build/web/site --server build/release/src/app/tolvar-server
@@ -138,6 +139,29 @@ async function playStageOne(p) {
   await p.shot('4-clear');
 }
 
+// Stage 2 by keyboard alone: Return on the menu, the page and the ranking screen; the
+// digits pick, the arrows slide, and the ring marks the block picked.
+async function playStageTwoByKeys(p) {
+  const key = async (name) => { await p.page.keyboard.press(name); await sleep(120); };
+  await p.shown('/Menu/GameObject/Main/PlayButton', 20);
+  await sleep(2500);  // the loader's bar fills before the menu shows
+  await key('Enter');
+  await p.shown('LevelButton1', 5);
+  await key('Enter');
+  await p.shown('/Ranking/Area/Container/StartBtn', 5);
+  await key('Enter');
+  await p.shown('Tile 3 1', 10);
+  await p.hidden('StartFlag', 10);
+  await key('3');
+  await p.shown('FocusRing', 5);
+  await p.shot('8-keyboard');
+  await key('ArrowRight');
+  await sleep(500);
+  await key('2');
+  await key('ArrowRight');
+  await p.shown('/WinPanel/Image/Container/NextButton', 10);
+}
+
 async function stageTwoIsOpen(p) {
   await p.tap('/Menu/GameObject/Main/PlayButton', 'LevelButton0');
   await p.shown('LevelButton1/Unlocked', 5);
@@ -194,6 +218,10 @@ async function embedded(browser, mode, url) {
   const kept = await storedFiles(again.page);
   if (kept['settings.corrupt'] !== 'not a settings file') throw new Error(`${mode}: the unreadable settings were not kept aside`);
   await again.shot('7-settings-kept-aside');
+  if (mode === 'mouse') {
+    await again.page.reload({waitUntil: 'load'});
+    await playStageTwoByKeys(again);
+  }
   if (again.problems.length || p.problems.length) throw new Error(`${mode}: ${[...p.problems, ...again.problems].join('; ')}`);
   await again.page.close();
 }

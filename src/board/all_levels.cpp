@@ -47,14 +47,29 @@ void AllLevels::OnDestroy() {
   if (_instance == this) _instance = nullptr;
 }
 
+Level& AllLevels::InstantiateBoard() {
+  return *scene().Instantiate(levelBoardTemplate, *GameManager::_instance->gameField).Get<Level>();
+}
+
+Level& AllLevels::CreateFreshCopy(const Level& board) {
+  Level& copy = InstantiateBoard();
+  copy.levelNum = board.levelNum;
+  copy.stageId = board.stageId;
+  copy.color1 = board.color1;
+  copy.color2 = board.color2;
+  copy.settings = board.settings;
+  copy.optimalDrags = board.optimalDrags;
+  copy.solution = board.solution;
+  return copy;
+}
+
 void AllLevels::CreateNewLevel(int levelIndex) {
   if (levelIndex < 0 || levelIndex >= static_cast<int>(_levels.size())) {
     scene().services().log->Write(LogLevel::Error, "CreateNewLevel: no stage index " + std::to_string(levelIndex));
     return;
   }
   GameManager& gm = *GameManager::_instance;
-  GameObject& board = scene().Instantiate(levelBoardTemplate, *gm.gameField);
-  Level& level = *board.Get<Level>();
+  Level& level = InstantiateBoard();
   level.levelNum = levelIndex + 1;
   level.settings = _levels[static_cast<size_t>(levelIndex)];
   if (static_cast<size_t>(levelIndex) < StageOptima().size()) {

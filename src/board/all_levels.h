@@ -63,6 +63,9 @@ class AllLevels : public BehaviourOf<AllLevels> {
   // Builds the board of stage index `levelIndex` (0-based) under the game field; it sets
   // itself up when it first runs.
   void CreateNewLevel(int levelIndex);
+  // A board of the same stage as `board` was built, beside it under the game field; not the
+  // live board, so no drag of the player reaches it and it declares no win.
+  Level& CreateFreshCopy(const Level& board);
 
   // Level selection (defined with the screen, in play/).
   void InitLevelGroups();
@@ -76,6 +79,7 @@ class AllLevels : public BehaviourOf<AllLevels> {
 
  private:
   static void AddLevel(std::string word, std::vector<std::string> board);
+  Level& InstantiateBoard();
 
   // The scene describes each stage group by four parallel lists, one element per group.
   std::vector<std::string> levelGroupTitles;

@@ -84,6 +84,7 @@ void Block::CheckMove() {
 }
 
 void Block::Slide(Dir d) {
+  if (hand) hand->SetActive(false);  // the guide's hand has been followed
   moveNum = 0;
   const Cell from{x, y};
   MoveTile(DirRow(d), DirCol(d));

@@ -75,6 +75,7 @@ void GameManager::Fields(FieldTable& t) {
   t("lostDataUi", lostDataUi);
   t("winChestSprite", winChestSprite);
   t("failedPanelTitleLabel", failedPanelTitleLabel);
+  t("solutionUi", solutionUi);
   // Online
   t("uid", uid);
   t("introLoadingPercentile", introLoadingPercentile);
@@ -91,7 +92,7 @@ std::vector<Behaviour::ChildPath> GameManager::ChildPaths() const {
   std::vector<ChildPath> paths;
   for (auto subject : {&FrameLoopPaths, &MultiLanguageLabelPaths, &StartupPaths, &ErrorDialogPaths, &StagePlayPaths,
                        &StageClearPaths, &StageFailurePaths, &LevelSelectionPaths, &EconomyPaths, &SignInPaths,
-                       &StarRewardPaths, &SettingPaths, &PowerUpPaths}) {
+                       &StarRewardPaths, &SettingPaths, &PowerUpPaths, &SolutionPaths}) {
     const std::vector<ChildPath> part = subject();
     paths.insert(paths.end(), part.begin(), part.end());
   }

@@ -47,6 +47,7 @@ class GameManager : public BehaviourOf<GameManager> {
   static std::vector<ChildPath> StarRewardPaths();
   static std::vector<ChildPath> SettingPaths();
   static std::vector<ChildPath> PowerUpPaths();
+  static std::vector<ChildPath> SolutionPaths();
   void Awake() override;
   void Start() override;
   void Update(float deltaTime) override;
@@ -375,6 +376,23 @@ class GameManager : public BehaviourOf<GameManager> {
   void SetNickButtonsClickable(bool clickable);
   void LoadLeaderBoardAfterSignIn();
   void ReloadLeaderBoardAfterNickChange(const std::string& resultMessage);
+
+ public:
+
+  // ---- The solution shown ----
+  GameObject* solutionUi = nullptr;  // the replay's bars over the play screen
+  // The popups' "Show solution": the stage's stored solution played by real slides on a
+  // fresh copy of the board, then the popup again. After a failure only once the stage has
+  // been cleared, so it is never a way around one.
+  void ShowSolution();
+  void StopSolution();  // the replay's Stop, the back key, its end, the way back to the menu
+  bool IsShowingSolution() const { return solutionBoard_ != nullptr; }
+  bool HasClearedCurrentStage() const;
+
+ private:
+  Level* solutionBoard_ = nullptr;
+  Routine* solutionRoutine_ = nullptr;
+  GameObject* solutionReturnsTo_ = nullptr;  // the popup the replay took the place of
 
  public:
 

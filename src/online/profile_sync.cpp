@@ -118,6 +118,7 @@ void GameManager::LoadStageDataReload() {
     }
     leaderBoard = ConvertNewLeaderBoard(std::move(*loaded));
     isReturningToMenu_ = false;
+    StopSolution();  // a solution still being shown (a lost-data dialog led here) ends with its stage
     if (AllLevels::_instance) AllLevels::_instance->UnlockLevels();
     for (GameObject* panel : {pauseMenu, failedPanel, winPanel, lostLifeUi, themeClear, gameUi})
       SetShown(panel, false);

@@ -30,6 +30,8 @@ void RegisterPlay(BehaviourTypes& types, Operations& operations) {
   operations.Add("RestartStage", &G::RestartStage);
   operations.Add("BackToMenu", &G::BackToMenu);
   operations.Add("ShowLostLifeUi", &G::ShowLostLifeUi);
+  operations.Add("ShowSolution", &G::ShowSolution);
+  operations.Add("StopSolution", &G::StopSolution);
 }
 
 }  // namespace tolvar

@@ -28,7 +28,10 @@ constexpr Child kNextWithAdButton{"winPanel", "Image/Container/NextWithADButton"
 constexpr Child kNextWithAdCaption{"winPanel", "Image/Container/NextWithADButton/Next"};
 constexpr Child kBackToMenuButton{"winPanel", "Image/BackToMenuBtn"};
 constexpr Child kThemeClearButton{"themeClear", "Image/NextButton"};
-constexpr Child kClearButtons[] = {kBackToMenuButton, kNextButton, kNextWithAdButton, kThemeClearButton};
+// The solution is shown only once the clear is saved too: the replay takes the popup's place.
+constexpr Child kShowSolutionButton{"winPanel", "Image/ShowSolution"};
+constexpr Child kClearButtons[] = {kBackToMenuButton, kNextButton, kNextWithAdButton, kThemeClearButton,
+                                   kShowSolutionButton};
 constexpr Child kWinGlow{"winPanel", "Image/GameObject/vfx_CircleGlow01"};
 constexpr Child kDragsLine{"winPanel", "Image/Container/Drags"};
 constexpr Child kBestDragsMark{"winPanel", "Image/Container/BestDrags"};
@@ -142,16 +145,18 @@ void GameManager::ShowClearDrags(const Level* board) {
   isBestDragsClear = known && board->dragCount <= board->optimalDrags;
 }
 
+// Each reveal happens once: run again (the popup back after the solution was shown), the
+// routine brings only what the popup had not shown yet.
 Task GameManager::OpenChest() {
   co_await WaitSeconds{kBestDragsMarkSeconds};
-  if (IsShown(winPanel) && isBestDragsClear) {
-    ChildAt(kBestDragsMark).SetActive(true);
+  if (GameObject& mark = ChildAt(kBestDragsMark); IsShown(winPanel) && isBestDragsClear && !mark.activeSelf()) {
+    mark.SetActive(true);
     Cue(&SoundManager::PlayBestDrags);
   }
   co_await WaitSeconds{kChestSeconds - kBestDragsMarkSeconds};
   // The theme clear has no chest: its coins show at the same moment, gift tapped or not.
   if (IsShown(themeClear)) ShowClearReward(false);
-  if (!IsShown(winPanel)) co_return;
+  if (!IsShown(winPanel) || ChildAt(kWinPopup.coinLabel).activeSelf()) co_return;
   SetChestPicture(*this, 1);
   Cue(&SoundManager::PlayOpenChest);
   Replay(&ChildAt(kWinGlow));

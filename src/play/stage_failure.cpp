@@ -31,7 +31,8 @@ constexpr Child kRestartWithAdCaption{"failedPanel", "Frame/Container/RestartWit
 constexpr Child kLeaveConfirmCaption{"lostLifeUi", "bg/Confirm/Text"};
 // The exits of the failure popup and the leave warning; each locks once the way back to the
 // menu has begun, so it acts once.
-constexpr Child kFailureExits[] = {{"failedPanel", "Frame/BackToMenuBtn"}, kRestart, kRestartWithAd};
+constexpr Child kShowSolution{"failedPanel", "Frame/ShowSolution"};
+constexpr Child kFailureExits[] = {{"failedPanel", "Frame/BackToMenuBtn"}, kRestart, kRestartWithAd, kShowSolution};
 constexpr Child kLeaveWarningExits[] = {{"lostLifeUi", "bg/Resume"}, {"lostLifeUi", "bg/Confirm"}};
 
 template <size_t N>
@@ -107,6 +108,7 @@ void GameManager::FailedLevel() {
   ChildAt(kRestartWithAd).SetActive(offersBonus);
   if (offersBonus) SetLabel(&ChildAt(kRestartWithAdCaption), play::BonusCaption("", GetTimeBonusValue(index), SecondWord()));
   SetLabel(failedPanelTitleLabel, MultiText::lm ? MultiText::lm->Failed() : "Failed");
+  ChildAt(kShowSolution).SetActive(HasClearedCurrentStage());
   SetExitsClickable(*this, kFailureExits, true);
   SetShown(failedPanel, true);
 }

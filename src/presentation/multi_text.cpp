@@ -137,6 +137,12 @@ std::string MultiText::Later() const { return Pick("Later", "Nanti"); }
 std::string MultiText::DragCount(int drags) const {
   return std::to_string(drags) + (isIndonesian() ? " geseran" : drags == 1 ? " drag" : " drags");
 }
+std::string MultiText::ShowSolution() const { return Pick("Show solution", "Lihat solusi"); }
+std::string MultiText::Solution() const { return Pick("Solution", "Solusi"); }
+std::string MultiText::SolutionStep(int drag, int drags) const {
+  return Pick("Drag ", "Geseran ") + std::to_string(drag) + Pick(" of ", " dari ") + std::to_string(drags);
+}
+std::string MultiText::Stop() const { return Pick("Stop", "Berhenti"); }
 std::string MultiText::DragsLine(int drags, int best) const {
   return DragCount(drags) + Pick(" \u00b7 best ", " \u00b7 terbaik ") + std::to_string(best);
 }

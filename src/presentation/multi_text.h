@@ -112,6 +112,11 @@ class MultiText : public BehaviourOf<MultiText> {
   // Beyond the original: drags against the proven best.
   std::string DragCount(int drags) const;            // "5 drags"
   std::string DragsLine(int drags, int best) const;  // "5 drags · best 4"
+  // The solution shown.
+  std::string ShowSolution() const;
+  std::string Solution() const;
+  std::string SolutionStep(int drag, int drags) const;  // "Drag 2 of 5"
+  std::string Stop() const;
 
  private:
   std::string Pick(const char* english, const char* indonesian) const;

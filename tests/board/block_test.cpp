@@ -155,7 +155,7 @@ TEST_F(BlockTest, ABlockAgainstAWallStaysAndStillRunsTheSolvedTest) {
 TEST_F(BlockTest, TrickBlocksSlideStopAndBlock) {
   // Level 10: "xxxxx/x-23x/x...x/x1xxx/xxxxx".
   Level& level = Play(9, 0);
-  Block* trick = BlockAt(level, 3, 1);
+  Block* trick = level.BlockAt({3, 1});
   ASSERT_NE(trick, nullptr);
   Drag(trick->gameObject(), Dir::Down);  // stops on "1"
   EXPECT_EQ(Where(*trick), (Cell{2, 1}));

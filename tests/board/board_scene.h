@@ -122,18 +122,6 @@ class BoardScene : public ::testing::Test {
     for (int i = 0; i < 90 && all().currentLevel && !all().currentLevel->IsAtRest(); ++i) Frame();
   }
 
-  // Every movable block on the live board (letters, fixed ones and tricks), in scene order.
-  std::vector<Block*> Blocks(Level& level) {
-    std::vector<Block*> out;
-    for (auto& child : level.gameObject().children())
-      if (Block* b = child->Get<Block>()) out.push_back(b);
-    return out;
-  }
-  Block* BlockAt(Level& level, int row, int col) {
-    for (Block* b : Blocks(level))
-      if (b->x == row && b->y == col) return b;
-    return nullptr;
-  }
   Block& Letter(Level& level, char c) {
     for (Block* b : level.letters)
       if (level.TileAt({b->x, b->y}).currentValue == std::string(1, c)) return *b;

@@ -118,7 +118,7 @@ TEST_F(LevelTest, CellValuesBlocksAndMarkersFromTheEntry) {
 TEST_F(LevelTest, TrickBlocksBearNoCharacterAndStayOutOfLetters) {
   Level& level = Build(9, 0);  // level 10: "x-23x" on its top floor row
   ASSERT_EQ(level.letters.size(), 3u);
-  Block* trick = BlockAt(level, 3, 1);
+  Block* trick = level.BlockAt({3, 1});
   ASSERT_NE(trick, nullptr);
   EXPECT_EQ(level.TileAt({3, 1}).currentValue, "-");
   EXPECT_EQ(level.TileAt({3, 1}).defaultValue, ".");

@@ -1,12 +1,12 @@
-// The stored optimal solutions, played on the live board with real drags: each wins exactly
-// at its last drag. The rules and the solver agree on paper elsewhere; this is the board.
+// The stored optimal solutions, as each board carries its own and as the solution's replay
+// reads it, played on the live board with real drags: each wins exactly at its last drag.
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "board/solution_text.h"
 #include "board/stage_optima.h"
 #include "board_scene.h"
-#include "solver/solver.h"
 
 namespace tolvar {
 namespace {
@@ -17,26 +17,24 @@ class SolutionTest : public BoardScene {
  protected:
   // Empty when the stage is won at its last drag and not before; else what went wrong.
   std::string PlayStoredSolution(int index) {
-    const LevelSettings& ls = AllLevels::_levels[static_cast<size_t>(index)];
-    const StageOptimum& optimum = StageOptima()[static_cast<size_t>(index)];
-    const auto puzzle = solver::MakePuzzle(ls.board, ls.word, solver::CatalogueOptions(index));
-    if (!puzzle) return "the solver cannot represent the board";
-    const auto moves = solver::DecodeMoves(*puzzle, optimum.solution);
-    if (!moves || moves->empty()) return "the stored solution does not decode";
     wins = 0;
     Level& level = Play(index, index / GameManager::STAGE_NUM_PER_PAGE);
+    const auto drags = ReadSolution(Grid::FromSettings(level.entry()), level.solution);
     std::string problem;
-    for (size_t m = 0; m < moves->size() && problem.empty(); ++m) {
-      const Cell from = puzzle->CellOf((*moves)[m].from);
-      Block* block = BlockAt(level, from.row, from.col);
+    if (!drags || drags->empty()) problem = "the board's solution does not read";
+    if (drags && static_cast<int>(drags->size()) != StageOptima()[static_cast<size_t>(index)].moves)
+      problem = "the solution's length is not the stage's optimum";
+    for (size_t m = 0; drags && m < drags->size() && problem.empty(); ++m) {
+      const Cell from = (*drags)[m].from;
+      Block* block = level.BlockAt(from);
       if (!block) {
         problem = "no block on " + std::to_string(from.row) + "," + std::to_string(from.col) + " at drag " + std::to_string(m + 1);
         break;
       }
-      Drag(block->gameObject(), (*moves)[m].dir);
-      const bool last = m + 1 == moves->size();
+      Drag(block->gameObject(), (*drags)[m].dir);
+      const bool last = m + 1 == drags->size();
       if (wins != (last ? 1 : 0))
-        problem = "after drag " + std::to_string(m + 1) + " of " + std::to_string(moves->size()) + ": " +
+        problem = "after drag " + std::to_string(m + 1) + " of " + std::to_string(drags->size()) + ": " +
                   std::to_string(wins) + " wins";
     }
     level.DestroyBoard();

@@ -22,12 +22,12 @@ SDL_Event MouseMotion(int x, int y) {
   return e;
 }
 
-// As SDL sends it on a US layout: the key's place and the key it means there.
-SDL_Event KeyDown(SDL_Scancode key, bool repeat = false, Uint16 mod = KMOD_NONE) {
+// As SDL sends it: the key's place and the key it means on the layout.
+SDL_Event KeyDown(SDL_Scancode key, SDL_Keycode means, bool repeat = false, Uint16 mod = KMOD_NONE) {
   SDL_Event e{};
   e.type = SDL_KEYDOWN;
   e.key.keysym.scancode = key;
-  e.key.keysym.sym = SDL_GetKeyFromScancode(key);
+  e.key.keysym.sym = means;
   e.key.keysym.mod = mod;
   e.key.repeat = repeat;
   return e;
@@ -86,24 +86,25 @@ TEST_F(SdlInputTest, HighDensityWindowCoordinatesAreScaledToDrawablePixels) {
 }
 
 TEST_F(SdlInputTest, EscapeBackspaceAndAndroidBackAreTheBackKey) {
-  for (SDL_Scancode key : {SDL_SCANCODE_ESCAPE, SDL_SCANCODE_BACKSPACE, SDL_SCANCODE_AC_BACK}) {
-    Send(KeyDown(key));
+  for (auto [key, means] : {std::pair{SDL_SCANCODE_ESCAPE, SDLK_ESCAPE}, {SDL_SCANCODE_BACKSPACE, SDLK_BACKSPACE},
+                            {SDL_SCANCODE_AC_BACK, SDLK_AC_BACK}}) {
+    Send(KeyDown(key, means));
     EXPECT_TRUE(input_.TakeFrame().backKeyDown) << SDL_GetScancodeName(key);
   }
-  Send(KeyDown(SDL_SCANCODE_ESCAPE, true));  // auto-repeat of a held key
-  Send(KeyDown(SDL_SCANCODE_SPACE));
+  Send(KeyDown(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, true));  // auto-repeat of a held key
+  Send(KeyDown(SDL_SCANCODE_SPACE, SDLK_SPACE));
   EXPECT_FALSE(input_.TakeFrame().backKeyDown);
 }
 
 TEST_F(SdlInputTest, TheGamesKeysArriveByNameInTheirOrder) {
-  Send(KeyDown(SDL_SCANCODE_3));
-  Send(KeyDown(SDL_SCANCODE_KP_7));
-  Send(KeyDown(SDL_SCANCODE_TAB, false, KMOD_LSHIFT));
-  Send(KeyDown(SDL_SCANCODE_UP));
-  Send(KeyDown(SDL_SCANCODE_UP, true));  // held: one slide, not one per repeat
-  Send(KeyDown(SDL_SCANCODE_H));
-  Send(KeyDown(SDL_SCANCODE_KP_ENTER));
-  Send(KeyDown(SDL_SCANCODE_F1));  // a key the game does not answer
+  Send(KeyDown(SDL_SCANCODE_3, SDLK_3));
+  Send(KeyDown(SDL_SCANCODE_KP_7, SDLK_KP_7));
+  Send(KeyDown(SDL_SCANCODE_TAB, SDLK_TAB, false, KMOD_LSHIFT));
+  Send(KeyDown(SDL_SCANCODE_UP, SDLK_UP));
+  Send(KeyDown(SDL_SCANCODE_UP, SDLK_UP, true));  // held: one slide, not one per repeat
+  Send(KeyDown(SDL_SCANCODE_H, SDLK_h));
+  Send(KeyDown(SDL_SCANCODE_KP_ENTER, SDLK_KP_ENTER));
+  Send(KeyDown(SDL_SCANCODE_F1, SDLK_F1));  // a key the game does not answer
   const InputFrame frame = input_.TakeFrame();
   std::vector<std::pair<Key, bool>> keys;
   for (const KeyPress& press : frame.keys) keys.emplace_back(press.key, press.shift);

@@ -87,6 +87,10 @@ bool IsFunctionName(std::string_view name) {
   return true;
 }
 
+HttpResponse NothingServedAt(const HttpRequest& request) {
+  return Reply(404, {{"message", "nothing is served at " + request.method + " " + request.path}}, JSON);
+}
+
 RequestToSign SignedPartsOf(const HttpRequest& request) {
   return {request.method, request.path, request.query, request.headers, request.body};
 }
@@ -131,12 +135,13 @@ HttpResponse CloudServer::Handle(HttpRequest& request) {
   }
   const auto start = Clock::now();
   const std::string name = CallNameOf(request);
-  const ServerLog::RequestScope scope(request.id, name);
+  // Named as the figures name it: a made-up name reaches no log line.
+  const ServerLog::RequestScope scope(request.id, calls_.LabelOf(name));
   Call call;
   HttpResponse response;
   try {
     if (request.method != "POST") {
-      response = Reply(404, {{"message", "nothing is served at " + request.method + " " + request.path}}, JSON);
+      response = NothingServedAt(request);
     } else if (request.path.starts_with(INVOKE_PREFIX) && request.path.ends_with(INVOKE_SUFFIX)) {
       response = Invoke(call, request, name);
     } else if (request.path == "/") {
@@ -150,7 +155,7 @@ HttpResponse CloudServer::Handle(HttpRequest& request) {
         response = TableError(400, "UnknownOperationException", "X-Amz-Target names no served operation");
       }
     } else {
-      response = Reply(404, {{"message", "nothing is served at " + request.method + " " + request.path}}, JSON);
+      response = NothingServedAt(request);
     }
   } catch (const std::exception& error) {
     call.cause = error.what();

@@ -36,6 +36,8 @@ class CallFigures {
   CallFigures(std::string name, std::string help, std::string label, std::vector<std::string> values);
   void Record(std::string_view value, double seconds, bool failed);
   void Write(std::string& out) const;
+  // The label value `value` counts under.
+  std::string_view LabelOf(std::string_view value) const { return values_[IndexOf(value)]; }
 
  private:
   struct Series {

@@ -389,6 +389,7 @@ Answer Backend::NameChange(const Caller& caller, std::string_view payload) {
     }
     return answer;
   }
+  giveBack(RequireProfile(table_, uid).info);
   throw Refusal{ERROR_STORE, CHANGED_TOO_OFTEN};
 }
 

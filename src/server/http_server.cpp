@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <mutex>
@@ -90,7 +91,9 @@ class HttpServer::Pool {
     idPrefix_ = (static_cast<std::uint64_t>(seed()) << 32) ^ seed();
   }
   ~Pool() {
-    for (auto& [id, connection] : connections_) ::close(connection->fd);
+    for (Shard& shard : shards_) {
+      for (auto& [id, connection] : shard.connections) ::close(connection->fd);
+    }
     ::close(epoll_);
   }
 
@@ -162,10 +165,18 @@ class HttpServer::Pool {
     }
   }
 
+  // Every event looks its connection up: the map is split so threads seldom meet there.
+  struct Shard {
+    std::mutex mutex;
+    std::unordered_map<std::uint64_t, Shared> connections;
+  };
+  Shard& ShardOf(std::uint64_t id) { return shards_[id % shards_.size()]; }
+
   Shared Find(std::uint64_t id) {
-    const std::lock_guard lock(mutex_);
-    const auto found = connections_.find(id);
-    return found == connections_.end() ? nullptr : found->second;
+    Shard& shard = ShardOf(id);
+    const std::lock_guard lock(shard.mutex);
+    const auto found = shard.connections.find(id);
+    return found == shard.connections.end() ? nullptr : found->second;
   }
 
   void AcceptAll() {
@@ -191,12 +202,12 @@ class HttpServer::Pool {
   void Admit(int fd, std::string peer) {
     const int on = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-    std::unique_lock lock(mutex_);
+    std::unique_lock lock(countsMutex_);
     std::size_t& fromPeer = perAddress_[peer];
     const char* refusal = nullptr;
     if (fromPeer >= options_.maxConnectionsPerAddress) {
       refusal = "too many connections from this address";
-    } else if (connections_.size() >= options_.maxConnections && !CloseLongestIdle()) {
+    } else if (open_ >= options_.maxConnections && !CloseLongestIdle()) {
       refusal = "the server has no room for another connection";
     }
     if (refusal != nullptr) {
@@ -210,8 +221,12 @@ class HttpServer::Pool {
     const auto connection = std::make_shared<Connection>(fd, id, std::move(peer), options_.limits);
     connection->idleSince = Clock::now();
     connection->deadline = connection->idleSince + options_.idleTimeout;
-    connections_.emplace(id, connection);
-    server_.openConnections_.store(connections_.size(), std::memory_order_relaxed);
+    {
+      Shard& shard = ShardOf(id);
+      const std::lock_guard added(shard.mutex);
+      shard.connections.emplace(id, connection);
+    }
+    server_.openConnections_.store(++open_, std::memory_order_relaxed);
     lock.unlock();
     Watch(fd, id, EPOLLIN | EPOLLRDHUP | EPOLLONESHOT, EPOLL_CTL_ADD);
   }
@@ -227,10 +242,13 @@ class HttpServer::Pool {
   // With the counts' lock held: closes the connection idle the longest, if one is.
   bool CloseLongestIdle() {
     Shared longest;
-    for (auto& [id, connection] : connections_) {
-      const std::unique_lock owned(connection->mutex, std::try_to_lock);
-      if (owned && connection->phase == Phase::Idle && (!longest || connection->idleSince < longest->idleSince)) {
-        longest = connection;
+    for (Shard& shard : shards_) {
+      const std::lock_guard lock(shard.mutex);
+      for (auto& [id, connection] : shard.connections) {
+        const std::unique_lock owned(connection->mutex, std::try_to_lock);
+        if (owned && connection->phase == Phase::Idle && (!longest || connection->idleSince < longest->idleSince)) {
+          longest = connection;
+        }
       }
     }
     if (!longest) return false;
@@ -246,8 +264,10 @@ class HttpServer::Pool {
   void Forget(const Connection& connection) {
     const auto peer = perAddress_.find(connection.peer);
     if (peer != perAddress_.end() && --peer->second == 0) perAddress_.erase(peer);
-    connections_.erase(connection.id);
-    server_.openConnections_.store(connections_.size(), std::memory_order_relaxed);
+    Shard& shard = ShardOf(connection.id);
+    const std::lock_guard lock(shard.mutex);
+    shard.connections.erase(connection.id);
+    server_.openConnections_.store(--open_, std::memory_order_relaxed);
   }
 
   // With the connection's lock held. `status`: tell the client why first (0: no word).
@@ -258,7 +278,7 @@ class HttpServer::Pool {
       ::close(connection.fd);
     }
     connection.closed = true;
-    const std::lock_guard lock(mutex_);
+    const std::lock_guard lock(countsMutex_);
     Forget(connection);
   }
 
@@ -377,10 +397,10 @@ class HttpServer::Pool {
       Watch(listenFd_, LISTEN_TAG, EPOLLIN | EPOLLONESHOT, EPOLL_CTL_MOD);
     }
     std::vector<Shared> all;
-    {
-      const std::lock_guard lock(mutex_);
-      all.reserve(connections_.size());
-      for (const auto& [id, connection] : connections_) all.push_back(connection);
+    all.reserve(server_.openConnections());
+    for (Shard& shard : shards_) {
+      const std::lock_guard lock(shard.mutex);
+      for (const auto& [id, connection] : shard.connections) all.push_back(connection);
     }
     for (const Shared& connection : all) {
       const std::unique_lock owned(connection->mutex, std::try_to_lock);
@@ -410,9 +430,10 @@ class HttpServer::Pool {
   std::atomic<Clock::rep> acceptPausedUntil_{0};
   std::uint64_t idPrefix_ = 0;
   std::atomic<std::uint64_t> nextRequest_{0};
-  std::mutex mutex_;  // the map of connections and the counts
+  std::array<Shard, 64> shards_;
+  std::mutex countsMutex_;  // taken before a shard's
   std::uint64_t nextId_ = FIRST_CONNECTION_ID;
-  std::unordered_map<std::uint64_t, Shared> connections_;
+  std::size_t open_ = 0;
   std::unordered_map<std::string, std::size_t> perAddress_;
 };
 

@@ -1,6 +1,7 @@
 #include "app/backend_config.h"
 
 #include "board/stage_optima.h"
+#include "solver/daily_stage.h"
 
 namespace tolvar {
 
@@ -11,6 +12,7 @@ BackendConfig GameBackendConfig(std::string newestVersion, std::function<std::in
   // Where the optimum is not proven, the best known solution stands for it.
   for (const StageOptimum& stage : StageOptima()) config.optimalMoves.push_back(stage.moves);
   config.stageCount = static_cast<int>(config.optimalMoves.size());
+  config.makeDaily = [](const std::string& date) { return solver::MakeDailyStage(date); };
   return config;
 }
 

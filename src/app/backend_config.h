@@ -1,6 +1,7 @@
 #pragma once
-// The backend's configuration for this game: its newest version and each stage's optimal
-// move count from the catalogue's companion table (the backend knows no game code).
+// The backend's configuration for this game: its newest version, each stage's optimal move
+// count from the catalogue's companion table, and the generator that makes the daily stage
+// (the backend knows no game code).
 #include <cstdint>
 #include <functional>
 #include <string>

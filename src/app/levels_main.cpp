@@ -1,4 +1,4 @@
-// tolvar-levels: the level tool. verify, solve N, export, show N, generate.
+// tolvar-levels: the level tool. verify, solve N, export, show N, generate, daily DATE.
 #include <sys/resource.h>
 
 #include <chrono>
@@ -17,8 +17,10 @@
 #include "board/level_format.h"
 #include "board/rules.h"
 #include "board/stage_optima.h"
+#include "records/daily.h"
 #include "records/stages.h"
 #include "solver/authoring.h"
+#include "solver/daily_stage.h"
 #include "solver/generator.h"
 #include "solver/proof.h"
 #include "solver/solver.h"
@@ -41,6 +43,8 @@ const char* kUsage =
     "                                      author the stage of one plan (group 1-10, position 1-20)\n"
     "  generate --all [--seed S] [--out DIR] [--threads T]\n"
     "                                      author the whole catalogue into DIR/src/board\n"
+    "  daily YYYY-MM-DD                    that UTC date's daily stage as DATE<TAB>WORD<TAB>ROW/ROW/...,\n"
+    "                                      then its optimal drags (the same on every run and machine)\n"
     "  --help                              this text\n";
 
 constexpr uint64_t kDefaultSeed = 20261224;
@@ -293,6 +297,18 @@ int main(int argc, char** argv) {
     for (const auto& r : ls.board) std::printf("  %s\n", r.c_str());
     if (so.proven) std::printf("optimal drags %d\n", so.moves);
     else std::printf("best known %d drags, proven lower bound %d\n", so.moves, so.lowerBound);
+    return 0;
+  }
+  if (cmd == "daily") {
+    if (args.size() != 2) Bad("daily needs one date, YYYY-MM-DD");
+    if (!DayOfDate(args[1])) Bad("not a date YYYY-MM-DD: " + args[1]);
+    const auto daily = MakeDailyStage(args[1]);
+    if (!daily) {
+      std::fprintf(stderr, "tolvar-levels: no stage of %s was proven within the generator's limits\n", args[1].c_str());
+      return 1;
+    }
+    std::printf("%s\t%s\t%s\n", daily->date.c_str(), daily->word.c_str(), JoinRows(daily->rows).c_str());
+    std::printf("optimal drags %d\n", daily->drags);
     return 0;
   }
   if (cmd == "generate") {

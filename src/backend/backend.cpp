@@ -13,6 +13,7 @@
 #include "backend/nickname_rules.h"
 #include "records/entity_json.h"
 #include "records/func.h"
+#include "records/daily.h"
 #include "records/stages.h"
 
 namespace tolvar {
@@ -20,7 +21,6 @@ namespace {
 
 using nlohmann::json;
 
-constexpr std::string_view ADMIN_UID = "admin";  // the service's own items; never a player's
 constexpr std::string_view SERVICE_INFO_CTG = "serviceInfo";
 constexpr std::string_view FACEBOOK_PREFIX = "facebook:";
 constexpr std::size_t MAX_ID_BYTES = 256;
@@ -243,10 +243,29 @@ Answer Failed() {
   }
 }
 
+// The model's thresholds of a board (none fixed by the operator): from the stage's optimum
+// while it has few players, from their scores after.
+std::vector<float> ModelThresholds(std::optional<int> moves, const BoardSummary& board) {
+  const std::vector<std::int64_t> ranks = ThresholdRanks(board.count);
+  return GradeThresholds(moves, board.count, [&](std::int64_t rank) {
+    const auto at = std::find(ranks.begin(), ranks.end(), rank);
+    const auto index = static_cast<std::size_t>(at - ranks.begin());
+    return index < board.thresholdScores.size() ? board.thresholdScores[index] : 0.0f;
+  });
+}
+
+int GradeOfStanding(const BoardSummary& board, const std::vector<float>& thresholds) {
+  return board.standing ? GradeOf(thresholds, board.standing->score) : WORST_GRADE;
+}
+
 }  // namespace
 
 Backend::Backend(TableStore& table, RankingStore& rankings, const SignInVerifier& verifier, BackendConfig config)
-    : table_(table), rankings_(rankings), verifier_(verifier), config_(std::move(config)) {
+    : table_(table),
+      rankings_(rankings),
+      verifier_(verifier),
+      config_(std::move(config)),
+      dailyStages_(table_, config_.makeDaily) {
   if (!config_.now) {
     config_.now = [] {
       return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
@@ -285,6 +304,7 @@ Answer Backend::Invoke(const Caller& caller, std::string_view functionName, std:
     if (functionName == FUNCTION_USER_NAME_CHANGE) return NameChange(caller, payloadJson);
     if (functionName == FUNCTION_LEADERBOARD) return LeaderBoard(caller, payloadJson);
     if (functionName == FUNCTION_SCORE_TO_CACHE) return ScoreToCache(caller, payloadJson);
+    if (functionName == FUNCTION_DAILY) return Daily(caller, payloadJson);
     return Answer::Error(ERROR_UNKNOWN_FUNCTION, "function: no function named \"" +
                                                      Func::EscapeJson(Utf8Prefix(functionName, MAX_ID_BYTES)) + "\"");
   } catch (...) {
@@ -356,7 +376,7 @@ Answer Backend::NameChange(const Caller& caller, std::string_view payload) {
   for (int attempt = 0; attempt < WRITE_ATTEMPTS; ++attempt) {
     Profile profile = RequireProfile(table_, uid);
     // The same change again is a retry whose answer was lost: it gets the same answer.
-    if (profile.info.isNkCg > 0 && profile.info.nick == nick) return accepted(rankings_.BoardsOf(uid));
+    if (profile.info.isNkCg > 0 && profile.info.nick == nick) return accepted(StageBoardsOf(uid));
     if (profile.info.isNkCg > 0) {
       giveBack(profile.info);
       return refuse(NICK_ALREADY_CHANGED, "The nickname can be changed only once.");
@@ -370,7 +390,7 @@ Answer Backend::NameChange(const Caller& caller, std::string_view payload) {
     try {
       if (!renamed) rankings_.RenamePlayer(uid, nick);
       renamed = true;
-      boards = rankings_.BoardsOf(uid);
+      boards = StageBoardsOf(uid);
       profile.info.nick = nick;
       profile.info.isNkCg = 1;
       saved = SaveProfile(table_, profile);
@@ -391,6 +411,14 @@ Answer Backend::NameChange(const Caller& caller, std::string_view payload) {
   }
   giveBack(RequireProfile(table_, uid).info);
   throw Refusal{ERROR_STORE, CHANGED_TOO_OFTEN};
+}
+
+// The stage boards a player has results on: those the game names back in its rename report
+// (a daily stage's board is none of them; the rename reaches it all the same).
+std::vector<std::string> Backend::StageBoardsOf(std::string_view uid) {
+  std::vector<std::string> boards = rankings_.BoardsOf(uid);
+  std::erase_if(boards, [&](const std::string& board) { return !StageOfBoard(board, config_.stageCount); });
+  return boards;
 }
 
 Answer Backend::LeaderBoard(const Caller& caller, std::string_view payload) {
@@ -419,17 +447,12 @@ Answer Backend::LeaderBoard(const Caller& caller, std::string_view payload) {
       thresholds = fixed->second;
     } else {
       const auto moves = b < config_.optimalMoves.size() ? std::optional<int>(config_.optimalMoves[b]) : std::nullopt;
-      const std::vector<std::int64_t> ranks = ThresholdRanks(board.count);
-      thresholds = GradeThresholds(moves, board.count, [&](std::int64_t rank) {
-        const auto at = std::find(ranks.begin(), ranks.end(), rank);
-        const auto index = static_cast<std::size_t>(at - ranks.begin());
-        return index < board.thresholdScores.size() ? board.thresholdScores[index] : 0.0f;
-      });
+      thresholds = ModelThresholds(moves, board);
     }
     out.BeginObject();
     out.Key("boardName").String(boardNames_[b]);
     out.Key("count").Integer(static_cast<std::int32_t>(board.count));
-    const int grade = board.standing ? GradeOf(thresholds, board.standing->score) : WORST_GRADE;
+    const int grade = GradeOfStanding(board, thresholds);
     out.Key("my").BeginObject();
     out.Key("grade").Integer(grade).Key("preGrade").Integer(grade);
     out.Key("rank").String(board.standing ? std::to_string(board.standing->rank) : std::string());
@@ -476,6 +499,40 @@ Answer Backend::ScoreToCache(const Caller& caller, std::string_view payload) {
     return Answer::Success(json{{"renamed", true}}.dump());
   }
   throw Refusal{ERROR_INVALID_REQUEST, "action: expected \"record\" or \"nameChange\""};
+}
+
+// The day's stage with its board as the leaderboard shows one, graded from the stage's own
+// optimum; or a time on that board. Only for the dates served (daily.h).
+Answer Backend::Daily(const Caller& caller, std::string_view payload) {
+  const json request = ParsePayload(payload);
+  const std::string action = Text(request, "action", MAX_ID_BYTES);
+  const std::string uid = Uid(request, "uid");
+  const std::string date = Text(request, "date", MAX_ID_BYTES);
+  RequireLinked(table_, caller, uid);
+  if (!IsServedDate(date, config_.now())) {
+    throw Refusal{ERROR_INVALID_REQUEST, "date: not the UTC date of today or of a day either side (YYYY-MM-DD)"};
+  }
+  const std::string board = DailyBoardName(date);
+  if (action == DAILY_ACTION_STAGE) {
+    std::optional<Entity::Daily> daily = dailyStages_.Of(date);
+    if (!daily) throw Refusal{ERROR_NOT_FOUND, "date: this service makes no daily stage"};
+    const BoardSummary summary = rankings_.Summaries({board}, uid, TOP_COUNT).at(0);
+    daily->board.boardName = board;
+    daily->board.count = static_cast<std::int32_t>(summary.count);
+    daily->board.std = ModelThresholds(daily->drags, summary);
+    const int grade = GradeOfStanding(summary, daily->board.std);
+    daily->board.my = {summary.standing ? std::to_string(summary.standing->rank) : std::string(),
+                       summary.standing ? summary.standing->score : 0.0f, grade, grade};
+    for (const RankedEntry& top : summary.top) daily->board.top.push_back({top.nick, top.score});
+    return Answer::Success(ToJson(*daily));
+  }
+  if (action == DAILY_ACTION_RECORD) {
+    const Profile profile = RequireProfile(table_, uid);
+    const auto score = ParseScore(Text(request, "scr", MAX_ID_BYTES));
+    if (!score) throw Refusal{ERROR_INVALID_REQUEST, "scr: not a time in seconds"};
+    return Answer::Success(json{{"updated", rankings_.SubmitScore(board, uid, profile.info.nick, *score)}}.dump());
+  }
+  throw Refusal{ERROR_INVALID_REQUEST, "action: expected \"stage\" or \"record\""};
 }
 
 Answer Backend::GetItem(const Caller& caller, std::string_view uid, std::string_view ctg) {

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "backend/daily.h"
 #include "backend/sign_in_verifier.h"
 #include "backend/store.h"
 #include "records/build_version.h"
@@ -64,8 +65,11 @@ struct BackendConfig {
   std::function<std::int64_t()> now;
   // Whether the caller may create one more account now (a limit per address); none: always.
   std::function<bool(const Caller&)> admitNewAccount;
+  // Makes a date's daily stage (the programs hand in the generator); none: no daily stage.
+  DailyStageMaker makeDaily;
 };
 
+inline constexpr std::string_view ADMIN_UID = "admin";  // the service's own items; never a player's
 inline constexpr std::string_view PROFILE_CTG = "info";
 inline constexpr std::size_t MAX_PAYLOAD_BYTES = 16 * 1024;
 
@@ -91,6 +95,8 @@ class Backend {
   Answer NameChange(const Caller& caller, std::string_view payload);
   Answer LeaderBoard(const Caller& caller, std::string_view payload);
   Answer ScoreToCache(const Caller& caller, std::string_view payload);
+  Answer Daily(const Caller& caller, std::string_view payload);
+  std::vector<std::string> StageBoardsOf(std::string_view uid);
 
   TableStore& table_;
   RankingStore& rankings_;
@@ -99,6 +105,7 @@ class Backend {
   std::vector<std::string> boardNames_;  // lb1 to lb<stageCount>
   std::shared_mutex thresholdsMutex_;
   std::map<int, std::vector<float>> fixedThresholds_;  // the admin items, read once
+  DailyStages dailyStages_;
 };
 
 }  // namespace tolvar

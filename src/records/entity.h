@@ -91,6 +91,21 @@ struct Entity {
     bool operator==(const LeaderBoard&) const = default;
   };
 
+  // A day's stage (tolvar-daily): its UTC date, its word and grid (top row first), its
+  // proven fewest drags with a solution in that many (a text of moves as StageOptima keeps
+  // them) and the generator version that made it from the date; in an answer, the date's
+  // leaderboard board too.
+  struct Daily {
+    std::string date;
+    std::string word;
+    std::vector<std::string> rows;
+    std::int32_t drags = 0;
+    std::string solution;
+    std::int32_t generator = 0;
+    Stage board;
+    bool operator==(const Daily&) const = default;
+  };
+
   // Answer of the nickname change: code 0 accepted; data lists the player's boards.
   struct Result {
     std::int32_t code = 0;

@@ -104,6 +104,9 @@ void Fields(Self& r, Visit visit) {
     visit("std", r.std);
   } else if constexpr (std::is_same_v<T, Entity::LeaderBoard>) {
     visit("stageList", r.stageList);
+  } else if constexpr (std::is_same_v<T, Entity::Daily>) {
+    visit("date", r.date), visit("word", r.word), visit("rows", r.rows), visit("drags", r.drags);
+    visit("solution", r.solution), visit("generator", r.generator), visit("board", r.board);
   } else {
     static_assert(std::is_same_v<T, Entity::Result>, "not a record of Entity");
     visit("code", r.code), visit("msg", r.msg), visit("data", r.data);
@@ -151,6 +154,7 @@ TOLVAR_RECORD_JSON(Entity::My)
 TOLVAR_RECORD_JSON(Entity::Stage)
 TOLVAR_RECORD_JSON(Entity::LeaderBoard)
 TOLVAR_RECORD_JSON(Entity::Result)
+TOLVAR_RECORD_JSON(Entity::Daily)
 #undef TOLVAR_RECORD_JSON
 
 }  // namespace tolvar

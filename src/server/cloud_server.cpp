@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "records/daily.h"
 #include "records/func.h"
 #include "server/dynamo_json.h"
 
@@ -35,6 +36,7 @@ std::vector<std::string> CallNames() {
           std::string(FUNCTION_USER_NAME_CHANGE),
           std::string(FUNCTION_LEADERBOARD),
           std::string(FUNCTION_SCORE_TO_CACHE),
+          std::string(FUNCTION_DAILY),
           OTHER_CALL};
 }
 

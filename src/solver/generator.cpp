@@ -172,12 +172,25 @@ int TargetOf(int group, int position) {
   return b.lo + static_cast<int>(std::lround((b.hi - b.lo) * position / (StagesPerGroup() - 1.0)));
 }
 
+namespace {
+
+// Boards with a teleport pair per group (4 in group 1, 10 to 19 later; 145 in all with
+// group 0's two), and boards with trick blocks.
+constexpr int kTeleportBoards[11] = {2, 4, 15, 15, 15, 16, 16, 16, 16, 15, 15};
+constexpr int kTrickBoards[11] = {7, 16, 19, 19, 19, 19, 19, 19, 19, 19, 19};
+
+// A plan's trick blocks, for its shape.
+void AllowTricks(StagePlan& p) {
+  const StageShape sh = ShapeOf(p.index);
+  p.tricksMin = 1;
+  p.tricksMax = std::min(7, std::max(1, sh.rows - 5));
+  if (sh.extraNine) p.tricksMax = 2;
+}
+
+}  // namespace
+
 std::vector<StagePlan> CataloguePlan(uint64_t masterSeed) {
   std::vector<StagePlan> plans;
-  // Boards with a teleport pair per group (4 in group 1, 10 to 19 later; 145 in
-  // all with group 0's two), and boards with trick blocks.
-  const int teleports[11] = {2, 4, 15, 15, 15, 16, 16, 16, 16, 15, 15};
-  const int trickBoards[11] = {7, 16, 19, 19, 19, 19, 19, 19, 19, 19, 19};
   for (int group = 1; group < GroupCount(); ++group) {
     Rng rng(Mix(masterSeed, static_cast<uint64_t>(group)));
     const int n = StagesPerGroup();
@@ -202,8 +215,8 @@ std::vector<StagePlan> CataloguePlan(uint64_t masterSeed) {
         ++have;
       }
     };
-    choose(tp, teleports[group]);
-    choose(tricks, trickBoards[group]);
+    choose(tp, kTeleportBoards[group]);
+    choose(tricks, kTrickBoards[group]);
     for (int pos = 0; pos < n; ++pos) {
       if (given[static_cast<size_t>(pos)]) continue;
       StagePlan p;
@@ -212,17 +225,32 @@ std::vector<StagePlan> CataloguePlan(uint64_t masterSeed) {
       p.position = pos;
       p.target = TargetOf(group, pos);
       p.teleport = tp[static_cast<size_t>(pos)];
-      const StageShape sh = ShapeOf(p.index);
-      if (tricks[static_cast<size_t>(pos)]) {
-        p.tricksMin = 1;
-        p.tricksMax = std::min(7, std::max(1, sh.rows - 5));
-        if (sh.extraNine) p.tricksMax = 2;
-      }
+      if (tricks[static_cast<size_t>(pos)]) AllowTricks(p);
       p.seed = Mix(masterSeed, static_cast<uint64_t>(1000 + p.index));
       plans.push_back(p);
     }
   }
   return plans;
+}
+
+StagePlan FreePlan(int group, int position, int target, uint64_t seed) {
+  Rng rng(Mix(seed, 2));
+  StagePlan p;
+  p.group = std::clamp(group, 1, GroupCount() - 1);
+  p.position = std::clamp(position, 0, StagesPerGroup() - 1);
+  // A given level's shape is its own: the next position's serves.
+  const auto given = [](int index) {
+    for (const auto& gl : GivenLevels())
+      if (gl.level - 1 == index) return true;
+    return false;
+  };
+  p.index = p.group * StagesPerGroup() + p.position;
+  if (given(p.index)) p.index += p.position + 1 < StagesPerGroup() ? 1 : -1;
+  p.target = target;
+  p.teleport = rng.Below(StagesPerGroup()) < kTeleportBoards[p.group];
+  if (rng.Below(StagesPerGroup()) < kTrickBoards[p.group]) AllowTricks(p);
+  p.seed = Mix(seed, 3);
+  return p;
 }
 
 StagePlan AttemptOf(StagePlan plan, int attempt) {

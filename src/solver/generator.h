@@ -43,6 +43,10 @@ struct StagePlan {
 // The plan of every catalogue index outside stage group 0 and the given levels 80 and 159,
 // for a master seed.
 std::vector<StagePlan> CataloguePlan(uint64_t masterSeed);
+// A plan for a stage outside the catalogue (the daily stage): the shape of position
+// `position` (0 to 19) of group `group` (1 to 10), the optimum `target`, and a teleport pair
+// and trick blocks drawn from `seed` as often as that group's own stages have them.
+StagePlan FreePlan(int group, int position, int target, uint64_t seed);
 // The same plan on a fresh seed, for its attempt number `attempt` (attempt 0 is the plan).
 StagePlan AttemptOf(StagePlan plan, int attempt);
 

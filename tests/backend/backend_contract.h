@@ -4,6 +4,7 @@
 // program includes this from one of its files and instantiates it with its own ways:
 //   INSTANTIATE_TEST_SUITE_P(Ways, BackendContract, ::testing::ValuesIn(MY_WAYS),
 //                            ::testing::PrintToStringParamName());
+#include <atomic>
 #include <ctime>
 #include <filesystem>
 #include <functional>
@@ -18,6 +19,7 @@
 #include <nlohmann/json.hpp>
 
 #include "backend/backend.h"
+#include "records/daily.h"
 #include "records/entity_json.h"
 #include "records/func.h"
 #include "records/stages.h"
@@ -136,7 +138,19 @@ class BackendContract : public ::testing::TestWithParam<BackendWay> {
     std::filesystem::create_directories(setup.folder);
     setup.signIn = &signIn_;
     setup.config.optimalMoves = {5, 0};  // stage 1: five moves; stage 2 unknown; the rest missing
-    setup.config.now = [] { return std::int64_t{1700000000}; };
+    setup.config.now = [] { return std::int64_t{1700000000}; };  // 2023-11-14, UTC
+    dailyStagesMade = 0;
+    setup.config.makeDaily = [](const std::string& date) -> std::optional<Entity::Daily> {
+      ++dailyStagesMade;
+      Entity::Daily stage;
+      stage.date = date;
+      stage.word = "123";
+      stage.rows = {"xxxxx", "x1..x", "x.2.x", "x..3x", "xxxxx"};
+      stage.drags = 6;
+      stage.solution = "1R 1D";
+      stage.generator = 1;
+      return stage;
+    };
     folder_ = setup.folder;
     backend_ = GetParam().open(setup);
   }
@@ -162,6 +176,12 @@ class BackendContract : public ::testing::TestWithParam<BackendWay> {
     Ok(caller, Func::GetScoreToCache_Record(uid, board, "ignored", Func::ScoreText(seconds)));
   }
 
+  json Daily(const Caller& caller, const std::string& uid, const std::string& date) {
+    return Ok(caller, DailyStageRequest(uid, date));
+  }
+
+  // Every backend of a test makes its daily stages in this process.
+  static inline std::atomic<int> dailyStagesMade = 0;
   FakeSignIn signIn_;
   std::filesystem::path folder_;
   std::unique_ptr<BackendUnderTest> backend_;
@@ -596,6 +616,70 @@ TEST_P(BackendContract, EverythingSurvivesAReopen) {
   EXPECT_EQ(Call(BOB, Func::GetUserRequest("A1", "")).errorType, ERROR_ACCESS_DENIED);
   EXPECT_EQ(Ok(BOB, Func::GetUserNameChangeRequest("B1", "ALICE"))["code"], 3);
   EXPECT_EQ(Join(Caller{"device-new"}, "N1", "valid:fb-1").uid, "A1");
+}
+
+// The day's stage is made once, stored, and served with its own board to every player, by
+// every backend over the store; the board ranks its times and grades from the stage's optimum.
+TEST_P(BackendContract, TheDailyStageIsMadeOnceAndServedWithItsBoard) {
+  Join(ALICE, "A1");
+  const Entity::User bob = Join(BOB, "B1");
+  const json first = Daily(ALICE, "A1", "2023-11-14");
+  EXPECT_EQ(first["rows"], json::parse(R"(["xxxxx","x1..x","x.2.x","x..3x","xxxxx"])"));
+  EXPECT_EQ(first["drags"], 6);
+  EXPECT_EQ(first["board"]["boardName"], "daily:2023-11-14");
+  EXPECT_EQ(first["board"]["count"], 0);
+  EXPECT_EQ(first["board"]["my"]["rank"], "");
+  EXPECT_EQ(first["board"]["std"], json::parse("[16.0,32.0,56.0]"));  // six optimal drags
+
+  EXPECT_EQ(Ok(BOB, DailyRecordRequest("B1", "2023-11-14", "20.5"))["updated"], true);
+  EXPECT_EQ(Ok(BOB, DailyRecordRequest("B1", "2023-11-14", "30"))["updated"], false);
+  const json bobs = Daily(BOB, "B1", "2023-11-14");
+  EXPECT_EQ(bobs["board"]["count"], 1);
+  EXPECT_EQ(bobs["board"]["my"]["rank"], "0");
+  EXPECT_EQ(bobs["board"]["my"]["grade"], 1);
+  EXPECT_EQ(bobs["board"]["top"], json::parse(R"([{"nick":")" + bob.nick + R"(","score":20.5}])"));
+  EXPECT_EQ(Daily(ALICE, "A1", "2023-11-14")["board"]["my"]["rank"], "");
+  // The stage boards know nothing of it.
+  EXPECT_EQ(Stage(BOB, "B1", 1)["count"], 0);
+
+  {
+    const std::unique_ptr<BackendUnderTest> twin = backend_->Twin();
+    const Answer twins = twin->Invoke(ALICE, DailyStageRequest("A1", "2023-11-14"));
+    ASSERT_TRUE(twins.ok()) << twins.errorMessage;
+    EXPECT_EQ(json::parse(twins.body)["rows"], first["rows"]);
+  }
+  backend_->Reopen();
+  EXPECT_EQ(Daily(ALICE, "A1", "2023-11-14")["rows"], first["rows"]);
+  EXPECT_EQ(dailyStagesMade, 1);
+  Daily(ALICE, "A1", "2023-11-15");
+  EXPECT_EQ(dailyStagesMade, 2);
+}
+
+TEST_P(BackendContract, DailyCallsServeTheDaysAroundTodayAndTheCallersOwnAccount) {
+  Join(ALICE, "A1");
+  Join(BOB, "B1");
+  for (const char* date : {"2023-11-13", "2023-11-15"}) EXPECT_TRUE(Call(ALICE, DailyStageRequest("A1", date)).ok()) << date;
+  for (const char* date : {"2023-11-12", "2023-11-16", "2023-11-31", "14.11.2023", ""}) {
+    const Answer answer = Call(ALICE, DailyStageRequest("A1", date));
+    EXPECT_EQ(answer.errorType, ERROR_INVALID_REQUEST) << date;
+  }
+  EXPECT_EQ(Call(BOB, DailyStageRequest("A1", "2023-11-14")).errorType, ERROR_ACCESS_DENIED);
+  EXPECT_EQ(Call(BOB, DailyRecordRequest("A1", "2023-11-14", "5")).errorType, ERROR_ACCESS_DENIED);
+  EXPECT_EQ(Call(ALICE, DailyRecordRequest("A1", "2023-11-14", "-0")).errorType, ERROR_INVALID_REQUEST);
+  InvokeRequest unknown = DailyStageRequest("A1", "2023-11-14");
+  unknown.payload = R"({"action":"peek","uid":"A1","date":"2023-11-14"})";
+  EXPECT_EQ(Call(ALICE, unknown).errorType, ERROR_INVALID_REQUEST);
+}
+
+// The rename report names the stage boards only: the daily boards are renamed all the same.
+TEST_P(BackendContract, ANameChangeListsTheStageBoardsAndRenamesTheDailyOnes) {
+  Join(ALICE, "A1");
+  Record(ALICE, "A1", "lb1", 12);
+  Ok(ALICE, DailyRecordRequest("A1", "2023-11-14", "9"));
+  const json changed = Ok(ALICE, Func::GetUserNameChangeRequest("A1", "Alicia"));
+  EXPECT_EQ(changed["code"], 0);
+  EXPECT_EQ(changed["data"], json::parse(R"(["lb1"])"));
+  EXPECT_EQ(Daily(ALICE, "A1", "2023-11-14")["board"]["top"][0]["nick"], "Alicia");
 }
 
 }  // namespace tolvar

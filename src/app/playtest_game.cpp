@@ -6,7 +6,6 @@
 #include "board/block.h"
 #include "board/level.h"
 #include "board/power_up.h"
-#include "board/stage_optima.h"
 #include "board/tile.h"
 #include "play/level_button.h"
 #include "presentation/message_handler.h"
@@ -109,11 +108,10 @@ bool SolveLiveBoard(Scene&, const BoardPlayer& player, std::string& error) {
   const auto puzzle = solver::MakePuzzle(*rows, level->word, options);
   if (!puzzle) return (error = "the solver cannot represent the live board", false);
 
-  // A board still as built has its solution stored with the catalogue; any other is searched.
+  // A board still as built carries its stored solution; any other is searched.
   std::optional<std::vector<solver::Move>> moves;
-  const size_t index = static_cast<size_t>(level->levelNum - 1);
-  if (index < StageOptima().size() && Grid::FromRows(*rows) == Grid::FromSettings(level->entry()))
-    moves = solver::DecodeMoves(*puzzle, StageOptima()[index].solution);
+  if (!level->solution.empty() && Grid::FromRows(*rows) == Grid::FromSettings(level->entry()))
+    moves = solver::DecodeMoves(*puzzle, level->solution);
   if (!moves) {
     const solver::Result found = solver::SolveBest(*puzzle, 20'000'000);
     if (!found.solved) return (error = "the solver found no solution of the live board", false);

@@ -2,6 +2,7 @@
 
 #include "board/level.h"
 #include "board/stage_optima.h"
+#include "records/daily.h"
 #include "game/game_manager.h"
 #include "platform/scene.h"
 #include "presentation/multi_text.h"
@@ -68,24 +69,43 @@ void AllLevels::CreateNewLevel(int levelIndex) {
     scene().services().log->Write(LogLevel::Error, "CreateNewLevel: no stage index " + std::to_string(levelIndex));
     return;
   }
-  GameManager& gm = *GameManager::_instance;
-  Level& level = InstantiateBoard();
+  // A stage started before level selection ever showed a page belongs to its own group.
+  const int stageId = currentStageId >= 0 ? currentStageId : levelIndex / GameManager::STAGE_NUM_PER_PAGE;
+  Level& level = CreateLiveBoard(_levels[static_cast<size_t>(levelIndex)], stageId);
   level.levelNum = levelIndex + 1;
-  level.settings = _levels[static_cast<size_t>(levelIndex)];
   if (static_cast<size_t>(levelIndex) < StageOptima().size()) {
     const StageOptimum& best = StageOptima()[static_cast<size_t>(levelIndex)];
     level.optimalDrags = best.moves;
     level.solution = best.solution;
   }
-  // A stage started before level selection ever showed a page belongs to its own group.
-  level.stageId = currentStageId >= 0 ? currentStageId : levelIndex / GameManager::STAGE_NUM_PER_PAGE;
-  if (level.stageId < static_cast<int>(levelGroups.size())) {
-    level.color1 = levelGroups[static_cast<size_t>(level.stageId)].c1;
-    level.color2 = levelGroups[static_cast<size_t>(level.stageId)].c2;
+  if (MultiText::lm) SetStageTitle(MultiText::lm->Stage() + " " + std::to_string(level.levelNum));
+}
+
+void AllLevels::CreateDailyLevel(const Entity::Daily& daily) {
+  // Its floor theme and colours come round with the days of the week.
+  const auto day = DayOfDate(daily.date);
+  Level& level = CreateLiveBoard({daily.word, daily.rows, "", 1.0f}, day ? WeekdayOf(*day) : 0);
+  level.levelNum = 0;
+  level.optimalDrags = daily.drags;
+  level.solution = daily.solution;
+  if (MultiText::lm) SetStageTitle(MultiText::lm->DailyStage());
+}
+
+Level& AllLevels::CreateLiveBoard(const LevelSettings& stage, int stageId) {
+  Level& level = InstantiateBoard();
+  level.settings = stage;
+  level.stageId = stageId;
+  if (stageId < static_cast<int>(levelGroups.size())) {
+    level.color1 = levelGroups[static_cast<size_t>(stageId)].c1;
+    level.color2 = levelGroups[static_cast<size_t>(stageId)].c2;
   }
   currentLevel = &level;
-  if (gm.stageTitleText && MultiText::lm)
-    if (auto* label = gm.stageTitleText->Get<TextLabel>()) label->text = MultiText::lm->Stage() + " " + std::to_string(level.levelNum);
+  return level;
+}
+
+void AllLevels::SetStageTitle(const std::string& title) {
+  if (GameObject* label = GameManager::_instance->stageTitleText)
+    if (auto* text = label->Get<TextLabel>()) text->text = title;
 }
 
 }  // namespace tolvar

@@ -8,6 +8,7 @@
 #include "board/level_settings.h"
 #include "platform/behaviour.h"
 #include "platform/fields.h"
+#include "records/entity.h"
 
 namespace tolvar {
 
@@ -63,6 +64,8 @@ class AllLevels : public BehaviourOf<AllLevels> {
   // Builds the board of stage index `levelIndex` (0-based) under the game field; it sets
   // itself up when it first runs.
   void CreateNewLevel(int levelIndex);
+  // The board of the day's stage (it has no level number: 0).
+  void CreateDailyLevel(const Entity::Daily& daily);
   // A board of the same stage as `board` was built, beside it under the game field; not the
   // live board, so no drag of the player reaches it and it declares no win.
   Level& CreateFreshCopy(const Level& board);
@@ -80,6 +83,8 @@ class AllLevels : public BehaviourOf<AllLevels> {
  private:
   static void AddLevel(std::string word, std::vector<std::string> board);
   Level& InstantiateBoard();
+  Level& CreateLiveBoard(const LevelSettings& stage, int stageId);  // made the live board
+  static void SetStageTitle(const std::string& title);
 
   // The scene describes each stage group by four parallel lists, one element per group.
   std::vector<std::string> levelGroupTitles;

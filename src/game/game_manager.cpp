@@ -32,6 +32,7 @@ void GameManager::Fields(FieldTable& t) {
   t("finalRecord", finalRecord);
   t("isBonusTime", isBonusTime);
   t("isBonusTimeEnd", isBonusTimeEnd);
+  t("isDailyPlay", isDailyPlay);
   t("clearRewardCoin", clearRewardCoin);
   // Stage play: screen objects and panels
   t("timeGauge", timeGauge);
@@ -92,7 +93,8 @@ std::vector<Behaviour::ChildPath> GameManager::ChildPaths() const {
   std::vector<ChildPath> paths;
   for (auto subject : {&FrameLoopPaths, &MultiLanguageLabelPaths, &StartupPaths, &ErrorDialogPaths, &StagePlayPaths,
                        &StageClearPaths, &StageFailurePaths, &LevelSelectionPaths, &EconomyPaths, &SignInPaths,
-                       &StarRewardPaths, &SettingPaths, &PowerUpPaths, &SolutionPaths}) {
+                       &StarRewardPaths, &SettingPaths, &PowerUpPaths, &SolutionPaths,
+                       &DailyStagePaths}) {
     const std::vector<ChildPath> part = subject();
     paths.insert(paths.end(), part.begin(), part.end());
   }

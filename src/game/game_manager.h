@@ -48,6 +48,7 @@ class GameManager : public BehaviourOf<GameManager> {
   static std::vector<ChildPath> SettingPaths();
   static std::vector<ChildPath> PowerUpPaths();
   static std::vector<ChildPath> SolutionPaths();
+  static std::vector<ChildPath> DailyStagePaths();
   void Awake() override;
   void Start() override;
   void Update(float deltaTime) override;
@@ -277,7 +278,7 @@ class GameManager : public BehaviourOf<GameManager> {
   void OpenNetworkErrorPopup(const std::string& errorType);
   void OpenLostDataPopup(const std::string& errorType);
   // From a clear until its own profile save succeeds (or the player gives the result up).
-  bool IsClearSaving() const { return clearInSaving_.has_value(); }
+  bool IsClearSaving() const { return clearInSaving_.has_value() || isDailyRecordSaving_; }
 
  private:
   // One profile save travels at a time, so an older snapshot never lands after a newer one.
@@ -393,6 +394,29 @@ class GameManager : public BehaviourOf<GameManager> {
   Level* solutionBoard_ = nullptr;
   Routine* solutionRoutine_ = nullptr;
   GameObject* solutionReturnsTo_ = nullptr;  // the popup the replay took the place of
+
+ public:
+
+  // ---- The daily stage ----
+  static constexpr const char* NETWORK_ERROR_TYPE_LOAD_DAILY_STAGE = "loadDailyStage";
+  static constexpr const char* NETWORK_ERROR_TYPE_SAVE_DAILY_RECORD = "saveDailyRecord";
+  Entity::Daily daily;       // today's stage as the backend last served it, with its board
+  bool isDailyPlay = false;  // the play under way is the daily stage's: it costs no life
+  // The menu's button: today's stage (UTC) from the backend, its board on the ranking screen.
+  void OpenDailyStage();
+  // The days in a row on which the daily stage was started, up to today or yesterday; 0
+  // once a day was missed.
+  int DailyStreak() const;
+  void CountDailyPlay();        // a start of the daily stage; a day counts once
+  void SetDailyStageButton();   // the menu button's streak
+  // A daily clear (SaveGameResult's): its time goes to the date's board when it is the
+  // player's new best, then the clear popup's exits unlock.
+  void SaveDailyResult(float time, bool newBest);
+  void SaveDailyRecord();  // that call; also the Retry of its error
+
+ private:
+  std::string dailyRecordScore_;  // the time a retry sends again
+  bool isDailyRecordSaving_ = false;
 
  public:
 

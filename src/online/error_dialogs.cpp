@@ -44,7 +44,8 @@ void Add(Button* button, std::function<void()> action) {
 bool IsSaveType(const std::string& errorType) {
   return errorType == GameManager::NETWORK_ERROR_TYPE_SAVE_MY_RECORD_TO_DB ||
          errorType == GameManager::NETWORK_ERROR_TYPE_SAVE_MY_RECORD_TO_CACHE ||
-         errorType == GameManager::NETWORK_ERROR_TYPE_SAVE_USER_INFO_TO_DB;
+         errorType == GameManager::NETWORK_ERROR_TYPE_SAVE_USER_INFO_TO_DB ||
+         errorType == GameManager::NETWORK_ERROR_TYPE_SAVE_DAILY_RECORD;
 }
 
 }  // namespace
@@ -82,6 +83,10 @@ void GameManager::OpenNetworkErrorPopup(const std::string& errorType) {
        [this] { SaveMyRecordToCache(); }, lostData},
       {NETWORK_ERROR_TYPE_SAVE_USER_INFO_TO_DB, "Failed to save user info to database.",
        [this] { SaveUserInfoTask(); }, lostData},
+      {NETWORK_ERROR_TYPE_LOAD_DAILY_STAGE, "Failed to get the puzzle of the day.", [this] { OpenDailyStage(); },
+       [this] { SetShown(networkErrorUi, false); }},
+      {NETWORK_ERROR_TYPE_SAVE_DAILY_RECORD, "Failed to save my game record to database.",
+       [this] { SaveDailyRecord(); }, lostData},
       {NETWORK_ERROR_TYPE_CHANGE_USER_NICK, "Failed to change user nickname.",
        [this] { ChangeNickTask(); },
        [this] {
@@ -117,6 +122,7 @@ void GameManager::OpenLostDataPopup(const std::string& errorType) {
     Add(confirm, [this] {
       // Giving up: the rest of the saving chain is not sent again.
       clearInSaving_.reset();
+      isDailyRecordSaving_ = false;
       SetShown(lostDataUi, false);
       BackToMenu(false);
     });

@@ -65,13 +65,18 @@ void GameManager::SaveGameResult() {
   const bool solvedInBonus = isBonusTime && !isBonusTimeEnd;
   const float time = solvedInBonus || gameTime < 0 ? 0.f : gameTime;
   const bool firstResult = nowStage.my.rank.empty();
+  const bool newBest = firstResult || time < nowStage.my.score;
+  if (const Level* board = AllLevels::_instance ? AllLevels::_instance->currentLevel : nullptr; board && newBest)
+    KeepBestDrags(nowStage.boardName, board->dragCount);
+  if (isDailyPlay) {
+    SaveDailyResult(time, newBest);
+    return;
+  }
   const ClearInSaving& clear = clearInSaving_.emplace(ClearInSaving{GetCurrentLevelNum(), nowGrade, firstResult, clearRewardCoin});
-  if (!firstResult && !(time < nowStage.my.score)) {
+  if (!newBest) {
     SaveClearAndProfile(clear.levelNum, clear.grade);
     return;
   }
-  if (const Level* board = AllLevels::_instance ? AllLevels::_instance->currentLevel : nullptr)
-    KeepBestDrags(BoardName(clear.levelNum), board->dragCount);
   myRecord = Entity::Record{user.uid, BoardName(clear.levelNum), user.nick, time};
   SaveMyRecordToDB();
 }

@@ -96,6 +96,7 @@ void GameManager::AdoptProfile(Entity::User loaded) {
 
 void GameManager::SetUserInfoUi() {
   for (GameObject* label : lifeLabelList) SetLabel(label, std::to_string(user.life));
+  SetDailyStageButton();
   SetLabel(coinLabel, CoinText(user.coin));
   const std::string stars = user.star >= kStarsPerReward && MultiText::lm
                                 ? MultiText::lm->Max()

@@ -126,7 +126,8 @@ void AllLevels::DoRestartLevel(bool isWithAD) {
   Log(scene(), "restart stage index " + std::to_string(index));
   currentLevel->DestroyBoard();
   gm.GameReady(index);
-  CreateNewLevel(index);
+  if (gm.isDailyPlay) CreateDailyLevel(gm.daily);
+  else CreateNewLevel(index);
 }
 
 // ---- the screen changes ----

@@ -32,6 +32,8 @@ void RegisterPlay(BehaviourTypes& types, Operations& operations) {
   operations.Add("ShowLostLifeUi", &G::ShowLostLifeUi);
   operations.Add("ShowSolution", &G::ShowSolution);
   operations.Add("StopSolution", &G::StopSolution);
+  operations.Add("OpenDailyStage", &G::OpenDailyStage);
+  operations.Add("SetDailyStageButton", &G::SetDailyStageButton);
 }
 
 }  // namespace tolvar

@@ -21,6 +21,7 @@ class Ranking : public BehaviourOf<Ranking> {
 
   GameManager* gm = nullptr;
   int selectedLevelIndex = 0;
+  bool isDaily = false;  // the board shown is the daily stage's
   GameObject* noRecordLabel = nullptr;
   GameObject* mainScrollContentView = nullptr;
   std::vector<GameObject*> starList;
@@ -38,7 +39,9 @@ class Ranking : public BehaviourOf<Ranking> {
   void OnDestroy() override;
 
   void ShowRanking(int group, int level);
+  void ShowDaily();  // the daily stage's board (GameManager::daily), started as a stage is
   void ShowLeaderBoard();
+  void ShowBoard();  // nowStage's rows, the player's own and the best-grade stars
   void SetNowStage(int stageIndex);
   void SetGrade(int grade);
   void StartGamePlay(bool aIsBonusTime);

@@ -65,7 +65,10 @@ std::vector<Behaviour::ChildPath> GameManager::SolutionPaths() {
   return {kSolutionSteps};
 }
 
+// The grade list holds a grade for every stage cleared; the daily stage has a time on its
+// board once cleared.
 bool GameManager::HasClearedCurrentStage() const {
+  if (isDailyPlay) return !nowStage.my.rank.empty();
   const int levelNum = GetCurrentLevelNum();
   return levelNum > 0 && static_cast<int>(StrToList(user.grd).size()) >= levelNum;
 }

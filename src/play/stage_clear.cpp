@@ -90,11 +90,12 @@ void GameManager::ShowClearPopup() {
   const int levelNum = GetCurrentLevelNum();
   const bool firstResult = nowStage.my.rank.empty();
   const Level* board = AllLevels::_instance ? AllLevels::_instance->currentLevel : nullptr;
-  clearRewardCoin = play::ClearRewardCoin(firstResult, board ? board->longCount : 0);
-  if (firstResult) scene().services().analytics->LogEvent("level_up", "level", std::to_string(levelNum));
+  // The daily stage is no stage of a group: no coins, no theme clear, no next stage.
+  clearRewardCoin = isDailyPlay ? 0 : play::ClearRewardCoin(firstResult, board ? board->longCount : 0);
+  if (firstResult && !isDailyPlay) scene().services().analytics->LogEvent("level_up", "level", std::to_string(levelNum));
 
   SetClearExitsClickable(false);
-  if (levelNum % STAGE_NUM_PER_PAGE == 0) {
+  if (!isDailyPlay && levelNum % STAGE_NUM_PER_PAGE == 0) {
     ChildAt(kThemePopup.coinThumb).SetActive(false);
     ChildAt(kThemePopup.coinLabel).SetActive(false);
     SetShown(themeClear, true);
@@ -102,7 +103,9 @@ void GameManager::ShowClearPopup() {
     return;
   }
 
-  const int bestStars = play::BestGradeStars(StrToList(user.grd), levelNum);
+  // The daily stage's best grade so far is its board's.
+  const int dailyStars = firstResult ? 0 : 3 - nowStage.my.grade;
+  const int bestStars = isDailyPlay ? dailyStars : play::BestGradeStars(StrToList(user.grd), levelNum);
   for (int k = 0; k < 3; ++k) ChildAt(kBestGradeStars[k]).SetActive(k < bestStars);
   ChildAt(kWinPopup.coinThumb).SetActive(false);
   ChildAt(kWinPopup.coinLabel).SetActive(false);
@@ -110,7 +113,8 @@ void GameManager::ShowClearPopup() {
 
   // The 1-based number of this stage is the 0-based index of the next one.
   const int next = levelNum;
-  const bool nextOffersBonus = IsBonusEnable(next);
+  const bool nextOffersBonus = !isDailyPlay && IsBonusEnable(next);
+  ChildAt(kNextButton).SetActive(!isDailyPlay);
   ShowPairOrFirstAlone(&ChildAt(kNextButton), &ChildAt(kNextWithAdButton), nextOffersBonus);
   if (nextOffersBonus && MultiText::lm)
     SetLabel(&ChildAt(kNextWithAdCaption),
@@ -118,7 +122,7 @@ void GameManager::ShowClearPopup() {
 
   SetShown(winPanel, true);
   RunStars(true);
-  SetShown(winChest, true);
+  SetShown(winChest, !isDailyPlay);
 }
 
 void GameManager::SetClearExitsClickable(bool clickable) {
@@ -156,7 +160,7 @@ Task GameManager::OpenChest() {
   co_await WaitSeconds{kChestSeconds - kBestDragsMarkSeconds};
   // The theme clear has no chest: its coins show at the same moment, gift tapped or not.
   if (IsShown(themeClear)) ShowClearReward(false);
-  if (!IsShown(winPanel) || ChildAt(kWinPopup.coinLabel).activeSelf()) co_return;
+  if (!IsShown(winPanel) || !IsShown(winChest) || ChildAt(kWinPopup.coinLabel).activeSelf()) co_return;
   SetChestPicture(*this, 1);
   Cue(&SoundManager::PlayOpenChest);
   Replay(&ChildAt(kWinGlow));

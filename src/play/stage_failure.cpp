@@ -32,6 +32,7 @@ constexpr Child kLeaveConfirmCaption{"lostLifeUi", "bg/Confirm/Text"};
 // The exits of the failure popup and the leave warning; each locks once the way back to the
 // menu has begun, so it acts once.
 constexpr Child kShowSolution{"failedPanel", "Frame/ShowSolution"};
+constexpr Child kLifeLost{"failedPanel", "Frame/LifeLost"};
 constexpr Child kFailureExits[] = {{"failedPanel", "Frame/BackToMenuBtn"}, kRestart, kRestartWithAd, kShowSolution};
 constexpr Child kLeaveWarningExits[] = {{"lostLifeUi", "bg/Resume"}, {"lostLifeUi", "bg/Confirm"}};
 
@@ -45,7 +46,8 @@ std::string SecondWord() { return MultiText::lm ? MultiText::lm->Second() : "sec
 }  // namespace
 
 std::vector<Behaviour::ChildPath> GameManager::StageFailurePaths() {
-  std::vector<Child> paths = {kKeepPlayingCaption, kFailureButtons, kRestartWithAdCaption, kLeaveConfirmCaption};
+  std::vector<Child> paths = {kKeepPlayingCaption, kFailureButtons, kRestartWithAdCaption, kLeaveConfirmCaption,
+                              kLifeLost};
   paths.insert(paths.end(), std::begin(kFailureExits), std::end(kFailureExits));
   paths.insert(paths.end(), std::begin(kLeaveWarningExits), std::end(kLeaveWarningExits));
   return paths;
@@ -66,7 +68,9 @@ void GameManager::GameExtention() {
     ShowBecauseNotEnoughCoin();
     return;
   }
-  user.life = std::min(user.life + 1, MAX_LIFE);  // never past the five a player can hold
+  // The life a failure would take comes back with it, never past the five a player can
+  // hold; the daily stage takes none.
+  if (!isDailyPlay) user.life = std::min(user.life + 1, MAX_LIFE);
   user.coin -= GAME_EXTENTION_REQUIRE_COIN_AMOUNT;
   SaveUserInfo(0);
   gameTime = std::max(gameTime - GetTimeBonusValue(GetCurrentLevelIndex()), 0.f);
@@ -78,6 +82,7 @@ void GameManager::GameExtention() {
 }
 
 void GameManager::LoseLife() {
+  if (isDailyPlay) return;  // the daily stage costs no life
   const bool brokeFullSet = play::LossRestartsRefill(user.life);
   user.life = std::max(user.life - 1, 0);
   if (!brokeFullSet) return;
@@ -109,12 +114,13 @@ void GameManager::FailedLevel() {
   if (offersBonus) SetLabel(&ChildAt(kRestartWithAdCaption), play::BonusCaption("", GetTimeBonusValue(index), SecondWord()));
   SetLabel(failedPanelTitleLabel, MultiText::lm ? MultiText::lm->Failed() : "Failed");
   ChildAt(kShowSolution).SetActive(HasClearedCurrentStage());
+  ChildAt(kLifeLost).SetActive(!isDailyPlay);
   SetExitsClickable(*this, kFailureExits, true);
   SetShown(failedPanel, true);
 }
 
 void GameManager::RestartStage(bool isWithAd) {
-  if (user.life <= 0) {
+  if (user.life <= 0 && !isDailyPlay) {
     SetShown(outOfLifeUi, true);
     return;
   }
@@ -148,6 +154,12 @@ void GameManager::BackToMenu(bool isCancel) {
 
 void GameManager::ShowLostLifeUi(bool isShow) {
   if (isReturningToMenu_) return;  // the leave is under way
+  // Leaving the daily stage costs nothing to warn of.
+  if (isShow && isDailyPlay) {
+    SetShown(pauseMenu, false);
+    BackToMenu(true);
+    return;
+  }
   SetShown(pauseMenu, !isShow);
   SetExitsClickable(*this, kLeaveWarningExits, true);
   if (isShow && MultiText::lm) SetLabel(&ChildAt(kLeaveConfirmCaption), MultiText::lm->QuitGame());

@@ -143,6 +143,11 @@ std::string MultiText::SolutionStep(int drag, int drags) const {
   return Pick("Drag ", "Geseran ") + std::to_string(drag) + Pick(" of ", " dari ") + std::to_string(drags);
 }
 std::string MultiText::Stop() const { return Pick("Stop", "Berhenti"); }
+std::string MultiText::DailyStage() const { return Pick("Puzzle of the day", "Teka-teki hari ini"); }
+std::string MultiText::DailyStreak(int days) const {
+  if (days <= 0) return Pick("New every day", "Baru setiap hari");
+  return Pick("Streak: ", "Beruntun: ") + std::to_string(days) + (isIndonesian() ? " hari" : days == 1 ? " day" : " days");
+}
 std::string MultiText::DragsLine(int drags, int best) const {
   return DragCount(drags) + Pick(" \u00b7 best ", " \u00b7 terbaik ") + std::to_string(best);
 }

@@ -117,6 +117,9 @@ class MultiText : public BehaviourOf<MultiText> {
   std::string Solution() const;
   std::string SolutionStep(int drag, int drags) const;  // "Drag 2 of 5"
   std::string Stop() const;
+  // The daily stage.
+  std::string DailyStage() const;             // the menu button, the ranking title, the stage title
+  std::string DailyStreak(int days) const;    // "Streak: 3 days"; 0: "New every day"
 
  private:
   std::string Pick(const char* english, const char* indonesian) const;

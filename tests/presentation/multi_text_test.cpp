@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "presentation/multi_text.h"
@@ -61,14 +62,26 @@ TEST_F(MultiTextTest, TextsComeOutExactlyInBothLanguages) {
   for (const Case& c : cases) EXPECT_EQ((indonesian.*c.text)(), c.indonesian);
 }
 
-TEST_F(MultiTextTest, DragCountsAgreeWithTheirNumber) {
+// Texts with a count: the English noun agrees with its number, the Indonesian has none.
+TEST_F(MultiTextTest, CountedTextsAgreeWithTheirNumber) {
+  using Counted = std::function<std::string(const MultiText&)>;
+  struct Case {
+    Counted text;
+    const char* english;
+    const char* indonesian;
+  };
+  const Case cases[] = {
+      {[](const MultiText& m) { return m.DragsLine(1, 1); }, "1 drag \u00b7 best 1", "1 geseran \u00b7 terbaik 1"},
+      {[](const MultiText& m) { return m.DragsLine(12, 9); }, "12 drags \u00b7 best 9", "12 geseran \u00b7 terbaik 9"},
+      {[](const MultiText& m) { return m.SolutionStep(2, 5); }, "Drag 2 of 5", "Geseran 2 dari 5"},
+      {[](const MultiText& m) { return m.DailyStreak(0); }, "New every day", "Baru setiap hari"},
+      {[](const MultiText& m) { return m.DailyStreak(1); }, "Streak: 1 day", "Beruntun: 1 hari"},
+      {[](const MultiText& m) { return m.DailyStreak(3); }, "Streak: 3 days", "Beruntun: 3 hari"},
+  };
   const MultiText& english = StartWithLanguage("en");
-  EXPECT_EQ(english.DragsLine(1, 1), "1 drag \u00b7 best 1");
-  EXPECT_EQ(english.DragsLine(12, 9), "12 drags \u00b7 best 9");
-  EXPECT_EQ(english.DragCount(0), "0 drags");
+  for (const Case& c : cases) EXPECT_EQ(c.text(english), c.english);
   const MultiText& indonesian = StartWithLanguage("id");
-  EXPECT_EQ(indonesian.DragsLine(1, 1), "1 geseran \u00b7 terbaik 1");
-  EXPECT_EQ(indonesian.DragCount(12), "12 geseran");
+  for (const Case& c : cases) EXPECT_EQ(c.text(indonesian), c.indonesian);
 }
 
 TEST_F(MultiTextTest, TheLanguageIsReadOnceWhenTheSceneStarts) {

@@ -13,14 +13,19 @@
 #include <gtest/gtest.h>
 
 #include "app/game_app.h"
+#include "board/all_levels.h"
+#include "board/level.h"
 #include "game/game_manager.h"
 #include "game/panels.h"
 #include "platform/components.h"
 #include "platform/sdl/text_cache.h"
 #include "platform/text_fit.h"
+#include "play/ranking.h"
 #include "presentation/message_handler.h"
 #include "presentation/multi_text.h"
 #include "presentation/tutorial_navigation.h"
+#include "records/daily.h"
+#include "records/stages.h"
 #include "sdl_test_support.h"
 
 namespace tolvar {
@@ -137,13 +142,29 @@ TEST_P(LabelsFitTest, EveryLabelFitsItsBoxOnEveryScreen) {
   gm.OutOfTime();
   ASSERT_TRUE(IsShown(gm.gameExtentionUi));
   ExpectEveryLabelFits("time-out offer");
+  gm.user.pgs = STAGE_COUNT;  // the stage cleared before: the failure offers the solution
+  gm.user.grd = "0";
+  for (int stage = 1; stage < STAGE_COUNT; ++stage) gm.user.grd += ",0";
   gm.FailedLevel();
   ExpectEveryLabelFits("failure");
   SetShown(gm.failedPanel, false);
+  AllLevels::_instance->currentLevel->dragCount = 88;  // the drags line at its longest
   gm.ShowClearPopup();
   ASSERT_TRUE(IsShown(gm.winPanel));
   ExpectEveryLabelFits("stage clear");
+  gm.ShowSolution();
+  RunUntil([&] { return !gm.ChildAt({"solutionUi", "Top/Steps"}).Get<TextLabel>()->text.empty(); }, 2);
+  ExpectEveryLabelFits("solution shown");
+  gm.StopSolution();
   SetShown(gm.winPanel, false);
+  scene.services().settings->SetInt("dailyStreak", 30);
+  scene.services().settings->SetInt("dailyStreakDay", static_cast<int>(DayOfUnixTime(gm.GetUnixTime())));
+  gm.SetDailyStageButton();
+  ExpectEveryLabelFits("daily stage button");
+  gm.OpenDailyStage();
+  RunUntil([] { return Ranking::_instance->isDaily; }, 3);
+  ASSERT_TRUE(Ranking::_instance->isDaily);
+  ExpectEveryLabelFits("daily stage's ranking");
 
   const MultiText& texts = *MultiText::lm;
   for (auto message : {&MultiText::HammerGuide, &MultiText::ClockGuide, &MultiText::SwapGuide, &MultiText::MixGuide,

@@ -1,7 +1,7 @@
 // The web build played end to end in real headless Chromium, by mouse (540×960) and by
 // touch (a 390×844 phone at a pixel ratio of 3): boot, menu, level selection, stage 1 solved
 // by real drags, the clear popup, a reload that keeps the progress, a reload with no network,
-// stage 2 by keyboard alone (mouse mode),
+// stage 2 by keyboard alone (mouse mode), the puzzle of the day,
 // and the game against a local tolvar-server. A screenshot of each step goes to --shots.
 //
 //   node tests/web/browser_test.js --site build/web/site --server build/release/src/app/tolvar-server
@@ -162,6 +162,21 @@ async function playStageTwoByKeys(p) {
   await p.shown('/WinPanel/Image/Container/NextButton', 10);
 }
 
+// The menu's puzzle of the day: its board on the ranking screen, made by the backend the
+// page plays on; started, it plays as a stage.
+async function openDailyStage(p) {
+  await p.tap('/Menu/GameObject/Main/DailyStage', '/Ranking/Area/Container/StartBtn', 20);
+}
+
+async function playDailyStage(p) {
+  await p.shown('/Menu/GameObject/Main/PlayButton', 20);
+  await sleep(2500);  // the loader's bar fills before the menu shows
+  await openDailyStage(p);
+  await p.tap('/Ranking/Area/Container/StartBtn', '/Game/Top/StageTitle');
+  await p.hidden('StartFlag', 10);
+  await p.shot('9-daily');
+}
+
 async function stageTwoIsOpen(p) {
   await p.tap('/Menu/GameObject/Main/PlayButton', 'LevelButton0');
   await p.shown('LevelButton1/Unlocked', 5);
@@ -222,6 +237,8 @@ async function embedded(browser, mode, url) {
     await again.page.reload({waitUntil: 'load'});
     await playStageTwoByKeys(again);
   }
+  await again.page.reload({waitUntil: 'load'});
+  await playDailyStage(again);
   if (again.problems.length || p.problems.length) throw new Error(`${mode}: ${[...p.problems, ...again.problems].join('; ')}`);
   await again.page.close();
 }
@@ -243,6 +260,12 @@ async function online(browser, mode) {
   const server = await startServer(serverProgram, site);
   try {
     const p = await open(browser, mode, server.url, `${mode}-online`);
+    await p.shown('/Menu/GameObject/Main/PlayButton', 20);
+    await sleep(2500);
+    await openDailyStage(p);
+    await sleep(600);  // the screen's own entrance
+    await p.tap('/Ranking/Area/Close', '/Menu/GameObject/Main/PlayButton');
+    await p.hidden('/Ranking/Area/Container/StartBtn', 5);
     await playStageOne(p);
     await p.until('the clear\'s record on the server', async () => {
       const counts = await callCounts(server.url);
@@ -261,7 +284,7 @@ async function online(browser, mode) {
     await p.shot('5-server-gone');
     const failed = Object.entries(counts).filter(([, c]) => c.failed > 0).map(([fn, c]) => `${fn} ${c.failed}`);
     if (failed.length) throw new Error(`${mode}-online: calls the server refused: ${failed.join(', ')}`);
-    for (const fn of ['GetId', 'GetCredentialsForIdentity', 'tolvar-user', 'tolvar-leaderboard'])
+    for (const fn of ['GetId', 'GetCredentialsForIdentity', 'tolvar-user', 'tolvar-leaderboard', 'tolvar-daily'])
       if (!counts[fn] || !counts[fn].calls) throw new Error(`${mode}-online: no ${fn} reached the server`);
     if (p.problems.length) throw new Error(`${mode}-online: ${p.problems.join('; ')}`);
   } finally {

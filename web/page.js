@@ -34,13 +34,12 @@
     return names.map((name, i) => [name, contents[i]]);
   }
 
-  // What was last handed to IndexedDB, per file: its node and when it changed.
+  // What was last handed to IndexedDB, per file: its node and when it changed. A file whose
+  // change was lost is kept with no node, so the next batch carries it again.
   const kept = new Map();
 
-  // Every file of the data folder that changed since the last call goes into one transaction,
-  // committed at once: a change the game has shown is in the browser's storage before the
-  // next frame, and a tab closed right after keeps it.
-  function persist(db) {
+  // The files of the data folder that changed since the last call, and those removed.
+  function changes() {
     const FS = game.FS;
     const changed = [], present = new Set();
     for (const name of FS.readdir(DATA)) {
@@ -54,13 +53,55 @@
       kept.set(name, {node: node, stamp: stamp, size: node.usedBytes});
     }
     const removed = [...kept.keys()].filter((name) => !present.has(name));
-    if (!changed.length && !removed.length) return;
-    const transaction = db.transaction('files', 'readwrite', {durability: 'strict'});
-    const store = transaction.objectStore('files');
-    for (const name of changed) store.put(FS.readFile(DATA + '/' + name), name);
-    for (const name of removed) { store.delete(name); kept.delete(name); }
-    transaction.onerror = () => console.error('tolvar: cannot keep the data folder:', transaction.error);
-    if (transaction.commit) transaction.commit();
+    for (const name of removed) kept.delete(name);
+    return {changed, removed};
+  }
+
+  // One transaction, committed at once with strict durability. Settles when IndexedDB is
+  // done with it: with nothing once it completed, else with the browser's reason.
+  function store(db, changed, removed) {
+    return new Promise((settle) => {
+      let transaction;
+      try {
+        transaction = db.transaction('files', 'readwrite', {durability: 'strict'});
+        const files = transaction.objectStore('files');
+        for (const name of changed) files.put(game.FS.readFile(DATA + '/' + name), name);
+        for (const name of removed) files.delete(name);
+      } catch (error) {
+        if (transaction) transaction.abort();
+        settle(error.name + ': ' + error.message);
+        return;
+      }
+      transaction.oncomplete = () => settle(null);
+      transaction.onabort = () => {
+        const error = transaction.error;
+        settle(error ? error.name + (error.message ? ': ' + error.message : '') : 'AbortError');
+      };
+      if (transaction.commit) transaction.commit();
+    });
+  }
+
+  // The changes since the last call form one batch, numbered by the game and stored as one
+  // transaction. IndexedDB runs them one after another, and the game hears in that order
+  // that every batch up to one is kept (the answers it held for them go on) or that they are
+  // lost (those answers fail). Until the files of a lost batch are stored again, with the
+  // next batch, no batch sealed meanwhile counts as kept.
+  let sealed = 0, lostThrough = 0, reports = Promise.resolve();
+  function persist(db) {
+    const batch = sealed = game._tolvar_data_seal();
+    const {changed, removed} = changes();
+    const stored = changed.length || removed.length ? store(db, changed, removed) : Promise.resolve(null);
+    reports = reports.then(() => stored).then((why) => {
+      if (why === null) {
+        if (batch > lostThrough) game._tolvar_data_kept(batch);
+        return;
+      }
+      const lost = changed.concat(removed);
+      for (const name of lost) kept.set(name, {node: null});
+      lostThrough = sealed;
+      console.warn('tolvar: the browser\'s storage did not keep ' + lost.join(', ') + ': ' + why);
+      game.ccall('tolvar_data_lost', null, ['number', 'string', 'string'], [sealed, JSON.stringify(lost), why]);
+    });
   }
 
   // ---- the canvas at the device's pixels ----

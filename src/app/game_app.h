@@ -9,6 +9,7 @@
 #include "app/sign_in_issuer.h"
 #include "backend/backend.h"
 #include "backend/sqlite_store.h"
+#include "platform/file_settings_store.h"
 #include "platform/headless_services.h"
 #include "platform/scene.h"
 #include "records/build_version.h"
@@ -50,7 +51,7 @@ class GameApp {
   // The desktop hands in its own rewarded video before Open; headless keeps the scripted one.
   void UseRewardedVideo(RewardedVideo& video) { externalVideo_ = &video; }
   void UseLanguage(std::string systemLanguage) { systemLanguage_ = std::move(systemLanguage); }
-  // A page served by tolvar-server hands in its own client of that server before Open.
+  // A page hands in its own client before Open: its answers wait for the page's storage.
   using CloudTransport = std::function<std::unique_ptr<CloudClient>(Poster post)>;
   void UseCloudTransport(CloudTransport transport) { externalCloud_ = std::move(transport); }
 
@@ -58,6 +59,7 @@ class GameApp {
   Services& services() { return services_; }
   Backend& backend() { return *backend_; }
   SqliteStore& store() { return *store_; }
+  FileSettingsStore& settingsFile() { return *settings_; }
   const Caller& caller() const { return caller_; }
   ManualClock* manualClock() { return manualClock_.get(); }
   ScriptedCloud& cloud() { return *scriptedCloud_; }
@@ -84,7 +86,7 @@ class GameApp {
   Services services_;
   std::unique_ptr<RecordingSound> ownSound_;
   std::unique_ptr<RecordingMusic> ownMusic_;
-  std::unique_ptr<SettingsStore> settings_;
+  std::unique_ptr<FileSettingsStore> settings_;
   std::unique_ptr<ManualClock> manualClock_;
   SystemClock systemClock_;
   SeededRandom random_;

@@ -1,18 +1,23 @@
 // tolvar-web: the game in a browser page. The page host (web/page.js) puts the data folder
 // kept in IndexedDB at /data, starts this program, then drives its frames and keeps every
-// change of /data in IndexedDB (src/platform/web).
+// change of /data in IndexedDB (src/platform/web); what the game is told after a change
+// waits until IndexedDB has it.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
 #include <string>
 
 #include "app/command_line.h"
+#include "app/embedded_cloud.h"
 #include "app/fetch_cloud_client.h"
 #include "app/game_app.h"
 #include "app/remembered_sign_ins.h"
 #include "economy/sponsor_video.h"
+#include "platform/web/kept_cloud.h"
+#include "platform/web/kept_data_folder.h"
 #include "platform/web/web_page.h"
 
 using namespace tolvar;
@@ -35,6 +40,7 @@ constexpr const char* kDataFolder = "/data";
 constexpr const char* kAssetsFolder = "/assets";
 
 struct Game {
+  KeptDataFolder dataFolder;  // before the game, whose cloud client and settings hear it
   WebPage page;
   GameApp* app = nullptr;  // the video outlives the game, whose scene may hold its countdown
   SponsorVideo sponsorVideo{[this] { return app ? &app->scene() : nullptr; }};
@@ -65,17 +71,25 @@ int main(int argc, char** argv) {
   app.UseAudio(game.page.sound(), game.page.music());
   app.UseRewardedVideo(game.sponsorVideo);
   app.UseLanguage(game.page.SystemLanguage());
-  // Served by tolvar-server, the page plays on its backend: the pool it names, on this origin.
-  if (cl->Has("--pool")) {
-    app.UseCloudTransport([pool = cl->Value("--pool"), host = cl->Value("--host"), &app](Poster post) {
-      return std::make_unique<FetchCloudClient>(pool, host, std::filesystem::path(kDataFolder) / "identity-id",
-                                                std::move(post), [&app] { return app.services().clock->NowUnix(); });
-    });
-  }
+  app.UseCloudTransport([served = cl->Has("--pool"), pool = cl->Value("--pool"), host = cl->Value("--host"),
+                         &app](Poster post) {
+    std::unique_ptr<CloudClient> calls;
+    // Served by tolvar-server, the page plays on its backend: the pool it names, on this origin.
+    if (served)
+      calls = std::make_unique<FetchCloudClient>(pool, host, std::filesystem::path(kDataFolder) / "identity-id", post,
+                                                 [&app] { return app.services().clock->NowUnix(); });
+    else
+      calls = std::make_unique<EmbeddedCloud>(app.backend(), app.caller(), post);
+    return std::make_unique<KeptCloud>(std::move(calls), game.dataFolder, std::move(post));
+  });
   if (!app.Open(error) || !app.LoadScene(error)) {
     game.page.Fail("tolvar: " + error);
     return 2;
   }
+  game.dataFolder.Listen([&settings = app.settingsFile()](const DataFolderReport& report) {
+    if (!report.kept && std::count(report.files.begin(), report.files.end(), settings.path().filename().string()))
+      settings.NotSaved(report.failure());
+  });
   game.page.Start(
       app.scene(), [&app](float seconds, const InputFrame& input) { app.Frame(seconds, input); },
       [&app] { return app.device().quitRequested(); });

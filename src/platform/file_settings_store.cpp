@@ -117,10 +117,14 @@ void FileSettingsStore::Save() {
     WriteFileDurably(path_, document.dump(1, '\t', false, json::error_handler_t::replace) + "\n");
     unsaved_ = false;
   } catch (const std::exception& e) {
-    // The value stays in memory and the next write tries again with everything.
-    unsaved_ = true;
-    report_(std::string("settings not saved: ") + e.what());
+    NotSaved(e.what());
   }
+}
+
+void FileSettingsStore::NotSaved(const std::string& why) {
+  // The values stay in memory.
+  unsaved_ = true;
+  report_("settings not saved: " + why);
 }
 
 }  // namespace tolvar

@@ -31,6 +31,10 @@ class FileSettingsStore : public SettingsStore {
   const std::filesystem::path& path() const { return path_; }
   std::filesystem::path corruptPath() const;
 
+  // A write that failed, here or later where the file is kept (a page's storage): reported,
+  // and the next write tries again with everything.
+  void NotSaved(const std::string& why);
+
  private:
   using Value = std::variant<int, std::string>;
   void Load();

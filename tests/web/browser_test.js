@@ -1,8 +1,9 @@
 // The web build played end to end in real headless Chromium, by mouse (540×960) and by
 // touch (a 390×844 phone at a pixel ratio of 3): boot, menu, level selection, stage 1 solved
-// by real drags, the clear popup, a reload that keeps the progress, a reload with no network,
-// stage 2 by keyboard alone (mouse mode), the puzzle of the day,
-// and the game against a local tolvar-server. A screenshot of each step goes to --shots.
+// by real drags, the clear popup held until IndexedDB keeps the clear (a commit held back, a
+// commit failed), a tab closed at once that keeps the progress, a reload with no network,
+// stage 2 by keyboard alone (mouse mode), the puzzle of the day, and the game against a local
+// tolvar-server. A screenshot of each step goes to --shots.
 //
 //   node tests/web/browser_test.js --site build/web/site --server build/release/src/app/tolvar-server
 //        [--shots DIR] [--chromium PATH]
@@ -103,26 +104,64 @@ class Player {
   }
 }
 
+// IndexedDB's commits held back on the test's word: a read-write transaction begun while
+// they are held stays open (one more request after each answer keeps it from committing)
+// until let go, to commit or to fail. Runs in the page before its own scripts.
+function holdableCommits() {
+  const held = [];
+  let holding = false;
+  const begin = IDBDatabase.prototype.transaction;
+  IDBDatabase.prototype.transaction = function (names, mode, options) {
+    const transaction = begin.call(this, names, mode, options);
+    if (mode !== 'readwrite' || !holding) return transaction;
+    const store = transaction.objectStore([].concat(names)[0]);
+    const entry = {outcome: null};
+    transaction.commit = () => {};
+    const keepOpen = () => {
+      if (entry.outcome === 'fail') transaction.abort();
+      else if (entry.outcome !== 'commit') store.count().onsuccess = keepOpen;
+    };
+    keepOpen();
+    held.push(entry);
+    return transaction;
+  };
+  window.tolvarCommits = {
+    hold() { holding = true; },
+    release(outcome) {
+      holding = false;
+      for (const entry of held.splice(0)) entry.outcome = outcome;
+    },
+  };
+}
+
 async function open(browser, mode, url, name) {
   const page = await browser.newPage();
   await page.emulate({viewport: MODES[mode].viewport, userAgent: await browser.userAgent()});
-  const problems = [];
+  await page.evaluateOnNewDocument(holdableCommits);
+  const problems = [], said = [];
   page.on('pageerror', (error) => problems.push(error.message));
-  page.on('console', (line) => { if (/Aborted|RuntimeError|cannot/.test(line.text())) problems.push(line.text()); });
+  page.on('console', (line) => {
+    said.push(line.text());
+    if (/Aborted|RuntimeError|cannot/.test(line.text())) problems.push(line.text());
+  });
   await page.goto(url, {waitUntil: 'load'});
   const player = new Player(page, mode, name);
   player.problems = problems;
+  player.said = said;  // every line of its console
   return player;
 }
 
-// Menu, level selection, stage 1 by three drags, the clear popup.
-async function playStageOne(p) {
+// Menu, level selection, stage 1 by three drags, the clear popup. A new player is offered
+// the tutorial first; `beforeLastDrag` runs before the drag that clears the stage.
+async function playStageOne(p, {newPlayer = true, beforeLastDrag = async () => {}} = {}) {
   await p.shown('/Menu/GameObject/Main/PlayButton', 20);
   await sleep(2500);  // the loader's bar fills before the menu shows
   await p.shot('1-menu');
-  // The first play offers the tutorial first; closed, the next play goes to the stages.
-  await p.tap('/Menu/GameObject/Main/PlayButton', '/Tutorial/Navigation/Container/Close');
-  await p.tap('/Tutorial/Navigation/Container/Close', '/Menu/GameObject/Main/PlayButton');
+  if (newPlayer) {
+    // The first play offers the tutorial first; closed, the next play goes to the stages.
+    await p.tap('/Menu/GameObject/Main/PlayButton', '/Tutorial/Navigation/Container/Close');
+    await p.tap('/Tutorial/Navigation/Container/Close', '/Menu/GameObject/Main/PlayButton');
+  }
   await p.tap('/Menu/GameObject/Main/PlayButton', 'LevelButton0');
   await p.shot('2-level-selection');
   await p.tap('LevelButton0', '/Ranking/Area/Container/StartBtn');
@@ -131,12 +170,29 @@ async function playStageOne(p) {
   await p.shot('3-stage');
   // Each block slides right to the wall; "123" then reads down the last column.
   for (const row of [3, 2, 1]) {
+    if (row === 1) await beforeLastDrag();
     await p.drag(`Tile ${row} ${4 - row}`, `Tile ${row} 4`);
     await sleep(600);
   }
   await p.shown('/WinPanel/Image/Container/NextButton', 10);
   await sleep(1500);
   await p.shot('4-clear');
+}
+
+const holdCommits = (p) => p.page.evaluate(() => window.tolvarCommits.hold());
+const releaseCommits = (p, outcome) => p.page.evaluate((o) => window.tolvarCommits.release(o), outcome);
+
+// Whether the clear popup lets the player go on to stage 2 within `seconds`: its exits open
+// only once the clear is saved.
+async function goesOnFromClear(p, seconds) {
+  const end = Date.now() + seconds * 1000;
+  while (Date.now() < end) {
+    const next = await p.where('/WinPanel/Image/Container/NextButton');
+    if (!next) return Boolean(await p.where('Tile 4 1'));
+    await p.tapAt(next.x + next.width / 2, next.y + next.height / 2);
+    await sleep(250);
+  }
+  return false;
 }
 
 // Stage 2 by keyboard alone: Return on the menu, the page and the ranking screen; the
@@ -182,6 +238,12 @@ async function stageTwoIsOpen(p) {
   await p.shown('LevelButton1/Unlocked', 5);
 }
 
+async function stageTwoIsLocked(p) {
+  await p.tap('/Menu/GameObject/Main/PlayButton', 'LevelButton0');
+  await sleep(1000);
+  return !(await p.where('LevelButton1/Unlocked'));
+}
+
 // Settings started from defaults offer the tutorial again on the first play.
 async function stageTwoIsOpenPastTheTutorial(p) {
   await p.tap('/Menu/GameObject/Main/PlayButton', '/Tutorial/Navigation/Container/Close');
@@ -210,11 +272,40 @@ function storedFiles(page, replace = {}) {
   }, replace);
 }
 
-async function embedded(browser, mode, url) {
+// A save the game reports as done survives closing the tab at once: the clear popup lets the
+// player go on only once IndexedDB has the clear. With its commits held back, the popup
+// waits, and the tab closed then loses a clear the game never said was saved; a commit that
+// fails is a failed save (the game's network error dialog, whose Retry saves again); once
+// the popup lets the player go on, a tab closed at once keeps the clear.
+async function clearKeptBeforeReported(browser, mode, url) {
   const p = await open(browser, mode, url, mode);
-  await playStageOne(p);
-  // A tab closed right after the clear keeps it.
+  await playStageOne(p, {beforeLastDrag: () => holdCommits(p)});
+  const wentOn = await goesOnFromClear(p, 3);
   await p.page.close();
+  const reopened = await open(browser, mode, url, `${mode}-closed-while-held`);
+  if (wentOn) {
+    await reopened.shown('/Menu/GameObject/Main/PlayButton', 20);
+    await sleep(2500);
+    const lost = await stageTwoIsLocked(reopened);
+    throw new Error(`${mode}: the clear was reported saved while IndexedDB held its commit back` +
+                    (lost ? ', and the tab closed then lost it' : ''));
+  }
+  await playStageOne(reopened, {newPlayer: false, beforeLastDrag: () => holdCommits(reopened)});
+  await releaseCommits(reopened, 'fail');
+  await reopened.shown('/NetworkError/GameObject/Panel', 10);
+  await reopened.shot('4-not-kept');
+  if (!reopened.said.some((line) => line.includes('settings not saved: not kept in the browser\'s storage')))
+    throw new Error(`${mode}: the settings the lost commit carried were not reported unsaved`);
+  const retry = await reopened.shown('/NetworkError/GameObject/Panel/Retry');
+  await reopened.tapAt(retry.x + retry.width / 2, retry.y + retry.height / 2);
+  await reopened.hidden('/NetworkError/GameObject/Panel', 5);
+  if (!(await goesOnFromClear(reopened, 5))) throw new Error(`${mode}: the clear saved again was never reported saved`);
+  await reopened.page.close();
+  return [...p.problems, ...reopened.problems];
+}
+
+async function embedded(browser, mode, url) {
+  const problems = await clearKeptBeforeReported(browser, mode, url);
   const again = await open(browser, mode, url, `${mode}-reloaded`);
   await again.shown('/Menu/GameObject/Main/PlayButton', 20);
   await stageTwoIsOpen(again);
@@ -239,8 +330,9 @@ async function embedded(browser, mode, url) {
   }
   await again.page.reload({waitUntil: 'load'});
   await playDailyStage(again);
-  if (again.problems.length || p.problems.length) throw new Error(`${mode}: ${[...p.problems, ...again.problems].join('; ')}`);
+  problems.push(...again.problems);
   await again.page.close();
+  if (problems.length) throw new Error(`${mode}: ${problems.join('; ')}`);
 }
 
 // The counters of the server's /metrics, by function: all its calls and the failed ones.

@@ -117,7 +117,7 @@ bool GameApp::Open(std::string& error) {
   services_.rewardedVideo = externalVideo_ ? externalVideo_ : rewardedVideo_.get();
   notifications_ = std::make_unique<RecordingNotifications>(*services_.clock);
   services_.notifications = notifications_.get();
-  if (options_.desktop) {
+  if (options_.interactive) {
     desktopNotifications_ = std::make_unique<DesktopNotifications>(
         options_.dataDir, *services_.clock, [this](const std::string& line) { log_.Write(LogLevel::Info, line); });
     services_.notifications = desktopNotifications_.get();
@@ -131,7 +131,7 @@ bool GameApp::Open(std::string& error) {
                  "scene " + std::to_string(index) + " cannot be loaded: only the boot scene hands over, to scene 1");
   };
   scene_ = std::make_unique<Scene>(services_, types_, operations_);
-  if (options_.desktop) {
+  if (options_.interactive) {
     // Facebook is not on this machine: a screen of the scene asks whom to sign in as. Play
     // Games stays silent, as it signs in by itself on a phone.
     auto screen = std::make_unique<LocalSignInScreen>(*scene_, "/SignInScreen", post);

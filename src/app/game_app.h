@@ -25,7 +25,9 @@ struct GameOptions {
   uint32_t seed = 1;
   int64_t clockStart = 0;          // 0: the real clock; otherwise a movable one from here
   std::string newestVersion{BUILD_VERSION};
-  bool desktop = false;            // notifications kept in the data folder, the local sign-in screen
+  // A person plays (a window, a page): notifications kept in the data folder and Facebook's
+  // sign-in on a screen of the scene; otherwise the recorded and scripted ones tests drive.
+  bool interactive = false;
   SqliteOptions store;             // the embedded backend's database
 };
 

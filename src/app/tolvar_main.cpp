@@ -109,7 +109,7 @@ int main(int argc, char** argv) {
   if (options.dataDir.empty()) options.dataDir = Desktop::PrefPath();
   GameApp* game = nullptr;  // the video outlives the game, whose scene may hold its countdown
   SponsorVideo sponsorVideo([&game] { return game ? &game->scene() : nullptr; });
-  options.desktop = true;  // notifications in the data folder, the local sign-in screen
+  options.interactive = true;
   GameApp app(options);
   game = &app;
   app.UseAudio(desktop.sound(), desktop.music());

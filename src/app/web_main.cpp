@@ -63,7 +63,7 @@ int main(int argc, char** argv) {
   options.assetsDir = kAssetsFolder;
   options.lang = cl->Value("--lang");
   if (!options.lang.empty() && options.lang != "en" && options.lang != "id") options.lang.clear();
-  options.desktop = true;  // notifications in the data folder, the local sign-in screen
+  options.interactive = true;
   options.store.singleThreaded = true;
   game.game = std::make_unique<GameApp>(options);
   GameApp& app = *game.game;

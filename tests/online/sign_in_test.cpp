@@ -91,10 +91,10 @@ TEST_F(SignInSecret, IsMadeOnceOwnerOnlyAndKeptAcrossStarts) {
 class SignInFlow : public GameHarness {
  protected:
   // One launch of the game on this device, run until the menu is up.
-  void Launch(const std::string& deviceId, bool desktop = false) {
+  void Launch(const std::string& deviceId, bool interactive = false) {
     GameOptions options = Options();
     options.deviceId = deviceId;
-    options.desktop = desktop;
+    options.interactive = interactive;
     OpenAndLoad(options);
     if (HasFatalFailure()) return;
     ASSERT_TRUE(RunUntilMenu());
@@ -297,7 +297,7 @@ TEST_F(SignInFlow, OnTheDesktopANotificationDueWhileAwayIsReportedAtTheNextStart
   GameOptions options = Options();
   options.deviceId = "device-a";
   options.clockStart = kClockStart + 5 * 24 * 3600;
-  options.desktop = true;
+  options.interactive = true;
   Open(options);
   const auto& lines = app_->log().lines;
   EXPECT_NE(std::find(lines.begin(), lines.end(), "notification: Rank change - Check out my changed rank"), lines.end());

@@ -2,8 +2,9 @@
 // touch (a 390×844 phone at a pixel ratio of 3): boot, menu, level selection, stage 1 solved
 // by real drags, the clear popup held until IndexedDB keeps the clear (a commit held back, a
 // commit failed), a tab closed at once that keeps the progress, a reload with no network,
-// stage 2 by keyboard alone (mouse mode), the puzzle of the day, and the game against a local
-// tolvar-server. A screenshot of each step goes to --shots.
+// stage 2 by keyboard alone (mouse mode), the puzzle of the day, a new name typed on the
+// phone's keyboard (touch mode), and the game against a local tolvar-server. A screenshot of
+// each step goes to --shots.
 //
 //   node tests/web/browser_test.js --site build/web/site --server build/release/src/app/tolvar-server
 //        [--shots DIR] [--chromium PATH]
@@ -332,7 +333,38 @@ async function embedded(browser, mode, url) {
   await playDailyStage(again);
   problems.push(...again.problems);
   await again.page.close();
+  if (mode === 'touch') problems.push(...await nameByPhoneKeyboard(browser, mode, url, 'Ayu2026'));
   if (problems.length) throw new Error(`${mode}: ${problems.join('; ')}`);
+}
+
+// The phone's keyboard: the name changer's field focused brings up the page's hidden field,
+// whose text, sent as a phone's keyboard sends it (input events, no keys), reaches the game;
+// the new name is saved, and a tab closed at once keeps it.
+async function nameByPhoneKeyboard(browser, mode, url, nick) {
+  const p = await open(browser, mode, url, `${mode}-name`);
+  await p.shown('/Menu/GameObject/Main/PlayButton', 20);
+  await sleep(2500);
+  await p.tap('/SettingButton/Button', '/Setting/GameObject/Panel/ChangeName');
+  await p.tap('/Setting/GameObject/Panel/ChangeName', '/NameChange/GameObject/Panel/InputField');
+  const field = await p.shown('/NameChange/GameObject/Panel/InputField');
+  await p.tapAt(field.x + field.width / 2, field.y + field.height / 2);
+  await p.until('the phone\'s keyboard up', () => p.page.evaluate(() => document.activeElement.id === 'typing'));
+  for (const character of nick) await p.page.keyboard.sendCharacter(character);
+  await sleep(300);
+  await p.shot('8-phone-keyboard');
+  await p.tap('/NameChange/GameObject/Panel/ChangeName', '/Setting/GameObject/Panel/Close');
+  await p.hidden('/Setting/GameObject/Panel/ChangeName', 5);  // a name changes once
+  await p.page.close();
+  const later = await open(browser, mode, url, `${mode}-name-kept`);
+  await later.shown('/Menu/GameObject/Main/PlayButton', 20);
+  await sleep(2500);
+  await later.tap('/SettingButton/Button', '/Setting/GameObject/Panel/Close');
+  await sleep(500);
+  if (await later.where('/Setting/GameObject/Panel/ChangeName')) throw new Error(`${mode}: the new name was not kept`);
+  if (!(await storedFiles(later.page))['tolvar.db'].includes(nick)) throw new Error(`${mode}: ${nick} is not in the stored database`);
+  await later.shot('9-name-kept');
+  await later.page.close();
+  return [...p.problems, ...later.problems];
 }
 
 // The counters of the server's /metrics, by function: all its calls and the failed ones.

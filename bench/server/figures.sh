@@ -4,17 +4,22 @@
 # three runs). Needs a Release build, redis-server and redis-cli, and for the DynamoDB
 # runs the stand-in (scripts/setup installs it). Takes about a quarter of an hour; run it
 # on a quiet machine (the line before the figures says how busy it was).
-#   bench/server/figures.sh [--build DIR] [--only NAME...]
-#     NAME: load, cluster, dynamo, stalling, log, restart, redis-outage, failover, backup, bodies
+#   bench/server/figures.sh [--build DIR] [--against SERVER] [--only NAME...]
+#     NAME: load, cluster, dynamo, stalling, log, redis-outage, failover, backup, bodies
+#     --against SERVER: another tolvar-server binary (an older build) run in turn with
+#     this one in the load, cluster, dynamo and stalling figures, so both see the same
+#     machine
 set -euo pipefail
 here=$(cd "$(dirname "$0")/../.." && pwd)
 build="$here/build/release"
 only=()
+against=
 while [ $# -gt 0 ]; do
   case "$1" in
     --build) build=$(cd "$2" && pwd); shift ;;
+    --against) against=$2; shift ;;
     --only) shift; while [ $# -gt 0 ] && [ "${1#--}" = "$1" ]; do only+=("$1"); shift; done; continue ;;
-    -h|--help) sed -n '2,9p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,12p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "figures.sh: unknown option $1" >&2; exit 2 ;;
   esac
   shift
@@ -53,8 +58,10 @@ start_server() {
     2>>"$work/server.log" &
   pid=$!
   pids+=("$pid")
+  # A first guest identity, which any build of the server answers.
   for _ in $(seq 100); do
-    curl -fs "http://127.0.0.1:$port/health" >/dev/null 2>&1 && return 0
+    curl -fs -X POST -H 'X-Amz-Target: AWSCognitoIdentityService.GetId' \
+      -d '{"IdentityPoolId":"ap-northeast-2:tolvar-local"}' "http://127.0.0.1:$port/" >/dev/null 2>&1 && return 0
     sleep 0.05
   done
   echo "figures.sh: the server did not start: $(tail -2 "$work/server.log")" >&2; exit 1
@@ -65,15 +72,25 @@ run_load() { "$load" "$@" >"$work/run.out" 2>/dev/null || true; }
 rate_of() { sed -n 's/.* s: \([0-9.]*\) per second.*/\1/p' "$work/run.out"; }
 p99_of() { awk -v f="$1" '$0 ~ "^"f" " {print $(NF-1)}' "$work/run.out"; }
 lost_of() { sed -n 's/.*records, \([0-9]*\) missing; [0-9]* saves, \([0-9]*\) missing.*/\1 \2/p' "$work/run.out" | awk '{print $1 + $2}'; }
-# Three runs of a command that prints "RATE P99"; prints the medians and the runs.
+# Three runs of a command that prints "RATE P99" (with --against, three of each server in
+# turn); prints the medians and the runs.
 three() {
-  local rates="" p99s=""
+  local rates="" p99s="" otherRates="" otherP99s="" ours=$server
   for _ in 1 2 3; do
+    server=$ours
     read -r rate p99 < <("$@")
     rates="$rates $rate"
     p99s="$p99s $p99"
+    if [ -n "$against" ]; then
+      server=$against
+      read -r rate p99 < <("$@")
+      otherRates="$otherRates $rate"
+      otherP99s="$otherP99s $p99"
+    fi
   done
+  server=$ours
   echo "$(echo "$rates" | median)/s (runs:$rates), p99 $(echo "$p99s" | median) ms (runs:$p99s)"
+  [ -z "$against" ] || echo "    against: $(echo "$otherRates" | median)/s (runs:$otherRates), p99 $(echo "$otherP99s" | median) ms (runs:$otherP99s)"
 }
 
 echo "machine: $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg) before the runs"
@@ -135,9 +152,10 @@ if wanted dynamo && [ -n "${TOLVAR_TEST_DYNAMODB:-}" ]; then
 fi
 
 if wanted stalling; then
+  # Twenty seconds, so the players' start-up weighs little in the p99 of their calls.
   stalling_run() {
     start_server --store "sqlite:$work/stall-$RANDOM.db"
-    run_load --server "http://127.0.0.1:$port" --players 200 --seconds 8 --rate 2000 "$@"
+    run_load --server "http://127.0.0.1:$port" --players 200 --seconds 20 --rate 2000 "$@"
     stop_server "$pid"
     echo "$(rate_of) $(p99_of 'all calls')"
   }

@@ -27,6 +27,7 @@ constexpr std::size_t SAMPLE_ERRORS = 5;
 constexpr auto CALL_TIMEOUT = std::chrono::seconds(5);
 constexpr auto FIRST_BACK_OFF = std::chrono::milliseconds(50);
 constexpr auto LONGEST_BACK_OFF = std::chrono::milliseconds(1000);
+constexpr auto STALLING_SETTLE = std::chrono::seconds(1);
 
 bool IsLoopback(const std::string& url) {
   const auto endpoint = Endpoint::Parse(url);
@@ -245,6 +246,8 @@ LoadReport RunLoad(const LoadOptions& options) {
     const std::string host = Endpoint::Parse(options.urls.front())->host;
     const auto port = std::stoi(host.substr(host.rfind(':') + 1));
     stalling.emplace(port, options.idleConnections, options.tricklingConnections);
+    // They are open before the players come, as they would be on a server under attack.
+    std::this_thread::sleep_for(STALLING_SETTLE);
   }
   std::vector<std::unique_ptr<Player>> players;
   for (int i = 0; i < options.players; ++i) players.push_back(std::make_unique<Player>(shared, i));

@@ -152,6 +152,21 @@ async function open(browser, mode, url, name) {
   return player;
 }
 
+// On a screen not 9:16 the bars beside the view stay black, as on the desktop: nothing is
+// drawn past the view's edges (the canvas's first and last rows of pixels).
+async function barsAreBlack(p) {
+  const lit = await p.page.evaluate(() => {
+    const canvas = document.getElementById('game'), context = canvas.getContext('2d');
+    let count = 0;
+    for (const y of [0, canvas.height - 1]) {
+      const row = context.getImageData(0, y, canvas.width, 1).data;
+      for (let i = 0; i < row.length; i += 4) if (row[i] || row[i + 1] || row[i + 2]) ++count;
+    }
+    return count;
+  });
+  if (lit) throw new Error(`${p.name}: ${lit} pixels of the bars beside the view are drawn on`);
+}
+
 // Menu, level selection, stage 1 by three drags, the clear popup. A new player is offered
 // the tutorial first; `beforeLastDrag` runs before the drag that clears the stage.
 async function playStageOne(p, {newPlayer = true, beforeLastDrag = async () => {}} = {}) {
@@ -169,6 +184,7 @@ async function playStageOne(p, {newPlayer = true, beforeLastDrag = async () => {
   await p.tap('/Ranking/Area/Container/StartBtn', 'Tile 3 1');
   await p.hidden('StartFlag', 10);  // the start signal is over: the clock runs
   await p.shot('3-stage');
+  if (p.mode === 'touch') await barsAreBlack(p);
   // Each block slides right to the wall; "123" then reads down the last column.
   for (const row of [3, 2, 1]) {
     if (row === 1) await beforeLastDrag();

@@ -6,7 +6,8 @@ mergeInto(LibraryManager.library, {
   $tolvarCanvas: {
     pictures: [],  // id -> {image, width, height, additive, tinted: Map(rgb -> canvas)}
     texts: null,   // id -> canvas
-    clipped: false,
+    clipped: false,  // a clip the scene drawer asked for is on
+    inView: false,   // the clip to the view is on, below any the scene drawer asked for
     measure: null,
     init: function () { tolvarCanvas.texts = new Map(); },
     context: function () { return Module.page.context; },
@@ -48,6 +49,7 @@ mergeInto(LibraryManager.library, {
     var ctx = tolvarCanvas.context(), canvas = Module.page.canvas;
     if (tolvarCanvas.clipped) ctx.restore();
     tolvarCanvas.clipped = false;
+    if (tolvarCanvas.inView) ctx.restore();
     ctx.setTransform(1, 0, 0, 1, 0, 0);
     ctx.globalAlpha = 1;
     ctx.globalCompositeOperation = 'source-over';
@@ -55,8 +57,14 @@ mergeInto(LibraryManager.library, {
     ctx.fillRect(0, 0, canvas.width, canvas.height);
     ctx.fillStyle = tolvarCanvas.css(background);
     ctx.fillRect(x, y, w, h);
-    // The view's own pixels from here on; the bars stay black.
+    // The view's own pixels from here on, and only those: the bars stay black, as on the
+    // desktop, whatever reaches past the view's edges.
     ctx.setTransform(1, 0, 0, 1, x, y);
+    ctx.save();
+    ctx.beginPath();
+    ctx.rect(0, 0, w, h);
+    ctx.clip();
+    tolvarCanvas.inView = true;
     ctx.imageSmoothingEnabled = true;
     ctx.imageSmoothingQuality = 'medium';
   },

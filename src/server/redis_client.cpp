@@ -44,6 +44,14 @@ bool Writes(const RedisCommand& command) {
   return std::find(WRITES.begin(), WRITES.end(), Upper(command.front())) != WRITES.end();
 }
 
+// The replicas a primary's ROLE reply names in sync with it. A reply of another shape (ROLE
+// refused, say) names none that could be ruled out: one is assumed.
+std::size_t ReplicasOnline(const RedisReply& role) {
+  if (role.type != RedisReply::Type::Array || role.elements.empty()) return 1;
+  if (role.elements[0].text != "master" || role.elements.size() < 3) return 0;
+  return role.elements[2].elements.size();
+}
+
 // "MOVED 3999 127.0.0.1:6381" or "ASK ...": the slot and where it is.
 std::optional<std::pair<std::uint16_t, RedisAddress>> Redirection(const std::string& text) {
   const std::size_t first = text.find(' ');
@@ -84,10 +92,10 @@ RedisClient::RedisClient(RedisAddress seed, StoreCallObserver observe)
   }
   const auto slots = node->RoundTrip({{"CLUSTER", "SLOTS"}}, failure);
   cluster_ = slots && !slots->front().error();
-  shards_ = {Shard{node, 0}};
+  primaries_ = {node};
   if (!cluster_) return;
   Refresh();
-  if (shards_.size() == 1 && shards_.front().primary == node && slots->front().elements.empty()) {
+  if (primaries_.size() == 1 && primaries_.front() == node && slots->front().elements.empty()) {
     throw std::runtime_error("redis " + seed_.Text() + ": a cluster node, but its cluster holds no slots");
   }
 }
@@ -120,21 +128,21 @@ void RedisClient::Refresh() {
     std::string failure;
     const auto reply = Timed(*candidate, {{"CLUSTER", "SLOTS"}}, failure);
     if (!reply || reply->front().type != RedisReply::Type::Array || reply->front().elements.empty()) continue;
-    std::vector<Shard> shards;
+    std::vector<std::shared_ptr<RedisNode>> primaries;
     std::vector<std::uint16_t> shardOfSlot(REDIS_SLOTS, 0);
     for (const RedisReply& range : reply->front().elements) {
       if (range.elements.size() < 3 || range.elements[2].elements.size() < 2) continue;
       const RedisReply& primary = range.elements[2];
       RedisAddress address{primary.elements[0].text.empty() ? candidate->address().host : primary.elements[0].text,
                            static_cast<int>(primary.elements[1].integer)};
-      shards.push_back({NodeAt(address), static_cast<int>(range.elements.size()) - 3});
+      primaries.push_back(NodeAt(address));
       const auto first = static_cast<std::size_t>(std::clamp<long long>(range.elements[0].integer, 0, REDIS_SLOTS - 1));
       const auto last = static_cast<std::size_t>(std::clamp<long long>(range.elements[1].integer, 0, REDIS_SLOTS - 1));
-      for (std::size_t slot = first; slot <= last; ++slot) shardOfSlot[slot] = static_cast<std::uint16_t>(shards.size() - 1);
+      for (std::size_t slot = first; slot <= last; ++slot) shardOfSlot[slot] = static_cast<std::uint16_t>(primaries.size() - 1);
     }
-    if (shards.empty()) continue;
+    if (primaries.empty()) continue;
     std::unique_lock lock(mapMutex_);
-    shards_ = std::move(shards);
+    primaries_ = std::move(primaries);
     shardOfSlot_ = std::move(shardOfSlot);
     refreshed_ = Clock::now();
     return;
@@ -144,9 +152,9 @@ void RedisClient::Refresh() {
 void RedisClient::MoveSlot(std::uint16_t slot, const RedisAddress& address) {
   const auto node = NodeAt(address);
   std::unique_lock lock(mapMutex_);
-  auto shard = std::find_if(shards_.begin(), shards_.end(), [&](const Shard& s) { return s.primary == node; });
-  if (shard == shards_.end()) shard = shards_.insert(shards_.end(), Shard{node, 0});
-  shardOfSlot_[slot] = static_cast<std::uint16_t>(shard - shards_.begin());
+  auto primary = std::find(primaries_.begin(), primaries_.end(), node);
+  if (primary == primaries_.end()) primary = primaries_.insert(primaries_.end(), node);
+  shardOfSlot_[slot] = static_cast<std::uint16_t>(primary - primaries_.begin());
 }
 
 std::vector<RedisReply> RedisClient::Run(const std::vector<RedisCommand>& commands) {
@@ -161,7 +169,6 @@ std::vector<RedisReply> RedisClient::Run(const std::vector<RedisCommand>& comman
     // Each node's share of what is left, in order.
     struct Group {
       std::shared_ptr<RedisNode> node;
-      int replicas = 0;
       std::vector<Pending> commands;
     };
     std::vector<Group> groups;
@@ -169,10 +176,9 @@ std::vector<RedisReply> RedisClient::Run(const std::vector<RedisCommand>& comman
       std::shared_lock lock(mapMutex_);
       for (const Pending& one : pending) {
         const auto key = KeyOf(commands[one.index]);
-        const Shard& shard = shards_[key ? shardOfSlot_[KeySlot(*key)] : 0];
-        const auto node = one.askedTo ? NodeAt(*one.askedTo) : shard.primary;
+        const auto node = one.askedTo ? NodeAt(*one.askedTo) : primaries_[key ? shardOfSlot_[KeySlot(*key)] : 0];
         auto group = std::find_if(groups.begin(), groups.end(), [&](const Group& g) { return g.node == node; });
-        if (group == groups.end()) group = groups.insert(groups.end(), Group{node, shard.replicas, {}});
+        if (group == groups.end()) group = groups.insert(groups.end(), Group{node, {}});
         group->commands.push_back(one);
       }
     }
@@ -187,7 +193,11 @@ std::vector<RedisReply> RedisClient::Run(const std::vector<RedisCommand>& comman
         sent.push_back(commands[one.index]);
         writes = writes || Writes(commands[one.index]);
       }
-      const bool waits = cluster_ && writes && group.replicas > 0;
+      // The primary names the replicas in sync with it right after the writes; CLUSTER
+      // SLOTS leaves out one the cluster thinks failed, which may still take over.
+      const bool asksReplicas = cluster_ && writes;
+      const bool waits = asksReplicas && group.node->followed();
+      if (asksReplicas) sent.push_back({"ROLE"});
       if (waits) sent.push_back({"WAIT", "1", WAIT_FOR_REPLICA_MS});
       const auto answered = Timed(*group.node, sent, failure);
       if (!answered) {
@@ -195,13 +205,17 @@ std::vector<RedisReply> RedisClient::Run(const std::vector<RedisCommand>& comman
         again.insert(again.end(), group.commands.begin(), group.commands.end());
         continue;
       }
-      if (waits && answered->back().integer < 1) {
-        // Written on the primary alone: not answered until a replica has it too (writes
-        // here are safe to repeat), or until the map shows the shard without a replica.
-        failure = "redis " + group.node->address().Text() + ": no replica took the writes in time";
-        remap = failed = true;
-        again.insert(again.end(), group.commands.begin(), group.commands.end());
-        continue;
+      if (asksReplicas) {
+        const bool followed = ReplicasOnline((*answered)[sent.size() - (waits ? 2 : 1)]) > 0;
+        group.node->set_followed(followed);
+        if (followed && !(waits && answered->back().integer >= 1)) {
+          // Written on the primary alone: not answered until a replica has it too (writes
+          // here are safe to repeat), or until the primary has no replica to give it.
+          failure = "redis " + group.node->address().Text() + ": no replica took the writes in time";
+          remap = failed = true;
+          again.insert(again.end(), group.commands.begin(), group.commands.end());
+          continue;
+        }
       }
       std::size_t at = 0;
       for (const Pending& one : group.commands) {

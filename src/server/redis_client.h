@@ -5,8 +5,8 @@
 // A MOVED reply moves the slot and has the map read again, an ASK reply sends that one
 // command on with ASKING, and a node out of reach (a failover under way) has the map read
 // again after a growing pause, until a replica took over. A pipeline that writes waits
-// (WAIT) for the shard's replica, when it has one, so an answered write outlives the
-// death of its primary.
+// (WAIT) for a replica whenever its primary names one in sync (ROLE), so an answered
+// write outlives the death of its primary.
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -41,10 +41,6 @@ class RedisClient {
   bool cluster() const { return cluster_; }
 
  private:
-  struct Shard {
-    std::shared_ptr<RedisNode> primary;
-    int replicas = 0;
-  };
   struct Pending {
     std::size_t index;
     std::optional<RedisAddress> askedTo;  // an ASK redirection for this command alone
@@ -63,8 +59,8 @@ class RedisClient {
   std::mutex nodesMutex_;
   std::map<std::string, std::shared_ptr<RedisNode>> nodes_;  // by address: their pools live on
   std::shared_mutex mapMutex_;
-  std::vector<Shard> shards_;
-  std::vector<std::uint16_t> shardOfSlot_;
+  std::vector<std::shared_ptr<RedisNode>> primaries_;
+  std::vector<std::uint16_t> shardOfSlot_;  // index into primaries_
   std::mutex refreshMutex_;
   std::chrono::steady_clock::time_point refreshed_;
 };

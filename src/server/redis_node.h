@@ -3,6 +3,7 @@
 // opens one), sends its commands in one round trip and gives the connection back. A
 // connection that breaks is dropped with every idle one, since what broke one (a
 // restarted server, a lost network) has broken those too; the next call connects afresh.
+#include <atomic>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -51,6 +52,11 @@ class RedisNode {
   // `failure` saying why. Thread-safe.
   std::optional<std::vector<RedisReply>> RoundTrip(const std::vector<RedisCommand>& commands, std::string& failure);
 
+  // As a cluster primary: whether replicas were in sync with it when it last named them.
+  // Until it has, one is assumed.
+  bool followed() const { return followed_.load(std::memory_order_relaxed); }
+  void set_followed(bool followed) { followed_.store(followed, std::memory_order_relaxed); }
+
  private:
   redisContext* Connect(std::string& failure);
   void DropIdle();
@@ -58,6 +64,7 @@ class RedisNode {
   RedisAddress address_;
   std::mutex mutex_;
   std::vector<redisContext*> idle_;
+  std::atomic<bool> followed_{true};
 };
 
 }  // namespace tolvar

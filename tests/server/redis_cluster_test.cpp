@@ -86,6 +86,40 @@ TEST_F(RedisClusterTest, CommandsFollowASlotThatMigratesAndMoves) {
   EXPECT_EQ(client.Run({{"GET", key}}).front().text, "after");
 }
 
+// The cluster marks a replica failed when it stops answering gossip for a while, and then
+// leaves it out of CLUSTER SLOTS, yet the primary still feeds it and may hand over to it.
+// A write it has not taken is not answered as done: it is tried again until the replica
+// comes back, and fails when it does not.
+TEST_F(RedisClusterTest, AWriteIsNotAnsweredUntilAReplicaTheClusterCallsFailedTookIt) {
+  const std::string key = "{stalled}";
+  const RedisAddress primary = PrimaryOfSlotAndAnother(seed_, KeySlot(key)).first;
+  const RedisReply role = Ask(primary, {"ROLE"});
+  ASSERT_EQ(role.elements.at(2).elements.size(), 1u);
+  const RedisReply& follower = role.elements[2].elements[0];
+  const RedisAddress replica{follower.elements[0].text, std::stoi(follower.elements[1].text)};
+  const std::string info = Ask(replica, {"INFO", "server"}).text;
+  const int pid = std::stoi(info.substr(info.find("process_id:") + 11));
+  ::kill(pid, SIGSTOP);
+  struct Resumed {
+    int pid;
+    ~Resumed() { ::kill(pid, SIGCONT); }
+  } resumed{pid};
+  const auto listed = [&] {
+    for (const RedisReply& range : Ask(primary, {"CLUSTER", "SLOTS"}).elements) {
+      if (range.elements[2].elements[1].integer == primary.port) return range.elements.size() > 3;
+    }
+    return true;
+  };
+  for (int waited = 0; listed() && waited < 100; ++waited) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_FALSE(listed()) << "the cluster did not mark the stopped replica failed";
+
+  RedisClient client(seed_);
+  EXPECT_THROW(client.Run({{"HSET", key, "while", "stopped"}}), std::runtime_error);
+  ::kill(pid, SIGCONT);
+  // Not counted from HSET's reply: a write tried again while the replica caught up counts 0.
+  EXPECT_NO_THROW(client.Run({{"HSET", key, "once", "back"}}));
+}
+
 TEST_F(RedisClusterTest, APrimaryKilledUnderLoadLosesNoAcknowledgedRecord) {
   ASSERT_TRUE(Start({"--ranking", "redis:" + cluster_->seed()}));
   const LoadOptions options = Load("failover", 16, 6, LoadMix::Records);

@@ -93,6 +93,17 @@ three() {
   [ -z "$against" ] || echo "    against: $(echo "$otherRates" | median)/s (runs:$otherRates), p99 $(echo "$otherP99s" | median) ms (runs:$otherP99s)"
 }
 
+# A run with the rankings at a Redis (server or cluster node): the address, the function
+# whose p99 counts, then tolvar-load's flags.
+rankings_run() {
+  local redis=$1 function=$2
+  shift 2
+  start_server --store "sqlite:$work/rankings-$RANDOM.db" --ranking "redis:$redis"
+  run_load --server "http://127.0.0.1:$port" --seconds 8 "$@"
+  stop_server "$pid"
+  echo "$(rate_of) $(p99_of "$function")"
+}
+
 echo "machine: $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg) before the runs"
 
 if wanted load; then
@@ -107,44 +118,28 @@ if wanted load; then
   redis-cli -u "redis://$TOLVAR_TEST_REDIS" flushall >/dev/null
   "$load" --seed-redis "$TOLVAR_TEST_REDIS" --seed-players 10000 --seconds 0.1 --players 1 --server http://127.0.0.1:1 \
     >/dev/null 2>&1 || true
-  redis_run() {  # the function whose p99 counts, then tolvar-load's flags
-    local function=$1
-    shift
-    start_server --store "sqlite:$work/redis-$RANDOM.db" --ranking "redis:$TOLVAR_TEST_REDIS"
-    run_load --server "http://127.0.0.1:$port" --seconds 8 "$@"
-    stop_server "$pid"
-    echo "$(rate_of) $(p99_of "$function")"
-  }
-  echo "Redis, records only, 200 players: $(three redis_run tolvar-score-to-cache --players 200 --mix records)"
-  echo "Redis, leaderboard of 220 boards x 10,000, one player: $(three redis_run tolvar-leaderboard --players 1 --mix leaderboard)"
+  echo "Redis, records only, 200 players: $(three rankings_run "$TOLVAR_TEST_REDIS" tolvar-score-to-cache --players 200 --mix records)"
+  echo "Redis, leaderboard of 220 boards x 10,000, one player: $(three rankings_run "$TOLVAR_TEST_REDIS" tolvar-leaderboard --players 1 --mix leaderboard)"
 fi
 
 if wanted cluster; then
   "$load" --seed-redis "$TOLVAR_TEST_REDIS_CLUSTER" --seed-players 10000 --seconds 0.1 --players 1 \
     --server http://127.0.0.1:1 >/dev/null 2>&1 || true
-  cluster_run() {  # as redis_run
-    local function=$1
-    shift
-    start_server --store "sqlite:$work/cluster-$RANDOM.db" --ranking "redis:$TOLVAR_TEST_REDIS_CLUSTER"
-    run_load --server "http://127.0.0.1:$port" --seconds 8 "$@"
-    stop_server "$pid"
-    echo "$(rate_of) $(p99_of "$function")"
-  }
-  echo "Redis Cluster, records only, 200 players: $(three cluster_run tolvar-score-to-cache --players 200 --mix records)"
-  echo "Redis Cluster, leaderboard, one player: $(three cluster_run tolvar-leaderboard --players 1 --mix leaderboard)"
+  echo "Redis Cluster, records only, 200 players: $(three rankings_run "$TOLVAR_TEST_REDIS_CLUSTER" tolvar-score-to-cache --players 200 --mix records)"
+  echo "Redis Cluster, leaderboard, one player: $(three rankings_run "$TOLVAR_TEST_REDIS_CLUSTER" tolvar-leaderboard --players 1 --mix leaderboard)"
 fi
 
 if wanted dynamo && [ -n "${TOLVAR_TEST_DYNAMODB:-}" ]; then
   export AWS_ACCESS_KEY_ID=figures AWS_SECRET_ACCESS_KEY=figures
   dynamo_run() {
-    local servers=$1 flags=() ports=()
+    local servers=$1 flags=() server_pids=()
     for _ in $(seq "$servers"); do
       start_server --store "dynamodb:$TOLVAR_TEST_DYNAMODB" --ranking "redis:$TOLVAR_TEST_REDIS"
       flags+=(--server "http://127.0.0.1:$port")
-      ports+=("$pid")
+      server_pids+=("$pid")
     done
     run_load "${flags[@]}" --players 200 --seconds 8
-    for p in "${ports[@]}"; do stop_server "$p"; done
+    for p in "${server_pids[@]}"; do stop_server "$p"; done
     echo "$(rate_of) $(p99_of 'all calls')"
   }
   echo "DynamoDB stand-in + Redis, full mix, 200 players, one server: $(three dynamo_run 1)"
@@ -196,6 +191,7 @@ if wanted redis-outage; then
   loader=$!
   sleep 2
   kill -9 "$redis_pid"
+  wait "$redis_pid" 2>/dev/null || true
   sleep 2
   redis-server "${redis_flags[@]}" >>"$work/redis.log" 2>&1 &
   pids+=($!)

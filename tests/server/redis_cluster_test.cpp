@@ -28,6 +28,14 @@ RedisReply Ask(const RedisAddress& node, const RedisCommand& command) {
   return reply->front();
 }
 
+// The process id of the Redis at `node`, for a test that stops or kills it.
+int ProcessOf(const RedisAddress& node) {
+  const std::string info = Ask(node, {"INFO", "server"}).text;
+  const std::size_t at = info.find("process_id:");
+  if (at == std::string::npos) throw std::runtime_error("redis " + node.Text() + ": no process_id in INFO");
+  return std::stoi(info.substr(at + 11));
+}
+
 // The primary that serves `slot` and another primary, as the cluster maps them now.
 std::pair<RedisAddress, RedisAddress> PrimaryOfSlotAndAnother(const RedisAddress& node, std::uint16_t slot) {
   std::optional<RedisAddress> owner;
@@ -97,8 +105,7 @@ TEST_F(RedisClusterTest, AWriteIsNotAnsweredUntilAReplicaTheClusterCallsFailedTo
   ASSERT_EQ(role.elements.at(2).elements.size(), 1u);
   const RedisReply& follower = role.elements[2].elements[0];
   const RedisAddress replica{follower.elements[0].text, std::stoi(follower.elements[1].text)};
-  const std::string info = Ask(replica, {"INFO", "server"}).text;
-  const int pid = std::stoi(info.substr(info.find("process_id:") + 11));
+  const int pid = ProcessOf(replica);
   ::kill(pid, SIGSTOP);
   struct Resumed {
     int pid;
@@ -129,10 +136,7 @@ TEST_F(RedisClusterTest, APrimaryKilledUnderLoadLosesNoAcknowledgedRecord) {
   // The primary of lb1's board: a third of the boards live with it.
   std::this_thread::sleep_for(std::chrono::milliseconds(1500));
   const auto [victim, survivor] = PrimaryOfSlotAndAnother(seed_, KeySlot("{lb1}"));
-  const std::string info = Ask(victim, {"INFO", "server"}).text;
-  const std::size_t at = info.find("process_id:");
-  ASSERT_NE(at, std::string::npos);
-  ::kill(std::stoi(info.substr(at + 11)), SIGKILL);
+  ::kill(ProcessOf(victim), SIGKILL);
   load.join();
 
   EXPECT_GT(report.calls, 200);

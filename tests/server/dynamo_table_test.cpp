@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "server/http_server.h"
+#include "served_on_a_thread.h"
 
 namespace tolvar {
 namespace {
@@ -22,16 +23,10 @@ class HoldingDynamo {
     HttpServerOptions options;
     options.port = 0;
     options.workers = CALLERS + 2;
-    server_ = std::make_unique<HttpServer>(options, [this](HttpRequest& request) { return Answer(request); });
-    std::string error;
-    if (!server_->Bind(error)) throw std::runtime_error(error);
-    thread_ = std::thread([this] { server_->Run(); });
+    served_ = std::make_unique<ServedOnAThread<HttpServer>>(
+        std::make_unique<HttpServer>(options, [this](HttpRequest& request) { return Answer(request); }));
   }
-  ~HoldingDynamo() {
-    server_->Stop();
-    thread_.join();
-  }
-  std::string url() const { return "http://127.0.0.1:" + std::to_string(server_->port()); }
+  std::string url() const { return served_->url(); }
   int mostAtOnce() const { return mostAtOnce_; }
   // The next `calls` GetItems are refused as throttled; the others answered at once.
   void Throttle(int calls) {
@@ -60,14 +55,13 @@ class HoldingDynamo {
     return {200, "application/x-amz-json-1.0", {}, "{}"};
   }
 
-  std::unique_ptr<HttpServer> server_;
-  std::thread thread_;
   std::mutex mutex_;
   std::condition_variable arrived_;
   int throttleNext_ = 0;
   int inFlight_ = 0;
   int mostAtOnce_ = 0;
   bool released_ = false;
+  std::unique_ptr<ServedOnAThread<HttpServer>> served_;
 };
 
 DynamoTableConfig ConfigFor(const std::string& url) {

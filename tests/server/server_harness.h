@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -15,6 +14,7 @@
 #include "server/cloud_server.h"
 #include "server/crypto.h"
 #include "server/server_stores.h"
+#include "served_on_a_thread.h"
 
 namespace tolvar {
 
@@ -99,16 +99,9 @@ class RunningServer {
         pool_(std::string(TEST_POOL), std::move(secret), [this] { return clock.load(); }) {
     CloudServerOptions options;
     options.http.port = 0;
-    server_ = std::make_unique<CloudServer>(backend_, pool_, log_, options);
-    std::string error;
-    if (!server_->Bind(error)) throw std::runtime_error(error);
-    thread_ = std::thread([this] { server_->Run(); });
+    served_ = std::make_unique<ServedOnAThread<CloudServer>>(std::make_unique<CloudServer>(backend_, pool_, log_, options));
   }
-  ~RunningServer() {
-    server_->Stop();
-    thread_.join();
-  }
-  std::string url() const { return "http://127.0.0.1:" + std::to_string(server_->port()); }
+  std::string url() const { return served_->url(); }
   const IdentityPool& pool() const { return pool_; }
 
   // The server's clock, Unix seconds; tests move it.
@@ -119,8 +112,7 @@ class RunningServer {
   ServerLog log_{[](const std::string&) {}};
   Backend backend_;
   IdentityPool pool_;
-  std::unique_ptr<CloudServer> server_;
-  std::thread thread_;
+  std::unique_ptr<ServedOnAThread<CloudServer>> served_;
 };
 
 }  // namespace tolvar

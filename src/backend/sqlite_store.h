@@ -39,8 +39,9 @@ struct SqliteOptions {
   };
   Durability durability = Durability::ProcessCrash;
   // The write-ahead log's bound: past it a checkpoint waits for the readers, so that the
-  // log starts over and its file is cut back to this size.
-  std::uint64_t walLimitBytes = 64 << 20;
+  // log starts over and its file is cut back to this size. Writes wait meanwhile, so a
+  // smaller bound costs latency: a busy server writes about 130 MB of log a second.
+  std::uint64_t walLimitBytes = 256 << 20;
   // For a program with one thread whose file is kept elsewhere between calls (a browser
   // page): every write commits on the caller's thread, no lock file is taken, and the
   // journal stays in memory (no log beside the file), so between calls the file alone holds

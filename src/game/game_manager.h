@@ -23,6 +23,7 @@ namespace tolvar {
 class PowerUp;
 class RewardedVideo;
 class Level;
+struct SolutionDrag;
 
 class GameManager : public BehaviourOf<GameManager> {
  public:
@@ -391,6 +392,9 @@ class GameManager : public BehaviourOf<GameManager> {
   bool HasClearedCurrentStage() const;
 
  private:
+  // A member, not a free function: clang 14 under the fuzz build's sanitizers cannot emit
+  // a free coroutine that takes arguments.
+  Task PlaySolution(Level& board, std::vector<SolutionDrag> drags);
   Level* solutionBoard_ = nullptr;
   Routine* solutionRoutine_ = nullptr;
   GameObject* solutionReturnsTo_ = nullptr;  // the popup the replay took the place of

@@ -41,24 +41,6 @@ Block* MarkDrag(GameManager& gm, Level& board, const std::vector<SolutionDrag>& 
   return block;
 }
 
-Task PlaySolution(GameManager& gm, Level& board, std::vector<SolutionDrag> drags) {
-  co_await WaitSeconds{kSlideInSeconds};
-  for (size_t i = 0; i < drags.size(); ++i) {
-    Block* block = MarkDrag(gm, board, drags, i);
-    if (!block) break;
-    co_await WaitSeconds{kMarkSeconds};
-    block->Slide(drags[i].dir);
-    // A slide lasts a frame at least. (Written as do-while: clang 14 cannot split this
-    // coroutine with a while loop here.)
-    do co_await NextFrame{};
-    while (!board.IsAtRest());
-    co_await WaitSeconds{kAfterSlideSeconds};
-  }
-  board.SetFocus(nullptr);
-  co_await WaitSeconds{kSolvedSeconds};
-  gm.StopSolution();
-}
-
 }  // namespace
 
 std::vector<Behaviour::ChildPath> GameManager::SolutionPaths() {
@@ -90,7 +72,25 @@ void GameManager::ShowSolution() {
   solutionBoard_ = &board;
   SetLabel(&ChildAt(kSolutionSteps), "");
   SetShown(solutionUi, true);
-  solutionRoutine_ = &board.StartRoutine(PlaySolution(*this, board, std::move(*drags)));
+  solutionRoutine_ = &board.StartRoutine(PlaySolution(board, std::move(*drags)));
+}
+
+Task GameManager::PlaySolution(Level& board, std::vector<SolutionDrag> drags) {
+  co_await WaitSeconds{kSlideInSeconds};
+  for (size_t i = 0; i < drags.size(); ++i) {
+    Block* block = MarkDrag(*this, board, drags, i);
+    if (!block) break;
+    co_await WaitSeconds{kMarkSeconds};
+    block->Slide(drags[i].dir);
+    // A slide lasts a frame at least. (Written as do-while: clang 14 cannot split this
+    // coroutine with a while loop here.)
+    do co_await NextFrame{};
+    while (!board.IsAtRest());
+    co_await WaitSeconds{kAfterSlideSeconds};
+  }
+  board.SetFocus(nullptr);
+  co_await WaitSeconds{kSolvedSeconds};
+  StopSolution();
 }
 
 void GameManager::StopSolution() {

@@ -47,4 +47,22 @@ std::optional<std::vector<SolutionDrag>> ReadSolution(Grid start, std::string_vi
   return drags;
 }
 
+std::string WriteSolution(Grid start, const std::vector<SolutionDrag>& drags) {
+  std::string out;
+  for (const SolutionDrag& drag : drags) {
+    const char ch = start.Current(drag.from.row, drag.from.col);
+    if (!out.empty()) out += ' ';
+    if (ch == '-') {
+      out += '-';
+      out += kHex[static_cast<size_t>(drag.from.row)];
+      out += kHex[static_cast<size_t>(drag.from.col)];
+    } else {
+      out += ch;
+    }
+    out += kDirLetters[static_cast<size_t>(drag.dir)];
+    Slide(start, drag.from, drag.dir);
+  }
+  return out;
+}
+
 }  // namespace tolvar

@@ -4,6 +4,7 @@
 // block by its cell at that moment (row 0 at the bottom). Read by playing the drags on the
 // board, so each names the block where it stands then.
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -21,5 +22,8 @@ struct SolutionDrag {
 // The drags of `text` played from `start`; nothing when a word names no block there (a
 // character not unique, a cell without a trick block) or is malformed.
 std::optional<std::vector<SolutionDrag>> ReadSolution(Grid start, std::string_view text);
+
+// The text of `drags` played from `start`, as ReadSolution reads it.
+std::string WriteSolution(Grid start, const std::vector<SolutionDrag>& drags);
 
 }  // namespace tolvar

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "board/solution_text.h"
 #include "solver/slides.h"
 
 namespace tolvar::solver {
@@ -140,79 +141,20 @@ std::optional<State> Apply(const Puzzle& p, const State& s, Move m) {
   return std::nullopt;
 }
 
-namespace {
-char DirLetter(Dir d) { return "URDL"[static_cast<int>(d)]; }
-std::optional<Dir> DirOfLetter(char c) {
-  switch (c) {
-    case 'U': return Dir::Up;
-    case 'R': return Dir::Right;
-    case 'D': return Dir::Down;
-    case 'L': return Dir::Left;
-  }
-  return std::nullopt;
-}
-const char* kHex = "0123456789abcdef";
-int HexValue(char c) {
-  for (int i = 0; i < 16; ++i)
-    if (kHex[i] == c) return i;
-  return -1;
-}
-int CountOf(const Grid& g, char ch) {
-  int n = 0;
-  for (char c : g.CurrentCells()) n += c == ch;
-  return n;
-}
-}  // namespace
-
+// The text is the board's solution text; a move names its block by the cell it starts on.
 std::string EncodeMoves(const Puzzle& p, const std::vector<Move>& moves) {
-  Grid g = p.grid0;
-  std::string out;
-  for (const Move& m : moves) {
-    const Cell c = p.CellOf(m.from);
-    const char ch = g.Current(c.row, c.col);
-    if (!out.empty()) out += ' ';
-    if (ch == '-') {
-      out += '-';
-      out += kHex[c.row];
-      out += kHex[c.col];
-    } else {
-      out += ch;
-    }
-    out += DirLetter(m.dir);
-    Slide(g, c, m.dir);
-  }
-  return out;
+  std::vector<SolutionDrag> drags;
+  drags.reserve(moves.size());
+  for (const Move& m : moves) drags.push_back({p.CellOf(m.from), m.dir});
+  return WriteSolution(p.grid0, drags);
 }
 
 std::optional<std::vector<Move>> DecodeMoves(const Puzzle& p, const std::string& text) {
-  Grid g = p.grid0;
+  const auto drags = ReadSolution(p.grid0, text);
+  if (!drags) return std::nullopt;
   std::vector<Move> moves;
-  size_t i = 0;
-  while (i < text.size()) {
-    if (text[i] == ' ') {
-      ++i;
-      continue;
-    }
-    Cell c;
-    if (text[i] == '-') {
-      if (i + 3 >= text.size()) return std::nullopt;
-      c.row = HexValue(text[i + 1]);
-      c.col = HexValue(text[i + 2]);
-      if (c.row < 0 || c.col < 0 || !InGrid(g, c) || g.Current(c.row, c.col) != '-') return std::nullopt;
-      i += 3;
-    } else {
-      if (i + 1 >= text.size()) return std::nullopt;
-      const char ch = text[i];
-      if (CountOf(g, ch) != 1) return std::nullopt;
-      c = *g.Find(ch);
-      i += 1;
-    }
-    const auto d = DirOfLetter(text[i]);
-    if (!d) return std::nullopt;
-    ++i;
-    moves.push_back({static_cast<uint8_t>(p.CellIndex(c.row, c.col)), *d});
-    Slide(g, c, *d);
-  }
+  moves.reserve(drags->size());
+  for (const SolutionDrag& d : *drags) moves.push_back({static_cast<uint8_t>(p.CellIndex(d.from.row, d.from.col)), d.dir});
   return moves;
 }
 

@@ -48,6 +48,9 @@ enum NickChangeCode : std::int32_t {
   NICK_BAD_CHARACTER = 2,
   NICK_TAKEN = 3,
   NICK_ALREADY_CHANGED = 4,
+  NICK_INVISIBLE_CHARACTER = 5,
+  NICK_NOTHING_VISIBLE = 6,
+  NICK_RESERVED = 7,
 };
 
 struct Refusal {
@@ -352,9 +355,19 @@ Answer Backend::NameChange(const Caller& caller, std::string_view payload) {
   auto refuse = [](NickChangeCode code, std::string msg) {
     return Answer::Success(ToJson(Entity::Result{code, std::move(msg), {}}));
   };
-  if (const auto problem = CheckNick(nick)) {
-    if (*problem == NickProblem::Length) return refuse(NICK_BAD_LENGTH, "A nickname has 4 to 12 characters.");
-    return refuse(NICK_BAD_CHARACTER, "A nickname cannot contain control characters.");
+  // The name the service made stays the player's until it is changed.
+  const Entity::Info current = RequireProfile(table_, uid).info;
+  if (const auto problem = CheckNick(nick, current.isNkCg == 0 ? std::string_view(current.nick) : std::string_view())) {
+    switch (*problem) {
+      case NickProblem::Length: return refuse(NICK_BAD_LENGTH, "A nickname has 4 to 12 characters.");
+      case NickProblem::ControlCharacter:
+      case NickProblem::NotUtf8: return refuse(NICK_BAD_CHARACTER, "A nickname cannot contain control characters.");
+      case NickProblem::InvisibleCharacter:
+        return refuse(NICK_INVISIBLE_CHARACTER, "A nickname cannot contain invisible characters.");
+      case NickProblem::NoVisibleCharacter:
+        return refuse(NICK_NOTHING_VISIBLE, "A nickname needs a letter or sign that shows.");
+      case NickProblem::Reserved: return refuse(NICK_RESERVED, "That nickname is reserved.");
+    }
   }
   // Nothing of a change that does not stand stays: a name this call claimed is given
   // back (or it would stay taken by nobody), and the rankings show the profile's name.

@@ -401,6 +401,10 @@ TEST_P(BackendContract, NicknameRulesAnswerWithTheirMessages) {
       {"ab\ncd", 2, "A nickname cannot contain control characters."},
       {"ab\x7f" "cd", 2, "A nickname cannot contain control characters."},
       {"takenNAME", 3, "That nickname is already taken."},
+      {"Kim\xe2\x80\xaeLee", 5, "A nickname cannot contain invisible characters."},  // U+202E
+      {"    ", 6, "A nickname needs a letter or sign that shows."},
+      {"\xd0\x90" "dmin", 7, "That nickname is reserved."},  // Cyrillic А
+      {"Player0001", 7, "That nickname is reserved."},
   };
   for (const NickCase& c : refused) {
     const json result = Ok(ALICE, Func::GetUserNameChangeRequest("A1", c.nick));
@@ -408,6 +412,11 @@ TEST_P(BackendContract, NicknameRulesAnswerWithTheirMessages) {
     EXPECT_EQ(result["msg"], c.msg) << c.nick;
   }
   EXPECT_EQ(Join(ALICE, "A1").isNkCg, 0);
+  // The name the service generated reads as its pattern, and is its player's alone.
+  const Caller carol{"device-carol"};
+  const std::string generated = Join(carol, "C1").nick;
+  EXPECT_EQ(Ok(ALICE, Func::GetUserNameChangeRequest("A1", generated))["code"], 7);
+  EXPECT_EQ(Ok(carol, Func::GetUserNameChangeRequest("C1", generated))["code"], 0);
 
   Record(ALICE, "A1", "lb4", 9.0f);
   Record(ALICE, "A1", "lb2", 9.0f);

@@ -1,4 +1,4 @@
-// tolvar-levels: the level tool. verify, solve N, export, show N, generate, daily DATE.
+// tolvar-levels: the level tool. verify, solve N, export, show N, generate, daily DATE, code, decode.
 #include <sys/resource.h>
 
 #include <chrono>
@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
 #include <map>
 #include <string>
 #include <thread>
@@ -16,6 +17,7 @@
 #include "board/given_levels.h"
 #include "board/level_format.h"
 #include "board/rules.h"
+#include "board/stage_code.h"
 #include "board/stage_optima.h"
 #include "records/daily.h"
 #include "records/stages.h"
@@ -24,6 +26,7 @@
 #include "solver/generator.h"
 #include "solver/proof.h"
 #include "solver/solver.h"
+#include "solver/stage_proof.h"
 #include "solver/stage_report.h"
 
 using namespace tolvar;
@@ -45,6 +48,10 @@ const char* kUsage =
     "                                      author the whole catalogue into DIR/src/board\n"
     "  daily YYYY-MM-DD                    that UTC date's daily stage as DATE<TAB>WORD<TAB>ROW/ROW/...,\n"
     "                                      then its optimal drags (the same on every run and machine)\n"
+    "  code FILE|-                         the share code of each stage of FILE (or standard input) in\n"
+    "                                      export's form: [LEVEL<TAB>]WORD<TAB>ROW/ROW/... a line\n"
+    "  decode CODE [--budget STATES]       the stage of a share code as WORD<TAB>ROW/ROW/..., then its\n"
+    "                                      proven optimal drags\n"
     "  --help                              this text\n";
 
 constexpr uint64_t kDefaultSeed = 20261224;
@@ -242,6 +249,56 @@ int GenerateOne(int group, int position, uint64_t seed, int attempt) {
   return 1;
 }
 
+// Each line's stage as its code, the line's level number kept in front; one line naming the
+// line and the rule for a board that breaks the format, and nothing printed for it.
+int CodeCmd(const std::string& path) {
+  std::ifstream file;
+  if (path != "-") {
+    file.open(path);
+    if (!file) Bad("cannot read " + path);
+  }
+  std::istream& in = path == "-" ? std::cin : file;
+  std::string line;
+  int number = 0, broken = 0;
+  while (std::getline(in, line)) {
+    ++number;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty()) continue;
+    std::vector<std::string> fields(1);
+    for (char c : line) {
+      if (c == '\t') fields.emplace_back();
+      else fields.back() += c;
+    }
+    if (fields.size() < 2 || fields.size() > 3) {
+      std::fprintf(stderr, "tolvar-levels: %s:%d: expected [LEVEL<TAB>]WORD<TAB>ROW/ROW/...\n", path.c_str(), number);
+      ++broken;
+      continue;
+    }
+    const SharedStage stage{fields[fields.size() - 2], SplitRows(fields.back())};
+    if (const auto why = FormatViolations(stage.word, stage.board); !why.empty()) {
+      std::fprintf(stderr, "tolvar-levels: %s:%d: %s\n", path.c_str(), number, why[0].c_str());
+      ++broken;
+      continue;
+    }
+    if (fields.size() == 3) std::printf("%s\t", fields[0].c_str());
+    std::printf("%s\n", StageCode(stage).c_str());
+  }
+  return broken ? 2 : 0;
+}
+
+int DecodeCmd(const std::string& code, uint64_t budget) {
+  const StageCodeReading reading = ReadStageCode(code);
+  if (reading.fault != StageCodeFault::kNone) Bad(std::string("not a stage's code: ") + Describe(reading.fault));
+  std::printf("%s\t%s\n", reading.stage.word.c_str(), JoinRows(reading.stage.board).c_str());
+  const StageProof proof = ProveStage(reading.stage, budget);
+  if (proof.outcome != StageProofOutcome::kProven) {
+    std::fprintf(stderr, "tolvar-levels: not playable: %s\n", Describe(proof.outcome));
+    return 1;
+  }
+  std::printf("optimal drags %d\nsolution %s\n", proof.drags, proof.solution.c_str());
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -310,6 +367,19 @@ int main(int argc, char** argv) {
     std::printf("%s\t%s\t%s\n", daily->date.c_str(), daily->word.c_str(), JoinRows(daily->rows).c_str());
     std::printf("optimal drags %d\n", daily->drags);
     return 0;
+  }
+  if (cmd == "code") {
+    if (args.size() != 2) Bad("code needs one FILE, or - for standard input");
+    return CodeCmd(args[1]);
+  }
+  if (cmd == "decode") {
+    if (args.size() < 2) Bad("decode needs a code");
+    uint64_t budget = kStageProofNodes;
+    for (size_t i = 2; i < args.size(); ++i) {
+      if (args[i] == "--budget") budget = static_cast<uint64_t>(IntArg(args, i, "--budget", 1));
+      else Bad("unknown option of decode: " + args[i]);
+    }
+    return DecodeCmd(args[1], budget);
   }
   if (cmd == "generate") {
     long long group = -1, position = -1, seed = static_cast<long long>(kDefaultSeed), threads = cores, attempt = 0;

@@ -284,6 +284,11 @@
       memory() {
         return {wasm: game.HEAPU8.length, jsHeap: performance.memory ? performance.memory.usedJSHeapSize : 0};
       },
+      // A true-or-false field of a behaviour of the game ("GameManager", "isMoving"); null when none.
+      flag(className, field) {
+        const value = game.ccall('tolvar_flag', 'number', ['string', 'string'], [className, field]);
+        return value < 0 ? null : value === 1;
+      },
       locate(name) {
         const out = game._malloc(16);
         const found = game.ccall('tolvar_locate', 'number', ['string', 'number'], [name, out]);

@@ -52,6 +52,58 @@ class Player {
   shown(object, seconds) { return this.until(`${object} shown`, () => this.where(object), seconds); }
   hidden(object, seconds) { return this.until(`${object} hidden`, async () => !(await this.where(object)), seconds); }
 
+  // `check` run in the page at every animation frame until it holds.
+  async inPage(what, check, arg, seconds = 10) {
+    try {
+      return await (await this.page.waitForFunction(check, {polling: 'raf', timeout: seconds * 1000}, arg)).jsonValue();
+    } catch (error) {
+      await this.shot('failed');
+      throw new Error(`${this.name}: ${what} did not happen within ${seconds} s (see ${this.name}-failed.png)`);
+    }
+  }
+
+  // The menu once the loader's bar has filled: it answers a tap.
+  atMenu() {
+    return this.inPage('the menu', () => window.tolvar && window.tolvar.flag('GameManager', 'isIntroLoadingComplete') &&
+                                          window.tolvar.locate('/Menu/GameObject/Main/PlayButton'), null, 20);
+  }
+
+  // Where `object` is once it has stopped moving (an entrance over): the same over a few frames.
+  async settled(object, seconds = 10) {
+    await this.page.evaluate((name) => { if (window.tolvarSettling) delete window.tolvarSettling[name]; }, object);
+    return this.inPage(`${object} at rest`, (name) => {
+      const at = window.tolvar && window.tolvar.locate(name), seen = window.tolvarSettling || (window.tolvarSettling = {});
+      const key = JSON.stringify(at), last = seen[name];
+      if (!at || !last || last.key !== key) { seen[name] = {key: key, frames: 0}; return null; }
+      return ++last.frames >= 4 ? at : null;
+    }, object, seconds);
+  }
+
+  // What `gesture` does, and a block's slide that it sets off, to its end (a block slides
+  // while the finger is still down).
+  async slides(gesture) {
+    await this.page.evaluate(() => {
+      const slide = window.tolvarSlide = {seen: false};
+      const watch = () => {
+        if (window.tolvarSlide !== slide) return;
+        if (window.tolvar.flag('GameManager', 'isMoving')) slide.seen = true;
+        requestAnimationFrame(watch);
+      };
+      requestAnimationFrame(watch);
+    });
+    await gesture();
+    await this.inPage('a block\'s slide', () => window.tolvarSlide.seen && !window.tolvar.flag('GameManager', 'isMoving'));
+    await this.page.evaluate(() => { window.tolvarSlide = null; });
+  }
+
+  // A few of the game's frames.
+  frames(count = 3) {
+    return this.page.evaluate((n) => new Promise((resolve) => {
+      const next = () => (n-- > 0 ? requestAnimationFrame(next) : resolve());
+      next();
+    }), count);
+  }
+
   async press(x, y) {
     if (this.mode === 'touch') await this.page.touchscreen.touchStart(x, y);
     else { await this.page.mouse.move(x, y); await this.page.mouse.down(); }
@@ -90,13 +142,15 @@ class Player {
   async drag(from, to) {
     const a = await this.shown(from), b = await this.shown(to);
     const ax = a.x + a.width / 2, ay = a.y + a.height / 2, bx = b.x + b.width / 2, by = b.y + b.height / 2;
-    await this.press(ax, ay);
-    for (let i = 1; i <= 8; ++i) {
-      await sleep(20);
-      await this.move(ax + (bx - ax) * i / 8, ay + (by - ay) * i / 8);
-    }
-    await sleep(40);
-    await this.release();
+    await this.slides(async () => {
+      await this.press(ax, ay);
+      for (let i = 1; i <= 8; ++i) {
+        await sleep(20);
+        await this.move(ax + (bx - ax) * i / 8, ay + (by - ay) * i / 8);
+      }
+      await sleep(40);
+      await this.release();
+    });
   }
 
   async shot(step) {
@@ -170,8 +224,7 @@ async function barsAreBlack(p) {
 // Menu, level selection, stage 1 by three drags, the clear popup. A new player is offered
 // the tutorial first; `beforeLastDrag` runs before the drag that clears the stage.
 async function playStageOne(p, {newPlayer = true, beforeLastDrag = async () => {}} = {}) {
-  await p.shown('/Menu/GameObject/Main/PlayButton', 20);
-  await sleep(2500);  // the loader's bar fills before the menu shows
+  await p.atMenu();
   await p.shot('1-menu');
   if (newPlayer) {
     // The first play offers the tutorial first; closed, the next play goes to the stages.
@@ -189,10 +242,8 @@ async function playStageOne(p, {newPlayer = true, beforeLastDrag = async () => {
   for (const row of [3, 2, 1]) {
     if (row === 1) await beforeLastDrag();
     await p.drag(`Tile ${row} ${4 - row}`, `Tile ${row} 4`);
-    await sleep(600);
   }
-  await p.shown('/WinPanel/Image/Container/NextButton', 10);
-  await sleep(1500);
+  await p.settled('/WinPanel/Image/Container/NextButton');
   await p.shot('4-clear');
 }
 
@@ -215,9 +266,8 @@ async function goesOnFromClear(p, seconds) {
 // Stage 2 by keyboard alone: Return on the menu, the page and the ranking screen; the
 // digits pick, the arrows slide, and the ring marks the block picked.
 async function playStageTwoByKeys(p) {
-  const key = async (name) => { await p.page.keyboard.press(name); await sleep(120); };
-  await p.shown('/Menu/GameObject/Main/PlayButton', 20);
-  await sleep(2500);  // the loader's bar fills before the menu shows
+  const key = async (name) => { await p.page.keyboard.press(name); await p.frames(); };
+  await p.atMenu();
   await key('Enter');
   await p.shown('LevelButton1', 5);
   await key('Enter');
@@ -228,8 +278,7 @@ async function playStageTwoByKeys(p) {
   await key('3');
   await p.shown('FocusRing', 5);
   await p.shot('8-keyboard');
-  await key('ArrowRight');
-  await sleep(500);
+  await p.slides(() => key('ArrowRight'));
   await key('2');
   await key('ArrowRight');
   await p.shown('/WinPanel/Image/Container/NextButton', 10);
@@ -242,8 +291,7 @@ async function openDailyStage(p) {
 }
 
 async function playDailyStage(p) {
-  await p.shown('/Menu/GameObject/Main/PlayButton', 20);
-  await sleep(2500);  // the loader's bar fills before the menu shows
+  await p.atMenu();
   await openDailyStage(p);
   await p.tap('/Ranking/Area/Container/StartBtn', '/Game/Top/StageTitle');
   await p.hidden('StartFlag', 10);
@@ -257,7 +305,7 @@ async function stageTwoIsOpen(p) {
 
 async function stageTwoIsLocked(p) {
   await p.tap('/Menu/GameObject/Main/PlayButton', 'LevelButton0');
-  await sleep(1000);
+  await p.settled('LevelButton1');
   return !(await p.where('LevelButton1/Unlocked'));
 }
 
@@ -301,8 +349,7 @@ async function clearKeptBeforeReported(browser, mode, url) {
   await p.page.close();
   const reopened = await open(browser, mode, url, `${mode}-closed-while-held`);
   if (wentOn) {
-    await reopened.shown('/Menu/GameObject/Main/PlayButton', 20);
-    await sleep(2500);
+    await reopened.atMenu();
     const lost = await stageTwoIsLocked(reopened);
     throw new Error(`${mode}: the clear was reported saved while IndexedDB held its commit back` +
                     (lost ? ', and the tab closed then lost it' : ''));
@@ -324,7 +371,7 @@ async function clearKeptBeforeReported(browser, mode, url) {
 async function embedded(browser, mode, url) {
   const problems = await clearKeptBeforeReported(browser, mode, url);
   const again = await open(browser, mode, url, `${mode}-reloaded`);
-  await again.shown('/Menu/GameObject/Main/PlayButton', 20);
+  await again.atMenu();
   await stageTwoIsOpen(again);
   await again.shot('5-progress-kept');
   // No network: the service worker's copy of the site plays.
@@ -358,24 +405,22 @@ async function embedded(browser, mode, url) {
 // the new name is saved, and a tab closed at once keeps it.
 async function nameByPhoneKeyboard(browser, mode, url, nick) {
   const p = await open(browser, mode, url, `${mode}-name`);
-  await p.shown('/Menu/GameObject/Main/PlayButton', 20);
-  await sleep(2500);
+  await p.atMenu();
   await p.tap('/SettingButton/Button', '/Setting/GameObject/Panel/ChangeName');
   await p.tap('/Setting/GameObject/Panel/ChangeName', '/NameChange/GameObject/Panel/InputField');
   const field = await p.shown('/NameChange/GameObject/Panel/InputField');
   await p.tapAt(field.x + field.width / 2, field.y + field.height / 2);
   await p.until('the phone\'s keyboard up', () => p.page.evaluate(() => document.activeElement.id === 'typing'));
   for (const character of nick) await p.page.keyboard.sendCharacter(character);
-  await sleep(300);
+  await p.frames();
   await p.shot('8-phone-keyboard');
   await p.tap('/NameChange/GameObject/Panel/ChangeName', '/Setting/GameObject/Panel/Close');
   await p.hidden('/Setting/GameObject/Panel/ChangeName', 5);  // a name changes once
   await p.page.close();
   const later = await open(browser, mode, url, `${mode}-name-kept`);
-  await later.shown('/Menu/GameObject/Main/PlayButton', 20);
-  await sleep(2500);
+  await later.atMenu();
   await later.tap('/SettingButton/Button', '/Setting/GameObject/Panel/Close');
-  await sleep(500);
+  await later.settled('/Setting/GameObject/Panel/Close');
   if (await later.where('/Setting/GameObject/Panel/ChangeName')) throw new Error(`${mode}: the new name was not kept`);
   if (!(await storedFiles(later.page))['tolvar.db'].includes(nick)) throw new Error(`${mode}: ${nick} is not in the stored database`);
   await later.shot('9-name-kept');
@@ -400,10 +445,9 @@ async function online(browser, mode) {
   const server = await startServer(serverProgram, site);
   try {
     const p = await open(browser, mode, server.url, `${mode}-online`);
-    await p.shown('/Menu/GameObject/Main/PlayButton', 20);
-    await sleep(2500);
+    await p.atMenu();
     await openDailyStage(p);
-    await sleep(600);  // the screen's own entrance
+    await p.settled('/Ranking/Area/Close');
     await p.tap('/Ranking/Area/Close', '/Menu/GameObject/Main/PlayButton');
     await p.hidden('/Ranking/Area/Container/StartBtn', 5);
     await playStageOne(p);
@@ -418,7 +462,6 @@ async function online(browser, mode) {
     await p.tap('/WinPanel/Image/Container/NextButton', 'Tile 4 1');
     await p.hidden('StartFlag', 10);
     await p.drag('Tile 3 1', 'Tile 3 3');  // tolvar-levels solve 2: "drag 3 right", "drag 2 right"
-    await sleep(600);
     await p.drag('Tile 2 2', 'Tile 2 3');
     await p.shown('/NetworkError/GameObject/Panel', 20);
     await p.shot('5-server-gone');
@@ -433,24 +476,28 @@ async function online(browser, mode) {
 }
 
 
-async function main() {
-  const failures = [];
-  const server = await serveSite(site);
+// Each mode in a browser of its own (its own storage, as a new player), side by side.
+async function playMode(mode, url) {
+  const started = Date.now();
+  const browser = await openBrowser();
   try {
-    for (const mode of Object.keys(MODES)) {
-      // Each mode in a browser of its own: its own storage, as a new player.
-      const browser = await openBrowser();
-      try {
-        await embedded(browser, mode, server.url);
-        if (serverProgram) await online(browser, mode);
-        console.log(`browser test: ${mode}: passed${serverProgram ? ', online too' : ''}`);
-      } catch (error) {
-        failures.push(error.message);
-        console.log(`browser test: ${mode}: FAILED: ${error.message}`);
-      } finally {
-        await browser.close();
-      }
-    }
+    await embedded(browser, mode, url);
+    if (serverProgram) await online(browser, mode);
+    console.log(`browser test: ${mode}: passed${serverProgram ? ', online too' : ''} (${(Date.now() - started) / 1000} s)`);
+    return null;
+  } catch (error) {
+    console.log(`browser test: ${mode}: FAILED: ${error.message}`);
+    return error.message;
+  } finally {
+    await browser.close();
+  }
+}
+
+async function main() {
+  const server = await serveSite(site);
+  let failures;
+  try {
+    failures = (await Promise.all(Object.keys(MODES).map((mode) => playMode(mode, server.url)))).filter(Boolean);
   } finally {
     server.close();
   }

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/behaviour.h"
+#include "platform/fields.h"
 #include "platform/web/page_bridge.h"
 
 namespace tolvar {
@@ -119,6 +121,17 @@ std::optional<Rect> WebPage::Locate(const std::string& name) const {
   return Rect{r.x + float(view_.x), r.y + float(view_.y), r.w, r.h};
 }
 
+std::optional<bool> WebPage::Flag(const std::string& className, const std::string& field) const {
+  Behaviour* owner = scene_ ? scene_->FindBehaviour(className) : nullptr;
+  if (!owner) return std::nullopt;
+  FieldTable fields;
+  owner->Fields(fields);
+  const FieldTable::Entry* entry = fields.Find(field);
+  bool* const* value = entry ? std::get_if<bool*>(&entry->ref) : nullptr;
+  if (!value) return std::nullopt;
+  return **value;
+}
+
 }  // namespace tolvar
 
 using tolvar::current;
@@ -153,6 +166,12 @@ EMSCRIPTEN_KEEPALIVE void tolvar_erased() {
 
 EMSCRIPTEN_KEEPALIVE void tolvar_hidden(int hidden) {
   if (current) current->Hidden(hidden != 0);
+}
+
+// 1 true, 0 false, -1 no such field.
+EMSCRIPTEN_KEEPALIVE int tolvar_flag(const char* className, const char* field) {
+  const auto found = current && className && field ? current->Flag(className, field) : std::nullopt;
+  return found ? int(*found) : -1;
 }
 
 // x, y, width, height into `rect`; 0 when the object is not drawn.

@@ -47,6 +47,9 @@ class WebPage {
   // a path from the root ("/Menu/GameObject/Main/PlayButton") or from the first drawn
   // object of its first name ("LevelButton1/Unlocked"). Nothing when it is not drawn.
   std::optional<Rect> Locate(const std::string& name) const;
+  // A true-or-false field of a behaviour ("GameManager", "isMoving"), for the same tests;
+  // nothing when there is no such field.
+  std::optional<bool> Flag(const std::string& className, const std::string& field) const;
 
  private:
   WebAudio audio_;  // before the players, which speak to it until they go

@@ -22,8 +22,12 @@ set(layers
   "play: online"
   "solver: board"
   "backend: records"
-  "server: backend platform"
-  "app: play solver server platform/sdl platform/web")
+  "wire: platform"
+  "server: backend wire"
+  "load: wire records"
+  "app: play solver backend wire platform/sdl platform/web"
+  "harness: app"
+  "programs: harness server load")
 
 set(folders)
 foreach(entry IN LISTS layers)

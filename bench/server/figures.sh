@@ -24,8 +24,8 @@ while [ $# -gt 0 ]; do
   esac
   shift
 done
-server="$build/src/app/tolvar-server"
-load="$build/src/app/tolvar-load"
+server="$build/src/programs/tolvar-server"
+load="$build/src/programs/tolvar-load"
 [ -x "$server" ] && [ -x "$load" ] || { echo "figures.sh: build tolvar-server and tolvar-load first ($build)" >&2; exit 2; }
 work=$(mktemp -d)
 services="$work/services.env"

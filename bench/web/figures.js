@@ -3,7 +3,7 @@
 // stage 7 on a 390×844 phone at a pixel ratio of 3, the same under a 4× CPU throttle, the
 // site's size gzipped, and memory (WebAssembly memory and the JavaScript heap).
 //
-//   node bench/web/figures.js --site build/web/site --tolvar build/release/src/app/tolvar [--runs N]
+//   node bench/web/figures.js --site build/web/site --tolvar build/release/src/programs/tolvar [--runs N]
 'use strict';
 const {execFileSync} = require('child_process');
 const fs = require('fs');
@@ -13,7 +13,7 @@ const zlib = require('zlib');
 const {openBrowser, serveSite, option} = require('../../tests/web/web_support');
 
 const site = path.resolve(option('--site', 'build/web/site'));
-const tolvar = path.resolve(option('--tolvar', 'build/release/src/app/tolvar'));
+const tolvar = path.resolve(option('--tolvar', 'build/release/src/programs/tolvar'));
 const runs = Number(option('--runs', '5'));
 const PHONE = {width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true};
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));

@@ -1,7 +1,7 @@
 #pragma once
 // The game's cloud client in a page served by tolvar-server: the network client's calls
-// (server/cloud_calls.h) over the browser's fetch, on the page's own origin, one at a time
-// and in order, each signed by the steps of server/sigv4.h with the hashes taken by the
+// (wire/cloud_calls.h) over the browser's fetch, on the page's own origin, one at a time
+// and in order, each signed by the steps of wire/sigv4.h with the hashes taken by the
 // browser's Web Crypto. A guest identity is kept in the data folder; short-lived
 // credentials are fetched before they expire. Every answer, a failure or a time-out alike,
 // reaches the Poster, so the game meets an unreachable server with its own error dialogs.
@@ -12,7 +12,7 @@
 #include <string>
 
 #include "platform/headless_services.h"
-#include "server/cloud_calls.h"
+#include "wire/cloud_calls.h"
 
 namespace tolvar {
 

@@ -11,7 +11,7 @@
 #include "platform/file_settings_store.h"
 #include "platform/local_sign_in_screen.h"
 #if TOLVAR_NETWORK
-#include "server/http_cloud_client.h"
+#include "wire/http_cloud_client.h"
 #endif
 #include "presentation/loader.h"
 

@@ -6,7 +6,7 @@
 
 #include "records/daily.h"
 #include "records/func.h"
-#include "server/dynamo_json.h"
+#include "wire/dynamo_json.h"
 
 namespace tolvar {
 namespace {

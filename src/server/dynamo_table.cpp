@@ -4,7 +4,7 @@
 #include <random>
 #include <thread>
 
-#include "server/dynamo_json.h"
+#include "wire/dynamo_json.h"
 
 namespace tolvar {
 namespace {

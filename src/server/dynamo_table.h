@@ -14,7 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "server/aws_request.h"
+#include "wire/aws_request.h"
 #include "backend/store.h"
 
 namespace tolvar {

@@ -4,7 +4,7 @@
 #include <charconv>
 #include <stdexcept>
 
-#include "server/crypto.h"
+#include "wire/crypto.h"
 
 namespace tolvar {
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "server/sigv4.h"
+#include "wire/sigv4.h"
 
 namespace tolvar {
 

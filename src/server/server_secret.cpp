@@ -10,7 +10,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "server/crypto.h"
+#include "wire/crypto.h"
 
 namespace tolvar {
 namespace {

@@ -27,10 +27,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Programs sit in the build's src/app, beside this test's folder.
+// Programs sit in the build's src/programs, beside this test's folder.
 fs::path ProgramPath(const std::string& name) {
   if (const char* dir = std::getenv("TOLVAR_PROGRAM_DIR")) return fs::path(dir) / name;
-  return fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "src" / "app" / name;
+  return fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "src" / "programs" / name;
 }
 
 const std::string kBig(100 * 1024, 'A');  // oversized, yet within one argument's limit: {big}

@@ -15,7 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/game_app.h"
-#include "app/game_driver.h"
+#include "harness/game_driver.h"
 #include "backend/backend.h"
 #include "game/game_manager.h"
 #include "platform/temporary_folder.h"

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "app/game_app.h"
-#include "app/playtest_game.h"
+#include "harness/playtest_game.h"
 #include "board/all_levels.h"
 #include "board/level.h"
 #include "board/tile.h"

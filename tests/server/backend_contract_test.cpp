@@ -3,7 +3,7 @@
 #include <map>
 
 #include "../backend/backend_contract.h"
-#include "server/blocking_cloud.h"
+#include "wire/blocking_cloud.h"
 #include "server_harness.h"
 
 namespace tolvar {

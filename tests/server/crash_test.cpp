@@ -7,7 +7,7 @@
 
 #include "records/entity_json.h"
 #include "records/func.h"
-#include "server/load_run.h"
+#include "load/load_run.h"
 #include "server_process.h"
 
 namespace tolvar {

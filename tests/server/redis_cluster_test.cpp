@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "server/load_run.h"
+#include "load/load_run.h"
 #include "server/redis_client.h"
 #include "server_process.h"
 

@@ -12,7 +12,7 @@
 
 #include "backend/backend.h"
 #include "server/cloud_server.h"
-#include "server/crypto.h"
+#include "wire/crypto.h"
 #include "server/server_stores.h"
 #include "served_on_a_thread.h"
 

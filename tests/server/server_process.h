@@ -22,16 +22,16 @@
 #include <gtest/gtest.h>
 
 #include "raw_http.h"
-#include "server/blocking_cloud.h"
-#include "server/load_run.h"
+#include "wire/blocking_cloud.h"
+#include "load/load_run.h"
 #include "server_harness.h"
-#include "server/http_cloud_client.h"
+#include "wire/http_cloud_client.h"
 
 namespace tolvar {
 
-// A program of this build (src/app), found beside the test program's folder.
+// A program of this build (src/programs), found beside the test program's folder.
 inline std::filesystem::path BuiltProgram(const std::string& name) {
-  return std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "src" / "app" / name;
+  return std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "src" / "programs" / name;
 }
 
 inline int FreeLoopbackPort() {

@@ -5,7 +5,7 @@
 #include "platform/durable_file.h"
 #include "records/entity_json.h"
 #include "records/func.h"
-#include "server/blocking_cloud.h"
+#include "wire/blocking_cloud.h"
 #include "server_harness.h"
 
 namespace tolvar {

@@ -4,9 +4,9 @@
 #include <nlohmann/json.hpp>
 
 #include "records/func.h"
-#include "server/blocking_cloud.h"
+#include "wire/blocking_cloud.h"
 #include "server/server_secret.h"
-#include "server/sigv4.h"
+#include "wire/sigv4.h"
 #include "server_harness.h"
 #include "server_process.h"
 

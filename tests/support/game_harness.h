@@ -13,7 +13,7 @@
 #include <string_view>
 
 #include "app/game_app.h"
-#include "app/game_driver.h"
+#include "harness/game_driver.h"
 #include "game/game_manager.h"
 #include "platform/temporary_folder.h"
 

@@ -6,7 +6,7 @@
 // phone's keyboard (touch mode), and the game against a local tolvar-server. A screenshot of
 // each step goes to --shots.
 //
-//   node tests/web/browser_test.js --site build/web/site --server build/release/src/app/tolvar-server
+//   node tests/web/browser_test.js --site build/web/site --server build/release/src/programs/tolvar-server
 //        [--shots DIR] [--chromium PATH]
 // Exit 0 when every step held; otherwise the step that failed and why.
 'use strict';

@@ -15,7 +15,7 @@
 
 #include "board/all_levels.h"
 #include "board/block.h"
-#include "board/board_types.h"
+#include "board/board_operations.h"
 #include "board/level.h"
 #include "board/tile.h"
 #include "game/game_manager.h"

@@ -10,7 +10,7 @@
 
 #include "platform/headless_services.h"
 #include "platform/scene.h"
-#include "presentation/presentation_types.h"
+#include "presentation/presentation_operations.h"
 
 namespace tolvar::testing {
 

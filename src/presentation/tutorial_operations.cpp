@@ -1,4 +1,4 @@
-#include "presentation/tutorial_types.h"
+#include "presentation/tutorial_operations.h"
 
 #include "presentation/tutorial1.h"
 #include "presentation/tutorial2.h"

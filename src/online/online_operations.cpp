@@ -1,6 +1,6 @@
 // The operations of the online flows that scene controls, dialogs and playtests call.
 #include "game/game_manager.h"
-#include "online/online_types.h"
+#include "online/online_operations.h"
 
 namespace tolvar {
 

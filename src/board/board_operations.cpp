@@ -1,4 +1,4 @@
-#include "board/board_types.h"
+#include "board/board_operations.h"
 
 #include "board/all_levels.h"
 #include "board/block.h"

@@ -1,6 +1,6 @@
 // The sign-in and nickname operations that scene controls, the Facebook client, the error
 // dialog and playtests call.
-#include "online/sign_in_types.h"
+#include "online/sign_in_operations.h"
 
 #include "game/game_manager.h"
 

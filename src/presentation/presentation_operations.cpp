@@ -8,7 +8,7 @@
 #include "presentation/loader.h"
 #include "presentation/message_handler.h"
 #include "presentation/multi_text.h"
-#include "presentation/presentation_types.h"
+#include "presentation/presentation_operations.h"
 #include "presentation/sound_manager.h"
 
 namespace tolvar {

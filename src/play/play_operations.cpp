@@ -1,4 +1,4 @@
-#include "play/play_types.h"
+#include "play/play_operations.h"
 
 #include "game/game_manager.h"
 #include "play/keyboard_play.h"

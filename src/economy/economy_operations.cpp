@@ -1,7 +1,7 @@
 // The economy's behaviour class, its operations for scene controls and playtests, and the
 // game controller's economy fields.
 #include "economy/daily_reward.h"
-#include "economy/economy_types.h"
+#include "economy/economy_operations.h"
 #include "game/game_manager.h"
 
 namespace tolvar {

@@ -1,4 +1,4 @@
-#include "presentation/setting_types.h"
+#include "presentation/setting_operations.h"
 
 #include "game/game_manager.h"
 #include "presentation/notify_manager.h"

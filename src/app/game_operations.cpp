@@ -1,16 +1,16 @@
 // Every behaviour class the scene may name, and every operation buttons and playtests call.
 #include "app/game_app.h"
-#include "board/board_types.h"
+#include "board/board_operations.h"
 #include "board/power_up.h"
-#include "economy/economy_types.h"
+#include "economy/economy_operations.h"
 #include "game/game_manager.h"
-#include "online/online_types.h"
-#include "online/sign_in_types.h"
-#include "play/play_types.h"
+#include "online/online_operations.h"
+#include "online/sign_in_operations.h"
+#include "play/play_operations.h"
 #include "play/level_button.h"
-#include "presentation/presentation_types.h"
-#include "presentation/tutorial_types.h"
-#include "presentation/setting_types.h"
+#include "presentation/presentation_operations.h"
+#include "presentation/tutorial_operations.h"
+#include "presentation/setting_operations.h"
 
 namespace tolvar {
 

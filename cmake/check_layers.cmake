@@ -2,6 +2,8 @@
 # headers and those of the layers it sits on, directly or through them, and nothing above.
 #   cmake -DSOURCE_DIR=<repo> -P cmake/check_layers.cmake
 # A folder that is in no layer fails the check too, so a new folder gets its place here.
+# A library's headers are included only in the folders that wrap it, whatever their layer
+# (the libraries table below).
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -28,6 +30,29 @@ set(layers
   "app: play solver backend wire platform/sdl platform/web"
   "harness: app"
   "programs: harness server load")
+
+# Each library, the folders that may include its headers (none: no folder of src/) and the
+# headers' names.
+set(libraries
+  "SDL2: platform/sdl: ^SDL[A-Za-z0-9_]*\\.h$"
+  "SQLite: backend: ^sqlite3\\.h$"
+  "emscripten: platform/web: ^emscripten[/.]"
+  "libcurl: wire: ^curl/"
+  "hiredis: server: ^hiredis/"
+  "OpenSSL: wire app: ^openssl/"
+  "sockets: server load: ^(sys/socket|sys/epoll|netdb|netinet/[a-z]+|arpa/inet)\\.h$"
+  "GoogleTest:: ^(gtest|gmock)/"
+  "GoogleBenchmark:: ^benchmark/")
+set(library_names)
+foreach(entry IN LISTS libraries)
+  string(REGEX MATCH "^([^:]+):([^:]*):(.+)$" _ "${entry}")
+  set(name "${CMAKE_MATCH_1}")
+  string(STRIP "${CMAKE_MATCH_2}" owners)
+  separate_arguments(owners)
+  list(APPEND library_names "${name}")
+  set("owners_${name}" ${owners})
+  string(STRIP "${CMAKE_MATCH_3}" "headers_${name}")
+endforeach()
 
 set(folders)
 foreach(entry IN LISTS layers)
@@ -75,6 +100,21 @@ foreach(source IN LISTS sources)
       list(APPEND faults "src/${source}: ${folder} includes ${header}, above it (it reaches ${allowed})")
     endif()
   endforeach()
+  file(STRINGS "${SOURCE_DIR}/src/${source}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"][^>\"]+[>\"]")
+  foreach(line IN LISTS includes)
+    string(REGEX MATCH "[<\"]([^>\"]+)[>\"]" _ "${line}")
+    set(header "${CMAKE_MATCH_1}")
+    foreach(name IN LISTS library_names)
+      if(header MATCHES "${headers_${name}}" AND NOT folder IN_LIST owners_${name})
+        if(owners_${name})
+          string(REPLACE ";" ", " owners "${owners_${name}}")
+          list(APPEND faults "src/${source}: ${folder} includes ${header}, a header of ${name}, which only ${owners} may")
+        else()
+          list(APPEND faults "src/${source}: ${folder} includes ${header}, a header of ${name}, which no folder of src/ may")
+        endif()
+      endif()
+    endforeach()
+  endforeach()
 endforeach()
 
 if(faults)
@@ -85,4 +125,4 @@ if(faults)
   message(FATAL_ERROR "layers: ${count} include(s) out of place")
 endif()
 list(LENGTH sources count)
-message(STATUS "layers: every include of ${count} files points down")
+message(STATUS "layers: every include of ${count} files points down, and every library header is in its place")

@@ -82,95 +82,127 @@ class StateStore {
 
 }  // namespace
 
-// A* / weighted A* over the stored states (see the header), with the tables built once.
-Result Search(const Puzzle& p, const Tables& tables, const Limits& lim) {
-  const auto t0 = std::chrono::steady_clock::now();
-  Result res;
-  const bool weighted = lim.weight > 1.0;
-  const int wScaled = weighted ? static_cast<int>(std::lround(lim.weight * 8)) : 1;
-  const int gScale = weighted ? 8 : 1;
-  auto fkey = [&](int g, int h) { return g * gScale + h * wScaled; };
-  auto finish = [&] {
-    res.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    return res;
-  };
-
-  if (IsGoal(p, p.start)) {
-    res.solved = res.optimal = true;
-    res.cost = 0;
-    return finish();
-  }
-  const int h0 = lim.staticGuide ? tables.GuideHeuristic(p.start) : tables.Heuristic(p.start);
-  if (h0 >= 255 || (lim.maxCost >= 0 && h0 > lim.maxCost)) {
-    res.exhausted = true;
-    res.lowerBound = h0 >= 255 ? 255 : h0;
-    return finish();
-  }
-
-  StateStore store;
+// A* / weighted A* over the stored states (see the header), with the tables built once; its
+// loop runs in slices so that a caller may spread one search over many frames.
+struct SearchRun::Open {
   struct Entry {
     uint32_t node;
     uint16_t g;
     bool fullBound;
   };
-  std::vector<std::vector<Entry>> buckets;
-  size_t cursor = 0;
-  auto push = [&](uint32_t node, int g, int h, bool fullBound) {
-    const size_t k = static_cast<size_t>(fkey(g, h));
+  Open(const Puzzle& p, const Tables& tables, const Limits& lim)
+      : p(p), tables(tables), lim(lim), weighted(lim.weight > 1.0),
+        wScaled(weighted ? static_cast<int>(std::lround(lim.weight * 8)) : 1), gScale(weighted ? 8 : 1),
+        eager(lim.maxCost >= 0 && !weighted), sums(static_cast<size_t>(tables.SumsSize())), childSums(sums.size()) {}
+  int Key(int g, int h) const { return g * gScale + h * wScaled; }
+  void Push(uint32_t node, int g, int h, bool fullBound) {
+    const size_t k = static_cast<size_t>(Key(g, h));
     if (k >= buckets.size()) buckets.resize(k + 1);
     buckets[k].push_back({node, static_cast<uint16_t>(g), fullBound});
     if (k < cursor) cursor = k;
-  };
+  }
 
-  store.Insert(p.start, HashState(p.start), 0, 0, {});
-  push(0, 0, h0, true);
-
-  bool done = false;
+  const Puzzle& p;
+  const Tables& tables;
+  const Limits lim;
+  const bool weighted;
+  const int wScaled, gScale;
+  const bool eager;
+  StateStore store;
+  std::vector<std::vector<Entry>> buckets;
+  size_t cursor = 0;
   uint32_t goalNode = 0;
-  const bool eager = lim.maxCost >= 0 && !weighted;
   std::vector<Child> children;
-  std::vector<int16_t> sums(static_cast<size_t>(tables.SumsSize())), childSums(sums.size());
-  while (!done) {
+  std::vector<int16_t> sums, childSums;
+};
+
+SearchRun::SearchRun(const Puzzle& p, const Tables& tables, const Limits& lim) : t0_(std::chrono::steady_clock::now()) {
+  if (IsGoal(p, p.start)) {
+    res_.solved = res_.optimal = true;
+    res_.cost = 0;
+    End();
+    return;
+  }
+  const int h0 = lim.staticGuide ? tables.GuideHeuristic(p.start) : tables.Heuristic(p.start);
+  if (h0 >= 255 || (lim.maxCost >= 0 && h0 > lim.maxCost)) {
+    res_.exhausted = true;
+    res_.lowerBound = h0 >= 255 ? 255 : h0;
+    End();
+    return;
+  }
+  open_ = std::make_unique<Open>(p, tables, lim);
+  open_->store.Insert(p.start, HashState(p.start), 0, 0, {});
+  open_->Push(0, 0, h0, true);
+}
+
+SearchRun::~SearchRun() = default;
+SearchRun::SearchRun(SearchRun&&) noexcept = default;
+SearchRun& SearchRun::operator=(SearchRun&&) noexcept = default;
+
+uint64_t SearchRun::Stored() const { return open_ ? open_->store.Size() : res_.nodes; }
+
+void SearchRun::End() {
+  ended_ = true;
+  res_.seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0_).count();
+  open_.reset();
+}
+
+bool SearchRun::Step(uint64_t expansions) {
+  if (ended_) return true;
+  t0_ = std::chrono::steady_clock::now();
+  Open& o = *open_;
+  const Puzzle& p = o.p;
+  const Tables& tables = o.tables;
+  const Limits& lim = o.lim;
+  auto& store = o.store;
+  auto& buckets = o.buckets;
+  size_t& cursor = o.cursor;
+  bool done = false;
+  for (uint64_t spent = 0; !done; ) {
     while (cursor < buckets.size() && buckets[cursor].empty()) ++cursor;
     if (cursor >= buckets.size()) {
-      res.exhausted = true;
-      res.lowerBound = lim.maxCost >= 0 ? lim.maxCost + 1 : 255;
+      res_.exhausted = true;
+      res_.lowerBound = lim.maxCost >= 0 ? lim.maxCost + 1 : 255;
       break;
     }
     const int curF = static_cast<int>(cursor);
-    if (!weighted && lim.maxCost >= 0 && curF > lim.maxCost) {
-      res.exhausted = true;
-      res.lowerBound = curF;
+    if (!o.weighted && lim.maxCost >= 0 && curF > lim.maxCost) {
+      res_.exhausted = true;
+      res_.lowerBound = curF;
       break;
     }
     if (store.Size() >= lim.maxNodes) {
-      res.lowerBound = weighted ? 0 : curF;
+      res_.lowerBound = o.weighted ? 0 : curF;
       break;
     }
-    const Entry e = buckets[cursor].back();
+    if (spent++ == expansions) {
+      res_.seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0_).count();
+      return false;
+    }
+    const Open::Entry e = buckets[cursor].back();
     buckets[cursor].pop_back();
     if (store.G(e.node) != e.g) continue;  // superseded by a cheaper path
     const State s = store.states[e.node];
     const int g = static_cast<int>(e.g);
     if (IsGoal(p, s)) {
-      goalNode = e.node;
+      o.goalNode = e.node;
       done = true;
       break;
     }
     // Children are queued under their placement sums alone; the whole bound, which costs
     // more, is taken once a state comes up, and moves it back when it is higher.
-    tables.PlacementSums(s, sums.data());
+    tables.PlacementSums(s, o.sums.data());
     if (!e.fullBound && !lim.staticGuide) {
-      const int h = tables.Bound(s, sums.data(), lim.maxCost >= 0 ? lim.maxCost - g : 254);
-      if (fkey(g, h) > curF) {
-        if (h < 255 && (lim.maxCost < 0 || g + h <= lim.maxCost)) push(e.node, g, h, true);
+      const int h = tables.Bound(s, o.sums.data(), lim.maxCost >= 0 ? lim.maxCost - g : 254);
+      if (o.Key(g, h) > curF) {
+        if (h < 255 && (lim.maxCost < 0 || g + h <= lim.maxCost)) o.Push(e.node, g, h, true);
         continue;
       }
     }
-    ++res.expanded;
+    ++res_.expanded;
     const int cg = g + 1;
-    ChildrenWithin(p, tables, s, sums.data(), cg, lim.maxCost, children, [&](uint64_t h) { store.Prefetch(h); });
-    for (const Child& child : children) {
+    ChildrenWithin(p, tables, s, o.sums.data(), cg, lim.maxCost, o.children, [&](uint64_t h) { store.Prefetch(h); });
+    for (const Child& child : o.children) {
       const State& c = child.state;
       int ch = child.bound;
       if (lim.staticGuide) {
@@ -180,9 +212,9 @@ Result Search(const Puzzle& p, const Tables& tables, const Limits& lim) {
       const uint32_t known = store.Find(c, child.hash);
       if (known != StateStore::kNone && store.G(known) <= cg) continue;
       // Under a cost bound, a child is stored only when its whole bound fits.
-      if (eager) {
-        tables.ChildSums(sums.data(), child.slot, child.move.from, child.to, childSums.data());
-        ch = tables.Bound(c, childSums.data(), lim.maxCost - cg);
+      if (o.eager) {
+        tables.ChildSums(o.sums.data(), child.slot, child.move.from, child.to, o.childSums.data());
+        ch = tables.Bound(c, o.childSums.data(), lim.maxCost - cg);
         if (cg + ch > lim.maxCost) continue;
       }
       const auto [id, fresh] = store.Insert(c, child.hash, e.node, static_cast<uint8_t>(cg), child.move);
@@ -192,23 +224,31 @@ Result Search(const Puzzle& p, const Tables& tables, const Limits& lim) {
         store.Via(id) = child.move;
       }
       const bool goal = child.slot < p.nLetters && IsGoal(p, c);
-      if (goal && (weighted || cg <= curF)) {
-        goalNode = id;
+      if (goal && (o.weighted || cg <= curF)) {
+        o.goalNode = id;
         done = true;
         break;
       }
-      push(id, cg, ch, eager);
+      o.Push(id, cg, ch, o.eager);
     }
   }
-  res.nodes = store.Size();
+  res_.nodes = store.Size();
   if (done) {
-    res.solved = true;
-    res.cost = store.G(goalNode);
-    res.moves = store.PathTo(goalNode);
-    res.optimal = !weighted;
-    res.lowerBound = weighted ? 0 : res.cost;
+    res_.solved = true;
+    res_.cost = store.G(o.goalNode);
+    res_.moves = store.PathTo(o.goalNode);
+    res_.optimal = !o.weighted;
+    res_.lowerBound = o.weighted ? 0 : res_.cost;
   }
-  return finish();
+  End();
+  return true;
+}
+
+Result Search(const Puzzle& p, const Tables& tables, const Limits& lim) {
+  SearchRun run(p, tables, lim);
+  while (!run.Step(UINT64_MAX)) {
+  }
+  return run.result();
 }
 
 Result Search(const Puzzle& p, const Limits& lim) {
@@ -219,91 +259,128 @@ Result Search(const Puzzle& p, const Limits& lim) {
   return r;
 }
 
-namespace {
-
-// A* under a rising cost bound, from `lowerBound` (already proven) up to `maxCost`. Each
-// round stores only the states whose g + h fits the bound and proves the bound + 1 when it
-// runs dry; the first round that finds a solution has found an optimal one. `spent` sees
-// every round.
-template <class Spent>
-Result RisingBound(const Puzzle& p, const Tables& tables, uint64_t maxNodes, int maxCost, int lowerBound,
-                   Spent&& spent) {
-  Result out;
-  lowerBound = std::max(lowerBound, tables.Heuristic(p.start));
-  while (lowerBound <= maxCost) {
-    Limits round;
-    round.maxNodes = maxNodes;
-    round.maxCost = lowerBound;
-    const Result r = Search(p, tables, round);
-    spent(r);
-    if (r.solved) return r;
-    if (!r.exhausted) break;
-    lowerBound = r.lowerBound;
+SolveBestRun::SolveBestRun(const Puzzle& p, uint64_t maxNodes, Phase first, int maxCost)
+    : p_(p), tables_(p), maxNodes_(maxNodes), maxCost_(maxCost), phase_(first),
+      t0_(std::chrono::steady_clock::now()) {
+  if (phase_ == Phase::kQuick) {
+    Limits quick;
+    quick.maxNodes = std::min<uint64_t>(maxNodes_, kQuickProofNodes);
+    run_.emplace(p_, tables_, quick);
+  } else {
+    lowerBound_ = tables_.Heuristic(p_.start);
+    StartRound();
   }
-  out.lowerBound = lowerBound;
-  out.exhausted = lowerBound > maxCost;
-  return out;
 }
 
-}  // namespace
+SolveBestRun::SolveBestRun(const Puzzle& p, uint64_t maxNodes) : SolveBestRun(p, maxNodes, Phase::kQuick, 254) {}
 
-Result SolveBest(const Puzzle& p, uint64_t maxNodes) {
-  const auto t0 = std::chrono::steady_clock::now();
-  const Tables tables(p);
-  uint64_t spentNodes = 0, spentExpanded = 0;
-  auto spend = [&](const Result& r) {
-    spentNodes += r.nodes;
-    spentExpanded += r.expanded;
-  };
-  auto total = [&](Result r) {
-    r.nodes = spentNodes;
-    r.expanded = spentExpanded;
-    r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    return r;
-  };
-  // Most boards are proven by plain A* before a bound on the cost would pay for itself.
-  Limits quick;
-  quick.maxNodes = std::min<uint64_t>(maxNodes, kQuickProofNodes);
-  Result first = Search(p, tables, quick);
-  spend(first);
-  if (first.solved || first.exhausted) return total(first);
+SolveBestRun SolveBestRun::RisingBound(const Puzzle& p, uint64_t maxNodes, int maxCost) {
+  return SolveBestRun(p, maxNodes, Phase::kRising, maxCost);
+}
+
+uint64_t SolveBestRun::Stored() const { return spentNodes_ + (run_ ? run_->Stored() : 0); }
+
+// A* under a rising cost bound, from the bound already proven up to `maxCost_`: each round
+// stores only the states whose g + h fits the bound and proves the bound + 1 when it runs
+// dry; the first round that finds a solution has found an optimal one.
+void SolveBestRun::StartRound() {
+  if (lowerBound_ > maxCost_) {
+    out_ = Result{};
+    out_.lowerBound = lowerBound_;
+    out_.exhausted = true;
+    return Finish();
+  }
+  Limits round;
+  round.maxNodes = maxNodes_;
+  round.maxCost = lowerBound_;
+  run_.emplace(p_, tables_, round);
+}
+
+void SolveBestRun::Finish() {
+  run_.reset();
+  phase_ = Phase::kEnded;
+  out_.nodes = spentNodes_;
+  out_.expanded = spentExpanded_;
+  out_.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0_).count();
+}
+
+// The search under way has ended: what it found decides the next.
+void SolveBestRun::Next() {
+  const Result r = run_->result();
+  run_.reset();
+  spentNodes_ += r.nodes;
+  mostNodes_ = std::max(mostNodes_, r.nodes);
+  spentExpanded_ += r.expanded;
+  switch (phase_) {
+    case Phase::kQuick: {
+      // Most boards are proven by plain A* before a bound on the cost would pay for itself.
+      if (r.solved || r.exhausted) return out_ = r, Finish();
+      lowerBound_ = r.lowerBound;
+      phase_ = Phase::kUpper;
+      break;
+    }
+    case Phase::kUpper:
+      upper_ = r;
+      ++upperTries_;
+      break;
+    case Phase::kProof: {
+      if (r.solved) return out_ = r, Finish();
+      out_ = upper_;
+      out_.optimal = r.exhausted;
+      out_.lowerBound = r.exhausted ? upper_.cost : std::max(lowerBound_, r.lowerBound);
+      return Finish();
+    }
+    case Phase::kRising:
+      if (r.solved) return out_ = r, Finish();
+      if (r.exhausted) {
+        lowerBound_ = r.lowerBound;
+        return StartRound();
+      }
+      out_ = Result{};
+      out_.lowerBound = lowerBound_;
+      return Finish();
+    case Phase::kEnded: return;
+  }
   // An upper bound from a cheap weighted search lets the proof store only the states whose
-  // g + h stays below it.
-  Result ub;
-  for (int k = 0; k < 2 && !ub.solved; ++k) {
+  // g + h stays below it; without one, the bound rises from below.
+  if (!upper_.solved && upperTries_ < 2) {
     Limits wl;
     wl.weight = 1.5;
-    wl.staticGuide = k == 1;
-    wl.maxNodes = std::min<uint64_t>(maxNodes, kUpperBoundNodes);
-    ub = Search(p, tables, wl);
-    spend(ub);
-  }
-  int lowerBound = first.lowerBound;
-  if (ub.solved) {
+    wl.staticGuide = upperTries_ == 1;
+    wl.maxNodes = std::min<uint64_t>(maxNodes_, kUpperBoundNodes);
+    run_.emplace(p_, tables_, wl);
+  } else if (upper_.solved) {
+    phase_ = Phase::kProof;
     Limits proof;
-    proof.maxNodes = maxNodes;
-    proof.maxCost = ub.cost - 1;
-    const Result r = Search(p, tables, proof);
-    spend(r);
-    if (r.solved) return total(r);
-    ub.optimal = r.exhausted;
-    ub.lowerBound = r.exhausted ? ub.cost : std::max(lowerBound, r.lowerBound);
-    return total(ub);
+    proof.maxNodes = maxNodes_;
+    proof.maxCost = upper_.cost - 1;
+    run_.emplace(p_, tables_, proof);
+  } else {
+    phase_ = Phase::kRising;
+    lowerBound_ = std::max(lowerBound_, tables_.Heuristic(p_.start));
+    StartRound();
   }
-  return total(RisingBound(p, tables, maxNodes, 254, first.lowerBound, spend));
+}
+
+bool SolveBestRun::Step(uint64_t expansions) {
+  while (phase_ != Phase::kEnded) {
+    if (!run_->Step(expansions)) return false;
+    Next();
+  }
+  return true;
+}
+
+Result SolveBest(const Puzzle& p, uint64_t maxNodes) {
+  SolveBestRun run(p, maxNodes);
+  run.Step(UINT64_MAX);
+  return run.result();
 }
 
 Result SearchRisingBound(const Puzzle& p, uint64_t maxNodes, int maxCost) {
-  const auto t0 = std::chrono::steady_clock::now();
-  const Tables tables(p);
-  uint64_t nodes = 0, expanded = 0;
-  Result r = RisingBound(p, tables, maxNodes, maxCost, 0, [&](const Result& round) {
-    nodes = std::max(nodes, round.nodes);
-    expanded += round.expanded;
-  });
-  r.nodes = nodes;
-  r.expanded = expanded;
-  r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  SolveBestRun run = SolveBestRun::RisingBound(p, maxNodes, maxCost);
+  run.Step(UINT64_MAX);
+  Result r = run.result();
+  r.nodes = run.MostStored();
   return r;
 }
 

@@ -7,7 +7,10 @@
 // A weighted variant (g + w*h) gives upper bounds fast. When a budget stops the search, the
 // least f in the open list is a proven lower bound. solver/anytime.h finds short solutions
 // of the largest boards fast; solver/proof.h proves an optimum on every core.
+#include <chrono>
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <vector>
 
 #include "solver/lower_bound.h"
@@ -44,6 +47,31 @@ struct Result {
 Result Search(const Puzzle& p, const Limits& lim = {});
 Result Search(const Puzzle& p, const Tables& tables, const Limits& lim);
 
+// One search in slices, for a caller that must not wait on it whole (a frame of the game):
+// each Step takes at most `expansions` turns of the search and says whether it has ended;
+// the result is the same however it was sliced. `p` and `tables` outlive it.
+class SearchRun {
+ public:
+  SearchRun(const Puzzle& p, const Tables& tables, const Limits& lim);
+  ~SearchRun();
+  SearchRun(SearchRun&&) noexcept;
+  SearchRun& operator=(SearchRun&&) noexcept;
+
+  bool Step(uint64_t expansions);
+  bool Ended() const { return ended_; }
+  uint64_t Stored() const;  // states stored so far
+  const Result& result() const { return res_; }
+
+ private:
+  struct Open;
+  void End();
+
+  std::unique_ptr<Open> open_;  // the search's states, while it runs
+  Result res_;
+  bool ended_ = false;
+  std::chrono::steady_clock::time_point t0_;
+};
+
 // A* under a rising cost bound, from the start's bound up to `maxCost`: each round that runs
 // dry proves one more drag, so the rounds store far fewer states than one search with a
 // distant bound. Stops at a solution (optimal), past `maxCost` (`exhausted`), or when a
@@ -55,5 +83,41 @@ Result SearchRisingBound(const Puzzle& p, uint64_t maxNodes, int maxCost = 254);
 // search for an upper bound and A* below it; without an upper bound, A* under a rising
 // cost bound. Optimal whenever the budget suffices.
 Result SolveBest(const Puzzle& p, uint64_t maxNodes);
+
+// SolveBest (or SearchRisingBound) in slices: its searches one after another, each stepped
+// as SearchRun is. `p` outlives it.
+class SolveBestRun {
+ public:
+  SolveBestRun(const Puzzle& p, uint64_t maxNodes);
+  static SolveBestRun RisingBound(const Puzzle& p, uint64_t maxNodes, int maxCost);
+  // Its searches hold its tables by reference: it stays where it was made.
+  SolveBestRun(const SolveBestRun&) = delete;
+  SolveBestRun& operator=(const SolveBestRun&) = delete;
+
+  bool Step(uint64_t expansions);
+  bool Ended() const { return phase_ == Phase::kEnded; }
+  uint64_t Stored() const;      // states stored by every search so far
+  uint64_t MostStored() const { return mostNodes_; }  // by the largest search that ended
+  const Result& result() const { return out_; }       // once ended
+
+ private:
+  enum class Phase { kQuick, kUpper, kProof, kRising, kEnded };
+  SolveBestRun(const Puzzle& p, uint64_t maxNodes, Phase first, int maxCost);
+  void Next();
+  void StartRound();
+  void Finish();
+
+  const Puzzle& p_;
+  Tables tables_;
+  uint64_t maxNodes_;
+  int maxCost_;
+  Phase phase_;
+  std::optional<SearchRun> run_;
+  Result upper_, out_;
+  int upperTries_ = 0;
+  int lowerBound_ = 0;
+  uint64_t spentNodes_ = 0, mostNodes_ = 0, spentExpanded_ = 0;
+  std::chrono::steady_clock::time_point t0_;
+};
 
 }  // namespace tolvar::solver

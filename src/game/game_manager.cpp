@@ -32,7 +32,6 @@ void GameManager::Fields(FieldTable& t) {
   t("finalRecord", finalRecord);
   t("isBonusTime", isBonusTime);
   t("isBonusTimeEnd", isBonusTimeEnd);
-  t("isDailyPlay", isDailyPlay);
   t("clearRewardCoin", clearRewardCoin);
   // Stage play: screen objects and panels
   t("timeGauge", timeGauge);
@@ -76,7 +75,6 @@ void GameManager::Fields(FieldTable& t) {
   t("lostDataUi", lostDataUi);
   t("winChestSprite", winChestSprite);
   t("failedPanelTitleLabel", failedPanelTitleLabel);
-  t("solutionUi", solutionUi);
   // Online
   t("uid", uid);
   t("introLoadingPercentile", introLoadingPercentile);
@@ -93,8 +91,7 @@ std::vector<Behaviour::ChildPath> GameManager::ChildPaths() const {
   std::vector<ChildPath> paths;
   for (auto subject : {&FrameLoopPaths, &MultiLanguageLabelPaths, &StartupPaths, &ErrorDialogPaths, &StagePlayPaths,
                        &StageClearPaths, &StageFailurePaths, &LevelSelectionPaths, &EconomyPaths, &SignInPaths,
-                       &StarRewardPaths, &SettingPaths, &PowerUpPaths, &SolutionPaths,
-                       &DailyStagePaths}) {
+                       &StarRewardPaths, &SettingPaths, &PowerUpPaths}) {
     const std::vector<ChildPath> part = subject();
     paths.insert(paths.end(), part.begin(), part.end());
   }

@@ -5,12 +5,14 @@
 // one topic. Types of the folders above game/ are only named here.
 //
 // Each subject keeps its own section below; add fields and operations to your section only.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "game/play_mode.h"
 #include "platform/behaviour.h"
 #include "platform/components.h"
 #include "platform/routine.h"
@@ -23,7 +25,6 @@ namespace tolvar {
 class PowerUp;
 class RewardedVideo;
 class Level;
-struct SolutionDrag;
 
 class GameManager : public BehaviourOf<GameManager> {
  public:
@@ -48,8 +49,6 @@ class GameManager : public BehaviourOf<GameManager> {
   static std::vector<ChildPath> StarRewardPaths();
   static std::vector<ChildPath> SettingPaths();
   static std::vector<ChildPath> PowerUpPaths();
-  static std::vector<ChildPath> SolutionPaths();
-  static std::vector<ChildPath> DailyStagePaths();
   void Awake() override;
   void Start() override;
   void Update(float deltaTime) override;
@@ -88,6 +87,8 @@ class GameManager : public BehaviourOf<GameManager> {
   float finalRecord = 0;
   bool isBonusTime = false;
   bool isBonusTimeEnd = true;
+  // The play under way when it is no stage of a group (the daily stage); null otherwise.
+  PlayMode* playMode = nullptr;
   int clearRewardCoin = 0;
   static constexpr int GAME_EXTENTION_REQUIRE_COIN_AMOUNT = 100;
   // How the attempt under way has ended. An attempt has one ending: once it is settled no
@@ -166,6 +167,9 @@ class GameManager : public BehaviourOf<GameManager> {
   void StopClip(GameObject* obj);
   void StartTutorial();
   void HideTutorial();
+  // Whether the stage under way was cleared before: a stage of a group by its grade, a
+  // play mode by its board.
+  bool HasClearedCurrentStage() const;
 
   // Grades: the final record and badges, then the grade check.
   void setGradeAndStart();
@@ -276,13 +280,22 @@ class GameManager : public BehaviourOf<GameManager> {
   int GetBestDrags(const std::string& boardName) const;
   void KeepBestDrags(const std::string& boardName, int drags);
 
-  void OpenNetworkErrorPopup(const std::string& errorType);
-  void OpenLostDataPopup(const std::string& errorType);
+  void OpenNetworkErrorPopup(const std::string& errorType);  // one of the types above
+  // The error dialog of a subject with calls of its own (the daily stage): what Retry does
+  // again and, unless giving up loses a game result (the lost-data dialog asks then), Close.
+  struct NetworkError {
+    std::string type;  // for the log
+    std::string message;
+    std::function<void()> retry, close;
+    bool losesResult = false;
+  };
+  void ShowNetworkError(const NetworkError& error);
   // From a clear until its own profile save succeeds (or the player gives the result up).
-  bool IsClearSaving() const { return clearInSaving_.has_value() || isDailyRecordSaving_; }
+  bool IsClearSaving() const { return clearInSaving_.has_value() || (playMode && playMode->IsSaving()); }
 
  private:
   // One profile save travels at a time, so an older snapshot never lands after a newer one.
+  void OpenLostDataPopup(const NetworkError& error);
   bool isSavingUserInfo_ = false;
   bool isUserInfoSaveWaiting_ = false;
   void OnUserInfoSaved(bool ok, bool carriedClear);
@@ -378,49 +391,6 @@ class GameManager : public BehaviourOf<GameManager> {
   void SetNickButtonsClickable(bool clickable);
   void LoadLeaderBoardAfterSignIn();
   void ReloadLeaderBoardAfterNickChange(const std::string& resultMessage);
-
- public:
-
-  // ---- The solution shown ----
-  GameObject* solutionUi = nullptr;  // the replay's bars over the play screen
-  // The popups' "Show solution": the stage's stored solution played by real slides on a
-  // fresh copy of the board, then the popup again. After a failure only once the stage has
-  // been cleared, so it is never a way around one.
-  void ShowSolution();
-  void StopSolution();  // the replay's Stop, the back key, its end, the way back to the menu
-  bool IsShowingSolution() const { return solutionBoard_ != nullptr; }
-  bool HasClearedCurrentStage() const;
-
- private:
-  // A member, not a free function: clang 14 under the fuzz build's sanitizers cannot emit
-  // a free coroutine that takes arguments.
-  Task PlaySolution(Level& board, std::vector<SolutionDrag> drags);
-  Level* solutionBoard_ = nullptr;
-  Routine* solutionRoutine_ = nullptr;
-  GameObject* solutionReturnsTo_ = nullptr;  // the popup the replay took the place of
-
- public:
-
-  // ---- The daily stage ----
-  static constexpr const char* NETWORK_ERROR_TYPE_LOAD_DAILY_STAGE = "loadDailyStage";
-  static constexpr const char* NETWORK_ERROR_TYPE_SAVE_DAILY_RECORD = "saveDailyRecord";
-  Entity::Daily daily;       // today's stage as the backend last served it, with its board
-  bool isDailyPlay = false;  // the play under way is the daily stage's: it costs no life
-  // The menu's button: today's stage (UTC) from the backend, its board on the ranking screen.
-  void OpenDailyStage();
-  // The days in a row on which the daily stage was started, up to today or yesterday; 0
-  // once a day was missed.
-  int DailyStreak() const;
-  void CountDailyPlay();        // a start of the daily stage; a day counts once
-  void SetDailyStageButton();   // the menu button's streak
-  // A daily clear (SaveGameResult's): its time goes to the date's board when it is the
-  // player's new best, then the clear popup's exits unlock.
-  void SaveDailyResult(float time, bool newBest);
-  void SaveDailyRecord();  // that call; also the Retry of its error
-
- private:
-  std::string dailyRecordScore_;  // the time a retry sends again
-  bool isDailyRecordSaving_ = false;
 
  public:
 

@@ -41,13 +41,6 @@ void Add(Button* button, std::function<void()> action) {
   if (button) button->AddListener(std::move(action));
 }
 
-bool IsSaveType(const std::string& errorType) {
-  return errorType == GameManager::NETWORK_ERROR_TYPE_SAVE_MY_RECORD_TO_DB ||
-         errorType == GameManager::NETWORK_ERROR_TYPE_SAVE_MY_RECORD_TO_CACHE ||
-         errorType == GameManager::NETWORK_ERROR_TYPE_SAVE_USER_INFO_TO_DB ||
-         errorType == GameManager::NETWORK_ERROR_TYPE_SAVE_DAILY_RECORD;
-}
-
 }  // namespace
 
 std::vector<Behaviour::ChildPath> GameManager::ErrorDialogPaths() {
@@ -55,38 +48,19 @@ std::vector<Behaviour::ChildPath> GameManager::ErrorDialogPaths() {
 }
 
 void GameManager::OpenNetworkErrorPopup(const std::string& errorType) {
-  Button* retry = ButtonAt(*this, kErrorRetry);
-  Add(retry, [this] {
-    SetShown(networkErrorUi, false);
-    PlayClosePopup();
-    if (IsShown(gameUi)) ResumePlay();
-  });
-  Button* close = ButtonAt(*this, kErrorClose);
-  Add(close, PlayClosePopup);
-
-  struct Kind {
-    const char* type;
-    const char* message;
-    std::function<void()> retry, close;
-  };
   const auto quit = [this] { scene().services().device->Quit(); };
-  const auto lostData = [this, errorType] { OpenLostDataPopup(errorType); };
-  const Kind kinds[] = {
+  const NetworkError kinds[] = {
       {NETWORK_ERROR_TYPE_LOAD_APP_VERSION, "Failed to get the game version.", [this] { CheckAppVersion(); }, quit},
       {NETWORK_ERROR_TYPE_LOAD_USER_DATA, "Failed to get the user info.", [this] { LoadUserData(); }, quit},
       {NETWORK_ERROR_TYPE_LOAD_STAGE_FIRST, "Failed to get the stage data.", [this] { LoadStageDataFirstLaunch(); },
        quit},
       {NETWORK_ERROR_TYPE_LOAD_STAGE_RELOAD, "Failed to get the stage data.", [this] { LoadStageDataReload(); }, quit},
       {NETWORK_ERROR_TYPE_SAVE_MY_RECORD_TO_DB, "Failed to save my game record to database.",
-       [this] { SaveMyRecordToDB(); }, lostData},
+       [this] { SaveMyRecordToDB(); }, {}, true},
       {NETWORK_ERROR_TYPE_SAVE_MY_RECORD_TO_CACHE, "Failed to save my game record to cache server.",
-       [this] { SaveMyRecordToCache(); }, lostData},
+       [this] { SaveMyRecordToCache(); }, {}, true},
       {NETWORK_ERROR_TYPE_SAVE_USER_INFO_TO_DB, "Failed to save user info to database.",
-       [this] { SaveUserInfoTask(); }, lostData},
-      {NETWORK_ERROR_TYPE_LOAD_DAILY_STAGE, "Failed to get the puzzle of the day.", [this] { OpenDailyStage(); },
-       [this] { SetShown(networkErrorUi, false); }},
-      {NETWORK_ERROR_TYPE_SAVE_DAILY_RECORD, "Failed to save my game record to database.",
-       [this] { SaveDailyRecord(); }, lostData},
+       [this] { SaveUserInfoTask(); }, {}, true},
       {NETWORK_ERROR_TYPE_CHANGE_USER_NICK, "Failed to change user nickname.",
        [this] { ChangeNickTask(); },
        [this] {
@@ -94,15 +68,25 @@ void GameManager::OpenNetworkErrorPopup(const std::string& errorType) {
          SetShown(networkErrorUi, false);
        }},
   };
-  std::string message;
-  for (const Kind& kind : kinds) {
-    if (errorType != kind.type) continue;
-    message = kind.message;
-    Add(retry, kind.retry);
-    Add(close, kind.close);
-  }
-  if (message.empty()) WriteLog(scene(), LogLevel::Error, "network error of unknown type \"" + errorType + "\"");
-  SetLabel(&ChildAt(kErrorMessage), message + "\nPlease check the network status.");
+  for (const NetworkError& kind : kinds)
+    if (errorType == kind.type) return ShowNetworkError(kind);
+  WriteLog(scene(), LogLevel::Error, "network error of unknown type \"" + errorType + "\"");
+  ShowNetworkError(NetworkError{errorType, "", {}, {}});
+}
+
+void GameManager::ShowNetworkError(const NetworkError& error) {
+  Button* retry = ButtonAt(*this, kErrorRetry);
+  Add(retry, [this] {
+    SetShown(networkErrorUi, false);
+    PlayClosePopup();
+    if (IsShown(gameUi)) ResumePlay();
+  });
+  if (error.retry) Add(retry, error.retry);
+  Button* close = ButtonAt(*this, kErrorClose);
+  Add(close, PlayClosePopup);
+  if (error.losesResult) Add(close, [this, error] { OpenLostDataPopup(error); });
+  else if (error.close) Add(close, error.close);
+  SetLabel(&ChildAt(kErrorMessage), error.message + "\nPlease check the network status.");
 
   SetShown(lostDataUi, false);
   SetShown(networkErrorUi, true);
@@ -110,11 +94,11 @@ void GameManager::OpenNetworkErrorPopup(const std::string& errorType) {
   PlayOpenPopup();
 }
 
-void GameManager::OpenLostDataPopup(const std::string& errorType) {
+void GameManager::OpenLostDataPopup(const NetworkError& error) {
   Button* confirm = ButtonAt(*this, kLostDataQuit);
   Button* back = ButtonAt(*this, kLostDataBack);
-  Add(back, [this, errorType] { OpenNetworkErrorPopup(errorType); });
-  if (IsSaveType(errorType)) {
+  Add(back, [this, error] { ShowNetworkError(error); });
+  if (error.losesResult) {
     GameObject* message = &ChildAt(kLostDataMessage);
     SetLabel(message, "Then the game result is lost.\nAre you sure?");
     GameObject* caption = &ChildAt(kLostDataQuitCaption);
@@ -122,7 +106,7 @@ void GameManager::OpenLostDataPopup(const std::string& errorType) {
     Add(confirm, [this] {
       // Giving up: the rest of the saving chain is not sent again.
       clearInSaving_.reset();
-      isDailyRecordSaving_ = false;
+      if (playMode) playMode->GiveUpSaving();
       SetShown(lostDataUi, false);
       BackToMenu(false);
     });

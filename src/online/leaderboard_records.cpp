@@ -68,8 +68,8 @@ void GameManager::SaveGameResult() {
   const bool newBest = firstResult || time < nowStage.my.score;
   if (const Level* board = AllLevels::_instance ? AllLevels::_instance->currentLevel : nullptr; board && newBest)
     KeepBestDrags(nowStage.boardName, board->dragCount);
-  if (isDailyPlay) {
-    SaveDailyResult(time, newBest);
+  if (playMode) {
+    playMode->SaveResult(time, newBest, [this] { SetClearExitsClickable(true); });
     return;
   }
   const ClearInSaving& clear = clearInSaving_.emplace(ClearInSaving{GetCurrentLevelNum(), nowGrade, firstResult, clearRewardCoin});

@@ -20,7 +20,6 @@ void RegisterOnline(BehaviourTypes&, Operations& operations) {
   operations.Add("SaveMyRecordToDB", &G::SaveMyRecordToDB);
   operations.Add("SaveMyRecordToCache", &G::SaveMyRecordToCache);
   operations.Add("OpenNetworkErrorPopup", &G::OpenNetworkErrorPopup);
-  operations.Add("OpenLostDataPopup", &G::OpenLostDataPopup);
 }
 
 }  // namespace tolvar

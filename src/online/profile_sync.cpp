@@ -96,7 +96,6 @@ void GameManager::AdoptProfile(Entity::User loaded) {
 
 void GameManager::SetUserInfoUi() {
   for (GameObject* label : lifeLabelList) SetLabel(label, std::to_string(user.life));
-  SetDailyStageButton();
   SetLabel(coinLabel, CoinText(user.coin));
   const std::string stars = user.star >= kStarsPerReward && MultiText::lm
                                 ? MultiText::lm->Max()
@@ -119,7 +118,6 @@ void GameManager::LoadStageDataReload() {
     }
     leaderBoard = ConvertNewLeaderBoard(std::move(*loaded));
     isReturningToMenu_ = false;
-    StopSolution();  // a solution still being shown (a lost-data dialog led here) ends with its stage
     if (AllLevels::_instance) AllLevels::_instance->UnlockLevels();
     for (GameObject* panel : {pauseMenu, failedPanel, winPanel, lostLifeUi, themeClear, gameUi})
       SetShown(panel, false);

@@ -1,7 +1,5 @@
-// The daily stage: one stage a UTC day, the same for every player, asked of the backend
-// from the menu's button and shown on the ranking screen with its own board; it plays as a
-// stage does (clock, grades from its optimum, the clear popup with its drags), costs no
-// life, and counts the days in a row it was played.
+#include "play/daily_stage.h"
+
 #include "board/all_levels.h"
 #include "game/game_manager.h"
 #include "game/panels.h"
@@ -19,78 +17,93 @@ namespace {
 
 using Child = Behaviour::ChildPath;
 
-constexpr Child kButtonTitle{"menuUi", "GameObject/Main/DailyStage/Title"};
-constexpr Child kButtonStreak{"menuUi", "GameObject/Main/DailyStage/Streak"};
+constexpr Child kButtonTitle{"", "Title"};
+constexpr Child kButtonStreak{"", "Streak"};
 
 // The last day the daily stage was started on (days since 1970, UTC), and the days in a
 // row up to it.
 constexpr const char* kStreakDayKey = "dailyStreakDay";
 constexpr const char* kStreakKey = "dailyStreak";
 
+void SetLabelIfChanged(GameObject& object, const std::string& text) {
+  if (auto* label = object.Get<TextLabel>(); label && label->text != text) label->text = text;
+}
+
 }  // namespace
 
-std::vector<Behaviour::ChildPath> GameManager::DailyStagePaths() { return {kButtonTitle, kButtonStreak}; }
+std::vector<Behaviour::ChildPath> DailyStage::ChildPaths() const { return {kButtonTitle, kButtonStreak}; }
 
-void GameManager::OpenDailyStage() {
-  const std::string today = DateOfDay(DayOfUnixTime(GetUnixTime()));
-  const InvokeRequest request = DailyStageRequest(user.uid, today);
+GameManager& DailyStage::gm() const { return *GameManager::_instance; }
+
+void DailyStage::Update(float) { ShowStreak(); }
+
+void DailyStage::Open() {
+  const std::string today = DateOfDay(DayOfUnixTime(gm().GetUnixTime()));
+  const InvokeRequest request = DailyStageRequest(gm().user.uid, today);
   scene().services().cloud->Invoke(request.functionName, request.payload, [this](const CloudAnswer& answer) {
     std::string why;
     auto loaded = online::ReadAnswer<Entity::Daily>(answer, why);
     if (!loaded) {
       WriteLog(scene(), LogLevel::Error, "daily stage load failed: " + why);
-      OpenNetworkErrorPopup(NETWORK_ERROR_TYPE_LOAD_DAILY_STAGE);
+      gm().ShowNetworkError({"loadDailyStage", "Failed to get the puzzle of the day.", [this] { Open(); },
+                             [this] { SetShown(gm().networkErrorUi, false); }});
       return;
     }
-    daily = std::move(*loaded);
-    SetShown(rankingUi, true);
-    if (Ranking::_instance) Ranking::_instance->ShowDaily();
+    daily_ = std::move(*loaded);
+    SetShown(gm().rankingUi, true);
+    if (Ranking::_instance) Ranking::_instance->ShowMode(*this);
   });
 }
 
-int GameManager::DailyStreak() const {
+int DailyStage::Streak() const {
   const SettingsStore& settings = *scene().services().settings;
-  const std::int64_t today = DayOfUnixTime(GetUnixTime());
+  const std::int64_t today = DayOfUnixTime(gm().GetUnixTime());
   const std::int64_t last = settings.GetInt(kStreakDayKey, 0);
   return last == today || last == today - 1 ? settings.GetInt(kStreakKey, 0) : 0;
 }
 
-void GameManager::CountDailyPlay() {
+void DailyStage::Started() {
   SettingsStore& settings = *scene().services().settings;
-  const std::int64_t today = DayOfUnixTime(GetUnixTime());
+  const std::int64_t today = DayOfUnixTime(gm().GetUnixTime());
   if (settings.GetInt(kStreakDayKey, 0) == today) return;
-  settings.SetInt(kStreakKey, DailyStreak() + 1);
+  settings.SetInt(kStreakKey, Streak() + 1);
   settings.SetInt(kStreakDayKey, static_cast<int>(today));
-  SetDailyStageButton();
+  ShowStreak();
 }
 
-void GameManager::SetDailyStageButton() {
+void DailyStage::ShowStreak() {
   if (!MultiText::lm) return;
-  SetLabel(&ChildAt(kButtonTitle), MultiText::lm->DailyStage());
-  SetLabel(&ChildAt(kButtonStreak), MultiText::lm->DailyStreak(DailyStreak()));
+  SetLabelIfChanged(ChildAt(kButtonTitle), MultiText::lm->DailyStage());
+  SetLabelIfChanged(ChildAt(kButtonStreak), MultiText::lm->DailyStreak(Streak()));
 }
 
-void GameManager::SaveDailyResult(float time, bool newBest) {
+std::string DailyStage::Title() const { return MultiText::lm ? MultiText::lm->DailyStage() : ""; }
+
+void DailyStage::CreateBoard() { AllLevels::_instance->CreateDailyLevel(daily_); }
+
+void DailyStage::SaveResult(float time, bool newBest, std::function<void()> filed) {
   if (!newBest) {
-    SetClearExitsClickable(true);
+    filed();
     return;
   }
-  dailyRecordScore_ = Func::ScoreText(time);
-  isDailyRecordSaving_ = true;
-  SaveDailyRecord();
+  filed_ = std::move(filed);
+  recordScore_ = Func::ScoreText(time);
+  isRecordSaving_ = true;
+  SaveRecord();
 }
 
-void GameManager::SaveDailyRecord() {
-  const InvokeRequest request = DailyRecordRequest(user.uid, daily.date, dailyRecordScore_);
+void DailyStage::SaveRecord() {
+  const InvokeRequest request = DailyRecordRequest(gm().user.uid, daily_.date, recordScore_);
   scene().services().cloud->Invoke(request.functionName, request.payload, [this](const CloudAnswer& answer) {
     if (!answer.ok) {
       WriteLog(scene(), LogLevel::Error, "daily record save failed: " + answer.error);
-      OpenNetworkErrorPopup(NETWORK_ERROR_TYPE_SAVE_DAILY_RECORD);
+      gm().ShowNetworkError(
+          {"saveDailyRecord", "Failed to save my game record to database.", [this] { SaveRecord(); }, {}, true});
       return;
     }
-    if (!isDailyRecordSaving_) return;  // the result was given up meanwhile
-    isDailyRecordSaving_ = false;
-    SetClearExitsClickable(true);
+    if (!isRecordSaving_) return;  // the result was given up meanwhile
+    isRecordSaving_ = false;
+    if (filed_) filed_();
   });
 }
 

@@ -126,7 +126,7 @@ void AllLevels::DoRestartLevel(bool isWithAD) {
   Log(scene(), "restart stage index " + std::to_string(index));
   currentLevel->DestroyBoard();
   gm.GameReady(index);
-  if (gm.isDailyPlay) CreateDailyLevel(gm.daily);
+  if (gm.playMode) gm.playMode->CreateBoard();
   else CreateNewLevel(index);
 }
 

@@ -1,7 +1,9 @@
 #include "play/play_operations.h"
 
 #include "game/game_manager.h"
+#include "play/daily_stage.h"
 #include "play/keyboard_play.h"
+#include "play/solution_replay.h"
 #include "play/star_fx_controller.h"
 
 namespace tolvar {
@@ -9,7 +11,13 @@ namespace tolvar {
 void RegisterPlay(BehaviourTypes& types, Operations& operations) {
   types.Add<starFxController>();
   types.Add<KeyboardPlay>();
+  types.Add<SolutionReplay>();
+  types.Add<DailyStage>();
   operations.Add("Reset", &starFxController::Reset);
+  operations.Add("Show", &SolutionReplay::Show);
+  operations.Add("Stop", &SolutionReplay::Stop);
+  operations.Add("Open", &DailyStage::Open);
+  operations.Add("ShowStreak", &DailyStage::ShowStreak);
 
   using G = GameManager;
   operations.Add("GameReady", &G::GameReady);
@@ -30,10 +38,6 @@ void RegisterPlay(BehaviourTypes& types, Operations& operations) {
   operations.Add("RestartStage", &G::RestartStage);
   operations.Add("BackToMenu", &G::BackToMenu);
   operations.Add("ShowLostLifeUi", &G::ShowLostLifeUi);
-  operations.Add("ShowSolution", &G::ShowSolution);
-  operations.Add("StopSolution", &G::StopSolution);
-  operations.Add("OpenDailyStage", &G::OpenDailyStage);
-  operations.Add("SetDailyStageButton", &G::SetDailyStageButton);
 }
 
 }  // namespace tolvar

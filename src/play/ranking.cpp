@@ -27,7 +27,7 @@ constexpr Child kBonusStartButton{"", "Area/Container/StartWithAdBtn"};
 constexpr Child kBonusStartCaption{"", "Area/Container/StartWithAdBtn/Text"};
 constexpr Child kBestGradeStars[] = {{"", "Area/GradeBox/starBg1"}, {"", "Area/GradeBox/starBg2"}, {"", "Area/GradeBox/starBg3"}};
 constexpr int kNoGrade = 3;
-constexpr int kNoStageIndex = -1;  // the daily stage's: none of the catalogue
+constexpr int kNoStageIndex = -1;  // a play mode's: none of the catalogue
 
 Color Rgba(int r, int g, int b, int a) { return {r / 255.f, g / 255.f, b / 255.f, a / 255.f}; }
 
@@ -96,7 +96,7 @@ void Ranking::OnDestroy() {
 std::string Ranking::SummaryText(int count) { return "\u00b7\n\u00b7\n" + std::to_string(count) + "player"; }
 
 void Ranking::ShowRanking(int group, int level) {
-  isDaily = false;
+  mode_ = nullptr;
   selectedLevelIndex = group * GameManager::STAGE_NUM_PER_PAGE + level;
   const MultiText& texts = *MultiText::lm;
   SetLabel(&ChildAt(kBonusStartCaption), play::BonusCaption(texts.Play(), GameManager::GetTimeBonusValue(selectedLevelIndex), texts.Second()));
@@ -123,12 +123,11 @@ void Ranking::SetNowStage(int stageIndex) {
   gm->hasNowStage = true;
 }
 
-void Ranking::ShowDaily() {
-  isDaily = true;
-  const MultiText& texts = *MultiText::lm;
+void Ranking::ShowMode(PlayMode& mode) {
+  mode_ = &mode;
   ShowPairOrFirstAlone(&ChildAt(kStartButton), &ChildAt(kBonusStartButton), false);
-  SetLabel(titleLabel, texts.DailyStage());
-  gm->nowStage = gm->daily.board;
+  SetLabel(titleLabel, mode.Title());
+  gm->nowStage = mode.Board();
   gm->hasNowStage = true;
   ShowBoard();
 }
@@ -183,11 +182,11 @@ void Ranking::ShowBoard() {
   SetGrade(grade);
   if (board.top.empty()) SetShown(noRecordLabel, true);
 
-  // The daily stage's best grade is its board's; a stage's, the grade list's.
+  // A play mode's best grade is its board's; a stage's, the grade list's.
   const std::vector<int> grades = GameManager::StrToList(gm->user.grd);
   const size_t index = static_cast<size_t>(selectedLevelIndex);
   int best = index < grades.size() ? kNoGrade - grades[index] : kNoGrade;
-  if (isDaily) best = board.my.rank.empty() ? kNoGrade : kNoGrade - board.my.grade;
+  if (mode_) best = board.my.rank.empty() ? kNoGrade : kNoGrade - board.my.grade;
   for (int k = 0; k < kNoGrade; ++k) ChildAt(kBestGradeStars[k]).SetActive(k < best);
   WriteLog(scene(), LogLevel::Info, "best-grade stars " + std::to_string(best));
 
@@ -207,20 +206,20 @@ void GameManager::StartRankedStage(bool isBonusTime) {
 void Ranking::StartGamePlay(bool aIsBonusTime) {
   gm->isBonusTime = aIsBonusTime;
   gm->isBonusTimeEnd = !aIsBonusTime;
-  gm->isDailyPlay = isDaily;
-  // The daily stage asks for no life, as it takes none.
-  if (!isDaily && gm->user.life <= 0) {
+  gm->playMode = mode_;
+  // A play mode asks for no life, as it takes none.
+  if (!mode_ && gm->user.life <= 0) {
     SetShown(gm->rankingUi, false);
     gm->SetVisibleOutOfLife(true);
     return;
   }
-  if (isDaily) gm->CountDailyPlay();
+  if (mode_) mode_->Started();
   else gm->LogLevelStart(selectedLevelIndex, aIsBonusTime ? "Reward_Start" : "Default_Start");
   if (BgmManager::_instance) BgmManager::_instance->ChangeBgm(BgmManager::BGM_INGAME);
   gm->OnClickRankingToLevelSelection();
   gm->FadeScreen();
-  gm->GameReady(isDaily ? kNoStageIndex : selectedLevelIndex);
-  if (isDaily) AllLevels::_instance->CreateDailyLevel(gm->daily);
+  gm->GameReady(mode_ ? kNoStageIndex : selectedLevelIndex);
+  if (mode_) mode_->CreateBoard();
   else AllLevels::_instance->CreateNewLevel(selectedLevelIndex);
 }
 

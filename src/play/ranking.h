@@ -11,6 +11,7 @@
 namespace tolvar {
 
 class GameManager;
+class PlayMode;
 
 class Ranking : public BehaviourOf<Ranking> {
  public:
@@ -21,7 +22,6 @@ class Ranking : public BehaviourOf<Ranking> {
 
   GameManager* gm = nullptr;
   int selectedLevelIndex = 0;
-  bool isDaily = false;  // the board shown is the daily stage's
   GameObject* noRecordLabel = nullptr;
   GameObject* mainScrollContentView = nullptr;
   std::vector<GameObject*> starList;
@@ -39,7 +39,9 @@ class Ranking : public BehaviourOf<Ranking> {
   void OnDestroy() override;
 
   void ShowRanking(int group, int level);
-  void ShowDaily();  // the daily stage's board (GameManager::daily), started as a stage is
+  // A play mode's board (the daily stage's), started as a stage is, in that mode.
+  void ShowMode(PlayMode& mode);
+  PlayMode* mode() const { return mode_; }  // the mode shown, if any
   void ShowLeaderBoard();
   void ShowBoard();  // nowStage's rows, the player's own and the best-grade stars
   void SetNowStage(int stageIndex);
@@ -48,6 +50,9 @@ class Ranking : public BehaviourOf<Ranking> {
 
   // The summary cell's text: two dotted lines, then the player count.
   static std::string SummaryText(int count);
+
+ private:
+  PlayMode* mode_ = nullptr;
 };
 
 }  // namespace tolvar

@@ -1,7 +1,5 @@
-// The solution shown: from the clear popup, or the failure popup of a stage cleared before,
-// the stage's stored optimal solution is played on a fresh copy of the board by real
-// slides (teleports and all), one drag at a time with the block marked first, under bars
-// of its own that say which drag it is and offer Stop; then the popup comes back as it was.
+#include "play/solution_replay.h"
+
 #include <vector>
 
 #include "board/all_levels.h"
@@ -20,7 +18,9 @@ namespace {
 
 using Child = Behaviour::ChildPath;
 
-constexpr Child kSolutionSteps{"solutionUi", "Top/Steps"};
+constexpr Child kTitle{"", "Top/Title"};
+constexpr Child kSteps{"", "Top/Steps"};
+constexpr Child kStopCaption{"", "Bottom/Stop/Text"};
 
 // A pace a person can follow: the board slides in, each block is marked before it moves,
 // and the solved board stays a moment.
@@ -31,54 +31,49 @@ constexpr float kSolvedSeconds = 1.5f;
 
 Level* LiveBoard() { return AllLevels::_instance ? AllLevels::_instance->currentLevel : nullptr; }
 
-// The block of drag `i` marked, and the bar saying which drag it is; none when the text
-// names no block there.
-Block* MarkDrag(GameManager& gm, Level& board, const std::vector<SolutionDrag>& drags, size_t i) {
-  if (MultiText::lm) SetLabel(&gm.ChildAt(kSolutionSteps), MultiText::lm->SolutionStep(int(i) + 1, int(drags.size())));
-  Block* block = board.BlockAt(drags[i].from);
-  if (!block) WriteLog(gm.scene(), LogLevel::Error, "the stored solution names no block at drag " + std::to_string(i + 1));
-  board.SetFocus(block ? &block->gameObject() : nullptr);
-  return block;
-}
-
 }  // namespace
 
-std::vector<Behaviour::ChildPath> GameManager::SolutionPaths() {
-  return {kSolutionSteps};
+std::vector<Behaviour::ChildPath> SolutionReplay::ChildPaths() const { return {kTitle, kSteps, kStopCaption}; }
+
+// The way back to the menu (a lost-data dialog may lead there) takes the play screen, and
+// the replay ends with its stage.
+void SolutionReplay::Update(float) {
+  if (IsShowing() && !IsShown(GameManager::_instance->gameUi)) End(false);
 }
 
-// The grade list holds a grade for every stage cleared; the daily stage has a time on its
-// board once cleared.
-bool GameManager::HasClearedCurrentStage() const {
-  if (isDailyPlay) return !nowStage.my.rank.empty();
-  const int levelNum = GetCurrentLevelNum();
-  return levelNum > 0 && static_cast<int>(StrToList(user.grd).size()) >= levelNum;
-}
-
-void GameManager::ShowSolution() {
+void SolutionReplay::Show() {
+  GameManager& gm = *GameManager::_instance;
   Level* live = LiveBoard();
-  GameObject* popup = IsShown(winPanel) ? winPanel : IsShown(failedPanel) ? failedPanel : nullptr;
-  if (IsShowingSolution() || !live || !popup) return;
-  if (popup == failedPanel && !HasClearedCurrentStage()) return;
+  GameObject* popup = IsShown(gm.winPanel) ? gm.winPanel : IsShown(gm.failedPanel) ? gm.failedPanel : nullptr;
+  if (IsShowing() || !live || !popup) return;
+  if (popup == gm.failedPanel && !gm.HasClearedCurrentStage()) return;
   auto drags = ReadSolution(Grid::FromSettings(live->entry()), live->solution);
   if (!drags || drags->empty()) {
     WriteLog(scene(), LogLevel::Error, "no solution to show for stage " + std::to_string(live->levelNum));
     return;
   }
-  solutionReturnsTo_ = popup;
+  returnsTo_ = popup;
   SetShown(popup, false);
   live->gameObject().SetActive(false);
   Level& board = AllLevels::_instance->CreateFreshCopy(*live);
-  solutionBoard_ = &board;
-  SetLabel(&ChildAt(kSolutionSteps), "");
-  SetShown(solutionUi, true);
-  solutionRoutine_ = &board.StartRoutine(PlaySolution(board, std::move(*drags)));
+  board_ = &board;
+  if (MultiText::lm) {
+    SetLabel(&ChildAt(kTitle), MultiText::lm->Solution());
+    SetLabel(&ChildAt(kStopCaption), MultiText::lm->Stop());
+  }
+  SetLabel(&ChildAt(kSteps), "");
+  gameObject().SetActive(true);
+  routine_ = &board.StartRoutine(Play(board, std::move(*drags)));
 }
 
-Task GameManager::PlaySolution(Level& board, std::vector<SolutionDrag> drags) {
+Task SolutionReplay::Play(Level& board, std::vector<SolutionDrag> drags) {
   co_await WaitSeconds{kSlideInSeconds};
   for (size_t i = 0; i < drags.size(); ++i) {
-    Block* block = MarkDrag(*this, board, drags, i);
+    // The block of drag `i` marked, and the bar saying which drag it is.
+    if (MultiText::lm) SetLabel(&ChildAt(kSteps), MultiText::lm->SolutionStep(int(i) + 1, int(drags.size())));
+    Block* block = board.BlockAt(drags[i].from);
+    if (!block) WriteLog(scene(), LogLevel::Error, "the stored solution names no block at drag " + std::to_string(i + 1));
+    board.SetFocus(block ? &block->gameObject() : nullptr);
     if (!block) break;
     co_await WaitSeconds{kMarkSeconds};
     block->Slide(drags[i].dir);
@@ -90,21 +85,26 @@ Task GameManager::PlaySolution(Level& board, std::vector<SolutionDrag> drags) {
   }
   board.SetFocus(nullptr);
   co_await WaitSeconds{kSolvedSeconds};
-  StopSolution();
+  Stop();
 }
 
-void GameManager::StopSolution() {
-  if (!IsShowingSolution()) return;
-  solutionRoutine_->Stop();
-  scene().Destroy(solutionBoard_->gameObject());
-  solutionBoard_ = nullptr;
-  solutionRoutine_ = nullptr;
-  SetShown(solutionUi, false);
+void SolutionReplay::Stop() { End(true); }
+
+void SolutionReplay::End(bool backToPopup) {
+  if (!IsShowing()) return;
+  routine_->Stop();
+  scene().Destroy(board_->gameObject());
+  board_ = nullptr;
+  routine_ = nullptr;
+  gameObject().SetActive(false);
   if (Level* live = LiveBoard()) live->gameObject().SetActive(true);
-  SetShown(solutionReturnsTo_, true);
-  // What the clear popup had still to reveal (the medal, the chest) comes now.
-  if (solutionReturnsTo_ == winPanel) StartRoutine(OpenChest());
-  solutionReturnsTo_ = nullptr;
+  GameManager& gm = *GameManager::_instance;
+  if (backToPopup) {
+    SetShown(returnsTo_, true);
+    // What the clear popup had still to reveal (the medal, the chest) comes now.
+    if (returnsTo_ == gm.winPanel) gm.StartRoutine(gm.OpenChest());
+  }
+  returnsTo_ = nullptr;
 }
 
 }  // namespace tolvar

@@ -90,12 +90,12 @@ void GameManager::ShowClearPopup() {
   const int levelNum = GetCurrentLevelNum();
   const bool firstResult = nowStage.my.rank.empty();
   const Level* board = AllLevels::_instance ? AllLevels::_instance->currentLevel : nullptr;
-  // The daily stage is no stage of a group: no coins, no theme clear, no next stage.
-  clearRewardCoin = isDailyPlay ? 0 : play::ClearRewardCoin(firstResult, board ? board->longCount : 0);
-  if (firstResult && !isDailyPlay) scene().services().analytics->LogEvent("level_up", "level", std::to_string(levelNum));
+  // A play mode is no stage of a group: no coins, no theme clear, no next stage.
+  clearRewardCoin = playMode ? 0 : play::ClearRewardCoin(firstResult, board ? board->longCount : 0);
+  if (firstResult && !playMode) scene().services().analytics->LogEvent("level_up", "level", std::to_string(levelNum));
 
   SetClearExitsClickable(false);
-  if (!isDailyPlay && levelNum % STAGE_NUM_PER_PAGE == 0) {
+  if (!playMode && levelNum % STAGE_NUM_PER_PAGE == 0) {
     ChildAt(kThemePopup.coinThumb).SetActive(false);
     ChildAt(kThemePopup.coinLabel).SetActive(false);
     SetShown(themeClear, true);
@@ -103,9 +103,9 @@ void GameManager::ShowClearPopup() {
     return;
   }
 
-  // The daily stage's best grade so far is its board's.
-  const int dailyStars = firstResult ? 0 : 3 - nowStage.my.grade;
-  const int bestStars = isDailyPlay ? dailyStars : play::BestGradeStars(StrToList(user.grd), levelNum);
+  // A play mode's best grade so far is its board's.
+  const int boardStars = firstResult ? 0 : 3 - nowStage.my.grade;
+  const int bestStars = playMode ? boardStars : play::BestGradeStars(StrToList(user.grd), levelNum);
   for (int k = 0; k < 3; ++k) ChildAt(kBestGradeStars[k]).SetActive(k < bestStars);
   ChildAt(kWinPopup.coinThumb).SetActive(false);
   ChildAt(kWinPopup.coinLabel).SetActive(false);
@@ -113,8 +113,8 @@ void GameManager::ShowClearPopup() {
 
   // The 1-based number of this stage is the 0-based index of the next one.
   const int next = levelNum;
-  const bool nextOffersBonus = !isDailyPlay && IsBonusEnable(next);
-  ChildAt(kNextButton).SetActive(!isDailyPlay);
+  const bool nextOffersBonus = !playMode && IsBonusEnable(next);
+  ChildAt(kNextButton).SetActive(!playMode);
   ShowPairOrFirstAlone(&ChildAt(kNextButton), &ChildAt(kNextWithAdButton), nextOffersBonus);
   if (nextOffersBonus && MultiText::lm)
     SetLabel(&ChildAt(kNextWithAdCaption),
@@ -122,7 +122,7 @@ void GameManager::ShowClearPopup() {
 
   SetShown(winPanel, true);
   RunStars(true);
-  SetShown(winChest, !isDailyPlay);
+  SetShown(winChest, !playMode);
 }
 
 void GameManager::SetClearExitsClickable(bool clickable) {

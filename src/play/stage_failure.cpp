@@ -69,8 +69,8 @@ void GameManager::GameExtention() {
     return;
   }
   // The life a failure would take comes back with it, never past the five a player can
-  // hold; the daily stage takes none.
-  if (!isDailyPlay) user.life = std::min(user.life + 1, MAX_LIFE);
+  // hold; a play mode takes none.
+  if (!playMode) user.life = std::min(user.life + 1, MAX_LIFE);
   user.coin -= GAME_EXTENTION_REQUIRE_COIN_AMOUNT;
   SaveUserInfo(0);
   gameTime = std::max(gameTime - GetTimeBonusValue(GetCurrentLevelIndex()), 0.f);
@@ -82,7 +82,7 @@ void GameManager::GameExtention() {
 }
 
 void GameManager::LoseLife() {
-  if (isDailyPlay) return;  // the daily stage costs no life
+  if (playMode) return;  // a play mode costs no life
   const bool brokeFullSet = play::LossRestartsRefill(user.life);
   user.life = std::max(user.life - 1, 0);
   if (!brokeFullSet) return;
@@ -114,13 +114,21 @@ void GameManager::FailedLevel() {
   if (offersBonus) SetLabel(&ChildAt(kRestartWithAdCaption), play::BonusCaption("", GetTimeBonusValue(index), SecondWord()));
   SetLabel(failedPanelTitleLabel, MultiText::lm ? MultiText::lm->Failed() : "Failed");
   ChildAt(kShowSolution).SetActive(HasClearedCurrentStage());
-  ChildAt(kLifeLost).SetActive(!isDailyPlay);
+  ChildAt(kLifeLost).SetActive(!playMode);
   SetExitsClickable(*this, kFailureExits, true);
   SetShown(failedPanel, true);
 }
 
+// The grade list holds a grade for every stage cleared; a play mode's board has a time of
+// the player's once cleared.
+bool GameManager::HasClearedCurrentStage() const {
+  if (playMode) return !nowStage.my.rank.empty();
+  const int levelNum = GetCurrentLevelNum();
+  return levelNum > 0 && static_cast<int>(StrToList(user.grd).size()) >= levelNum;
+}
+
 void GameManager::RestartStage(bool isWithAd) {
-  if (user.life <= 0 && !isDailyPlay) {
+  if (user.life <= 0 && !playMode) {
     SetShown(outOfLifeUi, true);
     return;
   }
@@ -154,8 +162,8 @@ void GameManager::BackToMenu(bool isCancel) {
 
 void GameManager::ShowLostLifeUi(bool isShow) {
   if (isReturningToMenu_) return;  // the leave is under way
-  // Leaving the daily stage costs nothing to warn of.
-  if (isShow && isDailyPlay) {
+  // Leaving a play mode costs nothing to warn of.
+  if (isShow && playMode) {
     SetShown(pauseMenu, false);
     BackToMenu(true);
     return;

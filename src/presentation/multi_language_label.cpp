@@ -98,8 +98,6 @@ const std::vector<Caption>& Captions() {
       {{"lostDataUi", "GameObject/Panel/Close/Text"}, &M::Back},
       {{"winPanel", "Image/ShowSolution/Text"}, &M::ShowSolution},
       {{"failedPanel", "Frame/ShowSolution/Text"}, &M::ShowSolution},
-      {{"solutionUi", "Top/Title"}, &M::Solution},
-      {{"solutionUi", "Bottom/Stop/Text"}, &M::Stop},
       // Prices and amounts, from the rules' own constants.
       {{"coinShopUi", "GameObject/Panel/Scroll/Viewport/Contents/FreeCoin/Reward/Amount"},
        [](const MultiText&) { return "+" + std::to_string(G::FREE_COIN_REWARD_AMOUNT); }},

@@ -20,7 +20,9 @@
 #include "platform/components.h"
 #include "platform/sdl/text_cache.h"
 #include "platform/text_fit.h"
+#include "play/daily_stage.h"
 #include "play/ranking.h"
+#include "play/solution_replay.h"
 #include "presentation/message_handler.h"
 #include "presentation/multi_text.h"
 #include "presentation/tutorial_navigation.h"
@@ -152,18 +154,20 @@ TEST_P(LabelsFitTest, EveryLabelFitsItsBoxOnEveryScreen) {
   gm.ShowClearPopup();
   ASSERT_TRUE(IsShown(gm.winPanel));
   ExpectEveryLabelFits("stage clear");
-  gm.ShowSolution();
-  RunUntil([&] { return !gm.ChildAt({"solutionUi", "Top/Steps"}).Get<TextLabel>()->text.empty(); }, 2);
+  SolutionReplay& replay = *scene.FindBehaviour<SolutionReplay>();
+  replay.Show();
+  RunUntil([&] { return !replay.ChildAt({"", "Top/Steps"}).Get<TextLabel>()->text.empty(); }, 2);
   ExpectEveryLabelFits("solution shown");
-  gm.StopSolution();
+  replay.Stop();
   SetShown(gm.winPanel, false);
   scene.services().settings->SetInt("dailyStreak", 30);
   scene.services().settings->SetInt("dailyStreakDay", static_cast<int>(DayOfUnixTime(gm.GetUnixTime())));
-  gm.SetDailyStageButton();
+  DailyStage& daily = *scene.FindBehaviour<DailyStage>();
+  daily.ShowStreak();
   ExpectEveryLabelFits("daily stage button");
-  gm.OpenDailyStage();
-  RunUntil([] { return Ranking::_instance->isDaily; }, 3);
-  ASSERT_TRUE(Ranking::_instance->isDaily);
+  daily.Open();
+  RunUntil([] { return Ranking::_instance->mode() != nullptr; }, 3);
+  ASSERT_TRUE(Ranking::_instance->mode());
   ExpectEveryLabelFits("daily stage's ranking");
 
   const MultiText& texts = *MultiText::lm;

@@ -1,0 +1,52 @@
+#pragma once
+// The daily stage: one stage a UTC day, the same for every player, asked of the backend by
+// the menu's button (which this sits on) and shown on the ranking screen with its own
+// board. It plays as a stage in a mode of its own (no life, no coins, its own board and
+// best) and counts the days in a row it was played.
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "game/play_mode.h"
+#include "platform/behaviour.h"
+#include "records/entity.h"
+
+namespace tolvar {
+
+class GameManager;
+
+class DailyStage : public BehaviourOf<DailyStage>, public PlayMode {
+ public:
+  static constexpr std::string_view kClassName = "DailyStage";
+
+  std::vector<ChildPath> ChildPaths() const override;
+  void Update(float deltaTime) override;  // the button's streak, as of now
+
+  // The button: today's stage (UTC) from the backend, its board on the ranking screen.
+  void Open();
+  void ShowStreak();  // the button's title and streak
+  // The days in a row on which the daily stage was started, up to today or yesterday; 0
+  // once a day was missed.
+  int Streak() const;
+
+  std::string Title() const override;
+  const Entity::Stage& Board() const override { return daily_.board; }
+  void Started() override;  // a day counts once
+  void CreateBoard() override;
+  // Its time goes to the date's board when it is the player's new best.
+  void SaveResult(float time, bool newBest, std::function<void()> filed) override;
+  bool IsSaving() const override { return isRecordSaving_; }
+  void GiveUpSaving() override { isRecordSaving_ = false; }
+
+ private:
+  void SaveRecord();  // that call; also the Retry of its error
+  GameManager& gm() const;
+
+  Entity::Daily daily_;  // today's stage as the backend last served it, with its board
+  std::string recordScore_;  // the time a retry sends again
+  bool isRecordSaving_ = false;
+  std::function<void()> filed_;
+};
+
+}  // namespace tolvar

@@ -402,6 +402,14 @@ Verdict PlaytestRunner::Evaluate(const ScriptCommand& c) {
   }
   GameObject* o = found.object;
   switch (c.verb) {
+    case Verb::ExpectMenu:
+    case Verb::ExpectRunning:
+    case Verb::ExpectAtRest: {
+      const std::string why = c.verb == Verb::ExpectMenu      ? WhyNotAtMenu()
+                              : c.verb == Verb::ExpectRunning ? WhyNotRunning()
+                                                              : WhyNotAtRest();
+      return why.empty() ? Verdict::Hold() : Verdict::Not(why);
+    }
     case Verb::ExpectShown: {
       const std::string hidden = GameDriver::HiddenReason(*o);
       return hidden.empty() ? Verdict::Hold() : Verdict::Not("found " + o->Path() + " " + hidden);

@@ -7,6 +7,8 @@
 #include "board/level.h"
 #include "board/power_up.h"
 #include "board/tile.h"
+#include "game/game_manager.h"
+#include "game/panels.h"
 #include "play/level_button.h"
 #include "presentation/message_handler.h"
 #include "solver/solver.h"
@@ -135,6 +137,32 @@ bool SolveLiveBoard(Scene&, const BoardPlayer& player, std::string& error) {
   }
   if (!level->isWon) return (error = "the solution was played but the stage is not won", false);
   return true;
+}
+
+std::string WhyNotAtMenu() {
+  const GameManager* gm = GameManager::_instance;
+  if (!gm) return "no GameManager in the scene";
+  if (!gm->isIntroLoadingComplete) return "found the loading screen up";
+  if (IsShown(gm->gameUi)) return "found the play screen up";
+  if (!gm->menuUi || !gm->menuUi->activeInHierarchy()) return "found the menu hidden";
+  return {};
+}
+
+std::string WhyNotRunning() {
+  const GameManager* gm = GameManager::_instance;
+  if (!gm) return "no GameManager in the scene";
+  if (gm->IsStageRunning() && IsShown(gm->gameUi)) return {};
+  if (!IsShown(gm->gameUi)) return "found no stage on screen";
+  if (gm->stageEnding != GameManager::StageEnding::None) return "found the stage ended";
+  if (!gm->isStart) return "found the start signal not over";
+  return "found the stage paused or covered";
+}
+
+std::string WhyNotAtRest() {
+  const GameManager* gm = GameManager::_instance;
+  const Level* board = LiveBoard();
+  if ((gm && gm->isMoving) || (board && !board->IsAtRest())) return "found a block moving";
+  return {};
 }
 
 }  // namespace tolvar

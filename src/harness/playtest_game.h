@@ -33,6 +33,14 @@ std::optional<GameObject*> KeyboardFocus(Scene& scene, std::string& error);
 // The transient message on screen now; the empty text when there is none.
 std::optional<std::string> CurrentMessage(Scene& scene, std::string& error);
 
+// Where the game stands, in a player's terms: what keeps it from being so, the empty text
+// when it is. The menu: start-up done, the menu up and no stage on screen (a popup may
+// stand over it). Running: a stage is played, its start signal over, nothing pausing or
+// covering it, not ended. At rest: no block of the live board moves.
+std::string WhyNotAtMenu();
+std::string WhyNotRunning();
+std::string WhyNotAtRest();
+
 // How the solver plays: a real drag of a block by one direction (world units, y up), and
 // frames run until `done` holds (false when it did not within `seconds`).
 struct BoardPlayer {

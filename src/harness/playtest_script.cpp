@@ -65,6 +65,9 @@ const std::map<std::string, Verb, std::less<>>& VerbsByWord() {
       {"screenshot", Verb::Screenshot},
       {"background", Verb::Background},
       {"foreground", Verb::Foreground},
+      {"expect-menu", Verb::ExpectMenu},
+      {"expect-running", Verb::ExpectRunning},
+      {"expect-at-rest", Verb::ExpectAtRest},
       {"expect-shown", Verb::ExpectShown},
       {"expect-hidden", Verb::ExpectHidden},
       {"expect-text", Verb::ExpectText},
@@ -335,6 +338,9 @@ struct Parser {
         if (!Count(1, 2, "NAME [VALUE]")) return false;
         c.name = args[0].text;
         return args.size() < 2 || ExpectedAt(1);
+      case Verb::ExpectMenu:
+      case Verb::ExpectRunning:
+      case Verb::ExpectAtRest:
       case Verb::ExpectQuit:
       case Verb::ExpectNoSound:
         return Count(0, 0, "no arguments");
@@ -392,7 +398,7 @@ struct Parser {
 }  // namespace
 
 bool IsSetup(Verb verb) { return verb <= Verb::ServerVersion; }
-bool IsCheck(Verb verb) { return verb >= Verb::ExpectShown; }
+bool IsCheck(Verb verb) { return verb >= Verb::ExpectMenu; }
 
 bool NeedsForeground(Verb verb) {
   static constexpr Verb kNeedForeground[] = {Verb::Frames, Verb::Wait, Verb::Until, Verb::Tap,    Verb::Drag,

@@ -51,7 +51,7 @@ enum class Verb {
   Frames, Wait, Until, ClockForward, Tap, Drag, Back, Enter, Key, Type, Call, CallOn,
   CloudFail, CloudHold, CloudRelease, Ad, Solve, Screenshot, Background, Foreground,
   // Checks
-  ExpectShown, ExpectHidden, ExpectText, ExpectClickable, ExpectUnclickable, ExpectField,
+  ExpectMenu, ExpectRunning, ExpectAtRest, ExpectShown, ExpectHidden, ExpectText, ExpectClickable, ExpectUnclickable, ExpectField,
   ExpectUser, ExpectSetting, ExpectCell, ExpectSound, ExpectNoSound, ExpectMuted, ExpectMusic,
   ExpectMessage, ExpectEvent, ExpectNotification, ExpectQuit, ExpectFocus,
 };

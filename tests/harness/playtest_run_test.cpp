@@ -129,6 +129,34 @@ TEST_F(PlaytestRunTest, UntilGivesUpAfterItsLimit) {
   EXPECT_NE(output().find("not within 0.5 s: found 3"), std::string::npos) << output();
 }
 
+// The words in a player's terms hold when the player would say so, and say what is in the
+// way when not.
+TEST_F(PlaytestRunTest, TheMenuRunningAndAtRestFollowThePlay) {
+  const std::string toStage = "setting isPlayTutorial 1\nuntil menu within 5\n"
+                              "call GameManager.OnClickLevelSelectionToRanking 0 6\n"
+                              "tap rankingUi:Area/Container/StartBtn\n";
+  const struct {
+    std::string script, found;
+  } failing[] = {
+      {"expect-menu\n", "found the loading screen up"},
+      {"until menu within 5\nexpect-running\n", "found no stage on screen"},
+      {toStage + "expect-running\n", "found the start signal not over"},
+      {toStage + "until running within 5\nexpect-menu\n", "found the play screen up"},
+      {toStage + "until running within 5\ncall GameManager.PauseGame\nexpect-running\n",
+       "found the stage paused or covered"},
+      {toStage + "until running within 5\ndrag block:4 up\nexpect-at-rest\n", "found a block moving"},
+      {toStage + "until running within 5\ncall GameManager.OutOfTime\nexpect-running\n", "found the stage ended"},
+  };
+  for (const auto& c : failing) {
+    EXPECT_EQ(Run(c.script), 1) << c.script;
+    EXPECT_NE(output().find(c.found), std::string::npos) << output();
+  }
+  EXPECT_EQ(Run(toStage + "until running within 5\ndrag block:4 up\nuntil at-rest within 1\nexpect-running\n"
+                          "call GameManager.BackToMenu false\nuntil menu within 3\n"),
+            0)
+      << output();
+}
+
 TEST_F(PlaytestRunTest, ATemporaryDataFolderIsUsedWithoutDataDir) {
   EXPECT_EQ(Run("setting SOUND 1\nexpect-setting SOUND 1\n", false), 0) << output();
   EXPECT_FALSE(fs::exists(dataDir()));

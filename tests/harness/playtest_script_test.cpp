@@ -253,6 +253,8 @@ TEST(PlaytestScript, ReportsTheFirstMalformedLine) {
       {"call PauseGame\n", 1, "Class.Operation"},
       {"call-on winPanel\n", 1, "TARGET Operation"},
       {"expect-quit now\n", 1, "no arguments"},
+      {"until menu now\n", 1, "no arguments"},
+      {"expect-at-rest 1\n", 1, "no arguments"},
       {"background now\n", 1, "no arguments"},
       {"expect-muted speaker\n", 1, "sound or music"},
       {"expect-no-sound PlayButton\n", 1, "no arguments"},

@@ -4,7 +4,9 @@
 // (play/stage_play.cpp, economy/lives.cpp, online/startup.cpp, ...), so each file reads as
 // one topic. Types of the folders above game/ are only named here.
 //
-// Each subject keeps its own section below; add fields and operations to your section only.
+// Each subject keeps its own section below, which names the files that define it; add
+// fields and operations to your section only, and define them in its files.
+// docs/architecture.md says why the hub is one declaration and how a tap reaches it.
 #include <functional>
 #include <memory>
 #include <optional>
@@ -32,6 +34,9 @@ class GameManager : public BehaviourOf<GameManager> {
   static constexpr int STAGE_NUM_PER_PAGE = 20;
   static GameManager* _instance;
 
+  // game/game_manager.cpp: the fields, the child paths, Awake and the end; Start in
+  // online/startup.cpp, Update in play/frame_loop.cpp, OnApplicationPause in
+  // presentation/shell.cpp.
   void Fields(FieldTable& t) override;
   std::vector<ChildPath> ChildPaths() const override;
   // Each subject's part of ChildPaths: the children it looks up, as the constants its lookups
@@ -57,6 +62,7 @@ class GameManager : public BehaviourOf<GameManager> {
   void OnApplicationPause(bool paused) override;
 
   // ---- Board (pictures and templates the live board reads) ----
+  // board/hint_strip.cpp, board/board_operations.cpp.
   Template tileTemplate;
   Template blockTemplate;
   Template teleportTemplate;
@@ -74,6 +80,7 @@ class GameManager : public BehaviourOf<GameManager> {
   void SkipStartSignal();
 
   // ---- Stage play: play state ----
+  // Kept by play/stage_play.cpp, play/frame_loop.cpp and play/grades.cpp.
   bool isReady = false;
   bool isStart = false;
   bool isMoving = false;
@@ -141,6 +148,9 @@ class GameManager : public BehaviourOf<GameManager> {
   GameObject* failedPanelTitleLabel = nullptr;
 
   // ---- Stage play: operations ----
+  // play/stage_play.cpp; the level numbers in play/frame_loop.cpp; the grades in
+  // play/grades.cpp; the clear in play/stage_clear.cpp; the other ends in
+  // play/stage_failure.cpp.
   // Prepares the play screen for stage `levelIndex` (0-based), whose board is built next.
   // The caller sets nowStage and the bonus flags first.
   void GameReady(int levelIndex);
@@ -213,6 +223,7 @@ class GameManager : public BehaviourOf<GameManager> {
  public:
 
   // ---- Level selection ----
+  // play/level_selection.cpp; StartRankedStage in play/ranking.cpp.
   void OnClickMainToLevelSelection();
   void OnClickLevelSelectionToMain();
   void OnClickLevelSelectionToRanking(int group, int level);
@@ -226,6 +237,8 @@ class GameManager : public BehaviourOf<GameManager> {
   Entity::LeaderBoard leaderBoard;
 
   // ---- Online: start-up, profile saving, records and the error dialogs ----
+  // online/startup.cpp, online/profile_sync.cpp, online/leaderboard_records.cpp,
+  // online/best_drags.cpp, online/error_dialogs.cpp.
   static constexpr float VERSION_CODE = BUILD_VERSION_NUMBER;
   static constexpr const char* NETWORK_ERROR_TYPE_LOAD_APP_VERSION = "loadAppVersion";
   static constexpr const char* NETWORK_ERROR_TYPE_LOAD_USER_DATA = "loadUserData";
@@ -294,8 +307,8 @@ class GameManager : public BehaviourOf<GameManager> {
   bool IsClearSaving() const { return clearInSaving_.has_value() || (playMode && playMode->IsSaving()); }
 
  private:
-  // One profile save travels at a time, so an older snapshot never lands after a newer one.
   void OpenLostDataPopup(const NetworkError& error);
+  // One profile save travels at a time, so an older snapshot never lands after a newer one.
   bool isSavingUserInfo_ = false;
   bool isUserInfoSaveWaiting_ = false;
   void OnUserInfoSaved(bool ok, bool carriedClear);
@@ -316,6 +329,8 @@ class GameManager : public BehaviourOf<GameManager> {
  public:
 
   // ---- Economy ----
+  // economy/lives.cpp, economy/rewarded_ads.cpp, economy/star_reward.cpp; the fields in
+  // economy/economy_operations.cpp.
   static constexpr int LIFE_REWARD_TIME = 1800;  // seconds per refilled life
   static constexpr int MAX_LIFE = 5;
   static constexpr int LIFE_FULL_PRICE = 100;
@@ -369,10 +384,12 @@ class GameManager : public BehaviourOf<GameManager> {
  public:
 
   // ---- Presentation ----
+  // presentation/multi_language_label.cpp.
   // Writes the localized captions of the panels; once, in the controller's start-up.
   void SetMultiLanguageLabel();
 
   // ---- Sign-in ----
+  // online/sign_in.cpp; the nickname in online/nickname.cpp.
   std::string nickInput;  // the nickname being sent: the input field's text at the confirm
   void FaceBookLogin();
   // Reads the outcome from the client, not from its argument.
@@ -395,6 +412,7 @@ class GameManager : public BehaviourOf<GameManager> {
  public:
 
   // ---- Settings and shell ----
+  // presentation/setting_ui.cpp, presentation/shell.cpp.
   GameObject* facebookLoginLabel = nullptr;
   GameObject* googleLoginLabel = nullptr;
   GameObject* nickChangeBtn = nullptr;

@@ -32,7 +32,7 @@ void MemorySettingsStore::DeleteKey(const std::string& key) {
 
 int SeededRandom::Range(int minInclusive, int maxExclusive) {
   if (maxExclusive <= minInclusive) return minInclusive;
-  return std::uniform_int_distribution<int>(minInclusive, maxExclusive - 1)(engine_);
+  return minInclusive + engine_.Below(maxExclusive - minInclusive);
 }
 
 int64_t SystemClock::NowUnix() const {

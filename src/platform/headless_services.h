@@ -3,12 +3,12 @@
 // tests and playtests can check it.
 #include <deque>
 #include <map>
-#include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/services.h"
+#include "platform/split_mix.h"
 
 namespace tolvar {
 
@@ -49,11 +49,11 @@ class MemorySettingsStore : public SettingsStore {
 class SeededRandom : public RandomRange {
  public:
   explicit SeededRandom(uint32_t seed = 1) : engine_(seed) {}
-  void Seed(uint32_t seed) { engine_.seed(seed); }
+  void Seed(uint32_t seed) { engine_ = SplitMix64(seed); }
   int Range(int minInclusive, int maxExclusive) override;
 
  private:
-  std::mt19937 engine_;
+  SplitMix64 engine_;
 };
 
 // A UTC clock that tests move; the frame driver advances it with every frame.

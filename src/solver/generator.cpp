@@ -6,29 +6,14 @@
 #include <deque>
 
 #include "board/given_levels.h"
+#include "platform/split_mix.h"
 #include "solver/solver.h"
 #include "solver/stage_checks.h"
 
 namespace tolvar::solver {
 namespace {
 
-// SplitMix64: small, fast, and the same on every platform.
-struct Rng {
-  uint64_t s;
-  explicit Rng(uint64_t seed) : s(seed) {}
-  uint64_t Next() {
-    uint64_t z = (s += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-  }
-  int Below(int n) { return static_cast<int>(Next() % static_cast<uint64_t>(n)); }
-  double Unit() { return static_cast<double>(Next() >> 11) / 9007199254740992.0; }
-  template <class T>
-  void Shuffle(std::vector<T>& v) {
-    for (size_t i = v.size(); i > 1; --i) std::swap(v[i - 1], v[static_cast<size_t>(Below(static_cast<int>(i)))]);
-  }
-};
+using Rng = SplitMix64;
 
 uint64_t Mix(uint64_t a, uint64_t b) {
   Rng r(a * 0x100000001B3ull ^ (b + 0x51ED270B27ull));

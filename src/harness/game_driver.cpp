@@ -124,16 +124,25 @@ std::optional<Vec2> GameDriver::PressPoint(GameObject& object, std::string& why,
   return point;
 }
 
-bool GameDriver::TapAt(GameObject& object, Vec2 share, std::string& why) {
+void GameDriver::WaitSettled() {
+  // A panel settles within a second; the bound keeps a scene that never does from hanging.
+  for (int frame = 0; frame < 30 && !app_.scene().Settled() && !quit(); ++frame) Step();
+}
+
+bool GameDriver::TapAt(GameObject& object, Vec2 share, std::string& why, int times) {
+  WaitSettled();
   const auto point = PressPoint(object, why, share);
   if (!point) return false;
-  Step(Pointer({{PointerPhase::Down, *point}}));
-  Step(Pointer({{PointerPhase::Up, *point}}));
+  for (int tap = 0; tap < times; ++tap) {
+    Step(Pointer({{PointerPhase::Down, *point}}));
+    Step(Pointer({{PointerPhase::Up, *point}}));
+  }
   return true;
 }
 
 bool GameDriver::DragBy(GameObject& object, Vec2 direction, double units, std::string& why) {
   if (object.rect) return (why = object.Path() + " is an interface object; only board objects are dragged", false);
+  WaitSettled();
   const auto start = PressPoint(object, why);
   if (!start) return false;
   const Scene& scene = app_.scene();

@@ -59,10 +59,13 @@ class GameDriver {
   // button, or a text field that a tap gives the focus; a board object at its place), or why
   // nothing is there to press.
   std::optional<Vec2> PressPoint(GameObject& object, std::string& why, Vec2 share = kCentre) const;
-  // A press and a release at `share` of the object, in two frames.
-  bool TapAt(GameObject& object, Vec2 share, std::string& why);
+  // A press and a release at `share` of the object, in two frames, once the screen has
+  // settled from the previous tap (a player looks before tapping again). Tapped `times`
+  // over without a look between, each press comes in the frame after the last release,
+  // whatever the taps before did: a double tap.
+  bool TapAt(GameObject& object, Vec2 share, std::string& why, int times = 1);
   // A press on a board object, moved `units` world units in `direction` over three frames,
-  // released in a fourth.
+  // released in a fourth; once the screen has settled, as a tap.
   bool DragBy(GameObject& object, Vec2 direction, double units, std::string& why);
   // A press and a release at the button's centre, in two frames, once no error dialog is open.
   bool Tap(GameObject* object, std::string& why);
@@ -92,6 +95,7 @@ class GameDriver {
 
  private:
   bool AnswerDialogs();  // true when it pressed something
+  void WaitSettled();
   bool TapOrSay(GameObject* object, const std::string& what, std::string& why);
 
   GameApp& app_;

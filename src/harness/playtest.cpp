@@ -148,7 +148,7 @@ class PlaytestRunner {
                         const std::function<bool(size_t)>& matches);
   Verdict Until(const ScriptCommand& c);
 
-  Verdict Tap(const Target& target, Vec2 share);
+  Verdict Tap(const Target& target, Vec2 share, int times);
   Verdict Type(const ScriptCommand& c);
   Verdict CallOn(const ScriptCommand& c);
   Verdict Screenshot(const std::string& file);
@@ -256,11 +256,11 @@ ObjectLookup PlaytestRunner::Resolve(const Target& t) {
   return {};
 }
 
-Verdict PlaytestRunner::Tap(const Target& target, Vec2 share) {
+Verdict PlaytestRunner::Tap(const Target& target, Vec2 share, int times) {
   const ObjectLookup found = Resolve(target);
   if (!found.object) return Verdict::Not(found.error.empty() ? "missing: " + found.missing : found.error);
   std::string why;
-  return driver_.TapAt(*found.object, share, why) ? Verdict::Hold() : Verdict::Not(why);
+  return driver_.TapAt(*found.object, share, why, times) ? Verdict::Hold() : Verdict::Not(why);
 }
 
 Verdict PlaytestRunner::Type(const ScriptCommand& c) {
@@ -513,7 +513,8 @@ Verdict PlaytestRunner::Perform(const ScriptCommand& c) {
     case Verb::Wait: RunFrames(FramesFor(c.seconds)); return Verdict::Hold();
     case Verb::Until: return Until(c);
     case Verb::ClockForward: app_.manualClock()->Advance(c.seconds); return Verdict::Hold();
-    case Verb::Tap: return Tap(*c.target, c.at.value_or(GameDriver::kCentre));
+    case Verb::Tap:
+    case Verb::DoubleTap: return Tap(*c.target, c.at.value_or(GameDriver::kCentre), c.verb == Verb::DoubleTap ? 2 : 1);
     case Verb::Drag: {
       const ObjectLookup found = Resolve(*c.target);
       if (!found.object) return Verdict::Not(found.error.empty() ? "missing: " + found.missing : found.error);

@@ -52,6 +52,7 @@ const std::map<std::string, Verb, std::less<>>& VerbsByWord() {
       {"wait", Verb::Wait},
       {"until", Verb::Until},
       {"tap", Verb::Tap},
+      {"double-tap", Verb::DoubleTap},
       {"drag", Verb::Drag},
       {"back", Verb::Back},
       {"enter", Verb::Enter},
@@ -206,7 +207,8 @@ struct Parser {
         return Count(1, 1, "a number of seconds") && SecondsAt(0, false, "the wait", c.seconds);
       case Verb::ClockForward:
         return SecondsAt(0, false, "the clock step", c.seconds);
-      case Verb::Tap: {
+      case Verb::Tap:
+      case Verb::DoubleTap: {
         if ((args.size() != 1 && args.size() != 4) || (args.size() == 4 && (args[1].quoted || args[1].text != "at")))
           return Fail("expects a target [at X Y]");
         if (!TargetAt(0)) return false;
@@ -401,9 +403,9 @@ bool IsSetup(Verb verb) { return verb <= Verb::ServerVersion; }
 bool IsCheck(Verb verb) { return verb >= Verb::ExpectMenu; }
 
 bool NeedsForeground(Verb verb) {
-  static constexpr Verb kNeedForeground[] = {Verb::Frames, Verb::Wait, Verb::Until, Verb::Tap,    Verb::Drag,
-                                             Verb::Back,   Verb::Key,  Verb::Type, Verb::Call,  Verb::CallOn,
-                                             Verb::Solve};
+  static constexpr Verb kNeedForeground[] = {Verb::Frames, Verb::Wait, Verb::Until,  Verb::Tap,
+                                             Verb::DoubleTap, Verb::Drag, Verb::Back,  Verb::Key,
+                                             Verb::Type,   Verb::Call, Verb::CallOn, Verb::Solve};
   return std::find(std::begin(kNeedForeground), std::end(kNeedForeground), verb) != std::end(kNeedForeground);
 }
 

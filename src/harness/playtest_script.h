@@ -48,7 +48,7 @@ enum class Verb {
   // Setup
   Lang, DeviceId, ClockStart, Seed, Setting, User, Thresholds, Record, ServerVersion,
   // Running
-  Frames, Wait, Until, ClockForward, Tap, Drag, Back, Enter, Key, Type, Call, CallOn,
+  Frames, Wait, Until, ClockForward, Tap, DoubleTap, Drag, Back, Enter, Key, Type, Call, CallOn,
   CloudFail, CloudHold, CloudRelease, Ad, Solve, Screenshot, Background, Foreground,
   // Checks
   ExpectMenu, ExpectRunning, ExpectAtRest, ExpectShown, ExpectHidden, ExpectText, ExpectClickable, ExpectUnclickable, ExpectField,

@@ -117,6 +117,8 @@ void Scene::FinishDestroys() {
     if (hoveredButton_ && hoveredButton_->gameObject().destroyed()) hoveredButton_ = nullptr;
     if (pressedCollider_ && pressedCollider_->destroyed()) pressedCollider_ = nullptr;
     if (focusedInput_ && focusedInput_->gameObject().destroyed()) focusedInput_ = nullptr;
+    if (lastTouchClick_ && lastTouchClick_->button && lastTouchClick_->button->gameObject().destroyed())
+      lastTouchClick_->button = nullptr;
     std::vector<GameObject*> stack{object};
     while (!stack.empty()) {
       GameObject* o = stack.back();
@@ -231,6 +233,14 @@ std::vector<GameObject*> CanvasesTopFirst(GameObject& root) {
     return a->Get<Canvas>()->sortOrder > b->Get<Canvas>()->sortOrder;
   });
   return canvases;
+}
+
+// The draw order of the canvas the object lies on (the outermost, as touches go by it).
+int LayerOf(const GameObject& o) {
+  int layer = 0;
+  for (const GameObject* p = &o; p; p = p->parent())
+    if (const Canvas* canvas = p->Get<Canvas>()) layer = canvas->sortOrder;
+  return layer;
 }
 
 bool TakesTouches(const GameObject& o) {
@@ -377,9 +387,24 @@ void Scene::Focus(InputField* field) {
   if (field) field->focused = true;
 }
 
+// Longer than a popup's opening (0.25 s), shorter than a player's deliberate second tap.
+constexpr double kSettleSeconds = 0.3;
+
+bool Scene::Settled() const { return !lastTouchClick_ || time.unscaledTime - lastTouchClick_->at >= kSettleSeconds; }
+
+bool Scene::SwallowedUnsettled(const Hit& hit) const {
+  if (Settled()) return false;
+  const TouchClick& last = *lastTouchClick_;
+  if (last.button && hit.button == last.button) return true;
+  const bool panelGone = !last.button || !IsDrawn(last.button->gameObject());
+  // What lay under it: a lower canvas, or the board; a panel it opened on top answers.
+  return panelGone && (!hit.interfaceObject || LayerOf(*hit.interfaceObject) < last.layer);
+}
+
 void Scene::Press(Vec2 screen) {
   pointerDown_ = true;
   const Hit hit = HitTest(screen);
+  if (SwallowedUnsettled(hit)) return;
   Focus(hit.interfaceObject ? hit.interfaceObject->Get<InputField>() : nullptr);
   if (hit.interfaceObject) {
     if (hit.button && hit.button->interactable && GroupInteractable(hit.button->gameObject())) {
@@ -420,7 +445,10 @@ void Scene::Release(Vec2 screen) {
   if (Button* button = pressedButton_) {
     pressedButton_ = nullptr;
     button->pressed = false;
-    if (HitTest(screen).button == button && Answers(*button)) Click(*button);
+    if (HitTest(screen).button == button && Answers(*button)) {
+      lastTouchClick_ = TouchClick{button, LayerOf(button->gameObject()), time.unscaledTime};
+      Click(*button);
+    }
   }
   if (GameObject* collider = pressedCollider_) {
     pressedCollider_ = nullptr;

@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -96,6 +97,11 @@ class Scene {
   // when it would not. For keys that stand for a button.
   bool PressButton(Button& button);
   InputField* focusedInput() const { return focusedInput_; }
+  // Whether the panel of the last control a touch pressed has settled (a popup's opening
+  // takes less): until then that control does not act again and, once it is no longer
+  // drawn (its panel closing), nothing that lay under it reacts to a press (one tap, one
+  // action). Other controls, and a panel it opened on top, answer.
+  bool Settled() const;
   void BroadcastApplicationPause(bool paused);
 
   template <class T>
@@ -133,6 +139,7 @@ class Scene {
   void Release(Vec2 screen);
   void Click(Button& button);  // what a tap on it does
   bool Answers(const Button& button) const;  // clickable, in a clickable group, drawn
+  bool SwallowedUnsettled(const Hit& hit) const;  // a press that comes before Settled()
   // The button of the top panel that a key presses: the drawn, clickable one with `flag` set,
   // unless a panel without one covers it.
   Button* TopPanelButton(bool Button::*flag) const;
@@ -163,6 +170,12 @@ class Scene {
   GameObject* pressedCollider_ = nullptr;
   Button* hoveredButton_ = nullptr;
   InputField* focusedInput_ = nullptr;
+  struct TouchClick {
+    Button* button = nullptr;  // null once destroyed
+    int layer = 0;             // its canvas's draw order
+    double at = 0;             // unscaled seconds
+  };
+  std::optional<TouchClick> lastTouchClick_;
   bool pointerDown_ = false;
   Vec2 pointer_{};
   bool backKeyDown_ = false;

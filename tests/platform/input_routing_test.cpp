@@ -21,6 +21,8 @@ constexpr Vec2 kCentre{270, 480};
 struct Clicker : BehaviourOf<Clicker> {
   static constexpr std::string_view kClassName = "Clicker";
   void Click() { Record("click " + gameObject().name()); }
+  void ClosePanel() { gameObject().parent()->SetActive(false); }
+  void OpenTop() { scene().root().Find("Top")->SetActive(true); }
 };
 
 struct Toucher : BehaviourOf<Toucher> {
@@ -42,14 +44,21 @@ class InputRoutingTest : public testing::SceneTest {
     types_.Add<Clicker>();
     types_.Add<Toucher>();
     operations_.Add("Click", &Clicker::Click);
+    operations_.Add("ClosePanel", &Clicker::ClosePanel);
+    operations_.Add("OpenTop", &Clicker::OpenTop);
   }
 };
 
-// A 200 × 200 button over the centre of the screen, with its own extra JSON members.
-std::string ButtonAtCentre(const std::string& name, const std::string& button = "", const std::string& object = "") {
-  return R"({"name": ")" + name + R"(", "rect": {"size": [200, 200]})" + object +
+// A 200 × 200 button `y` canvas units above the centre of the screen, with its own extra
+// JSON members.
+std::string ButtonAt(const std::string& name, int y, const std::string& button = "", const std::string& object = "") {
+  return R"({"name": ")" + name + R"(", "rect": {"size": [200, 200], "pos": [0, )" + std::to_string(y) + "]}" + object +
          R"(, "components": [{"type": "Button", "onClick": ["Clicker.Click"])" + button +
          R"(}, {"type": "Clicker"}]})";
+}
+
+std::string ButtonAtCentre(const std::string& name, const std::string& button = "", const std::string& object = "") {
+  return ButtonAt(name, 0, button, object);
 }
 
 std::string CoverAtCentre(bool raycastTarget) {
@@ -240,6 +249,46 @@ TEST_F(InputRoutingTest, AButtonHiddenDuringThePressDoesNotClick) {
   Object("UI/Go").SetActive(false);
   Pointer(PointerPhase::Up, kCentre);
   EXPECT_THAT(EventLog(), IsEmpty());
+}
+
+// One tap, one action: before the panel of the control a tap pressed has settled, a second
+// tap neither presses that control again nor, once the panel has closed, reaches what lay
+// under it; the panel's other controls and a panel it opened on top answer, and once it has
+// settled everything does.
+TEST_F(InputRoutingTest, ASecondTapBeforeThePanelSettlesActsOnlyOnWhatItDidNotCover) {
+  const std::string closes = R"(, "onClick": ["Clicker.Click", "Clicker.ClosePanel"])";
+  const std::string replaces = R"(, "onClick": ["Clicker.Click", "Clicker.ClosePanel", "Clicker.OpenTop"])";
+  Load(R"({"objects": [)" + CanvasWith("Low", ButtonAtCentre("Gear")) + "," +
+       CanvasWith("High", ButtonAtCentre("Close", closes) + "," + ButtonAt("Buy", 400) + "," + ButtonAt("Other", -400) +
+                              "," + ButtonAt("Swap", 700, replaces),
+                  R"(, "sortOrder": 5)") +
+       "," + CanvasWith("Top", ButtonAt("Field", 700), R"(, "sortOrder": 9)") + "]}");
+  constexpr Vec2 kBuy{270, 280}, kOther{270, 680}, kSwap{270, 130};
+  struct SecondTapCase {
+    const char* what;
+    Vec2 first, second;
+    int framesBetween;
+    std::vector<std::string> clicked;
+  };
+  const std::vector<SecondTapCase> cases = {
+      {"the same control at once", kBuy, kBuy, 0, {"click Buy"}},
+      {"the same control once settled", kBuy, kBuy, 10, {"click Buy", "click Buy"}},
+      {"another control of the panel", kBuy, kOther, 0, {"click Buy", "click Other"}},
+      {"under the panel it closed", kCentre, kCentre, 0, {"click Close"}},
+      {"under it once settled", kCentre, kCentre, 10, {"click Close", "click Gear"}},
+      {"a panel it opened on top", kSwap, kSwap, 0, {"click Swap", "click Field"}},
+  };
+  for (const SecondTapCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    Object("High").SetActive(true);
+    Object("Top").SetActive(false);
+    Frames(10);
+    EventLog().clear();
+    Tap(c.first);
+    Frames(c.framesBetween);
+    Tap(c.second);
+    EXPECT_EQ(EventLog(), c.clicked);
+  }
 }
 
 constexpr const char* kBoard = R"({"name": "Board", "children": [

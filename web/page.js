@@ -11,9 +11,22 @@
   const settings = new URLSearchParams(location.search);
   let game = null;
 
-  function show(text) {
+  // The page's own words, in the game's two languages.
+  const WORDS = {
+    en: {unreachable: 'Tolvar cannot reach its server.\nCheck the network and try again.', retry: 'Try again'},
+    id: {unreachable: 'Tolvar tidak dapat menghubungi servernya.\nPeriksa jaringan, lalu coba lagi.', retry: 'Coba lagi'},
+  };
+  const words = WORDS[(settings.get('lang') || navigator.language || 'en').slice(0, 2).toLowerCase()] || WORDS.en;
+
+  // A line over the page (the canvas hidden under it); with `retry`, a button that starts again.
+  function show(text, retry) {
     status.textContent = text;
     status.hidden = !text;
+    if (!retry) return;
+    const button = document.createElement('button');
+    button.textContent = words.retry;
+    button.addEventListener('click', () => location.reload());
+    status.appendChild(button);
   }
 
   // ---- the data folder, kept in IndexedDB: one record per file ----
@@ -146,6 +159,18 @@
 
   // ---- input ----
 
+  // Quitting, a page goes back to the page before it, past its own entry. With none before
+  // it (a tab opened at the game), nothing happens and the game plays on; its own entry is
+  // then taken back, so the next back is the browser's or the platform's own (an installed
+  // app closes).
+  let leaving = false;
+  function leave() {
+    if (leaving) return;
+    leaving = true;
+    history.back();
+    setTimeout(() => { leaving = false; }, 1000);  // still here: there was no page before
+  }
+
   let finger = null;  // the pointer that is the finger; a second touch is ignored
   function pointer(phase, event) {
     const box = canvas.getBoundingClientRect();
@@ -202,11 +227,20 @@
       typing.value = '';
     });
 
-    // The browser's back is the back key: the page keeps one entry of its own to go back from.
-    history.pushState({tolvar: true}, '');
+    // The browser's back is the back key: the page keeps one entry of its own to go back
+    // from, added at the player's first touch or key (an entry added before the player did
+    // anything is one browsers skip) and added again after each back the game takes.
+    const guarded = () => Boolean(history.state && history.state.tolvar);
+    const guard = () => { if (!guarded() && !leaving) history.pushState({tolvar: true}, ''); };
+    canvas.addEventListener('pointerup', guard);
+    document.addEventListener('keydown', guard);
     window.addEventListener('popstate', () => {
+      if (leaving) {
+        history.back();  // past the page's own entry to the page before it
+        return;
+      }
       game._tolvar_back_key();
-      history.pushState({tolvar: true}, '');
+      guard();
     });
 
     document.addEventListener('visibilitychange', () => {
@@ -214,6 +248,7 @@
       if (document.hidden) game.keep();
     });
     window.addEventListener('pagehide', () => game.keep());
+    window.addEventListener('pageshow', () => { leaving = false; });
     window.addEventListener('resize', fitCanvas);
   }
 
@@ -239,8 +274,19 @@
     const files = await readFiles(db);
     const args = [];
     if (settings.get('lang')) args.push('--lang', settings.get('lang'));
-    // Served by tolvar-server, the page plays on its backend; anywhere else on its own.
-    const backend = await fetch('backend.json', {cache: 'no-store'}).then((r) => (r.ok ? r.json() : {}), () => ({}));
+    // Served by tolvar-server, the page plays on its backend; anywhere else on its own (the
+    // site's own backend.json names none). A server that served the page and cannot be
+    // reached now is not a reason to play elsewhere: the service worker keeps its answer, and
+    // with neither the page says so.
+    let backend;
+    try {
+      const answer = await fetch('backend.json', {cache: 'no-store'});
+      if (!answer.ok) throw new Error(answer.status);
+      backend = await answer.json();
+    } catch (e) {
+      show(words.unreachable, true);
+      return;
+    }
     if (typeof backend.poolId === 'string') args.push('--pool', backend.poolId, '--host', location.host);
     let failure = '';
     const page = {
@@ -251,7 +297,7 @@
       audio: audio,
       language: navigator.language || 'en',
       typing: (on) => { if (on) typing.focus({preventScroll: true}); else { typing.blur(); canvas.focus(); } },
-      closed: () => { window.close(); show('Tolvar has closed.\nReload the page to play again.'); },
+      leave: leave,
     };
     game = await createTolvar({
       page: page,
@@ -280,6 +326,7 @@
     // For the page's tests and measurements: where an object of the game is drawn, in CSS pixels.
     window.tolvar = {
       firstFrame: 0,     // milliseconds from navigation to the first frame drawn
+      steps: 0,          // frames the game took
       frameTimes: [],    // milliseconds of each of the last frames the game took, step and drawing
       memory() {
         return {wasm: game.HEAPU8.length, jsHeap: performance.memory ? performance.memory.usedJSHeapSize : 0};
@@ -307,6 +354,7 @@
         times.push(performance.now() - start);
         if (times.length > 600) times.shift();
         if (!window.tolvar.firstFrame) window.tolvar.firstFrame = performance.now();
+        ++window.tolvar.steps;
         game.keep();
       }
       requestAnimationFrame(frame);

@@ -1,6 +1,7 @@
 // The site's service worker: every file of the site is kept in a cache named after this
-// build, so the game starts and plays with no network. The backend's calls (POST) and its
-// address (backend.json, asked of the network first) are not the site's files.
+// build, so the game starts and plays with no network. The backend's calls (POST) are not
+// the site's files; backend.json, which names the backend that served the site (or none),
+// is kept at install as the others are, and asked of the network first.
 const CACHE = 'tolvar-@TOLVAR_SITE_VERSION@';
 const FILES = [
   './',
@@ -22,7 +23,7 @@ self.addEventListener('fetch', (event) => {
   if (new URL(request.url).pathname.endsWith('/backend.json')) {
     event.respondWith(caches.open(CACHE).then((cache) => fetch(request)
       .then((answer) => { if (answer.ok) cache.put(request, answer.clone()); return answer; })
-      .catch(() => cache.match(request).then((kept) => kept || new Response('{}', {status: 404})))));
+      .catch(() => cache.match(request).then((kept) => kept || Response.error()))));
     return;
   }
   const kept = request.mode === 'navigate' ? caches.match('./', {cacheName: CACHE}) : caches.match(request, {cacheName: CACHE});

@@ -81,6 +81,9 @@ class HeadlessDevice : public Device {
   void Quit() override { quit_ = true; }
   void OpenLink(const std::string& url) override { openedLinks.push_back(url); }
   bool quitRequested() const override { return quit_; }
+  // Whether a quit was asked for since the last call: a page, which cannot always close,
+  // stays open and may be asked again.
+  bool TakeQuitRequest() { return std::exchange(quit_, false); }
   std::vector<std::string> openedLinks;
 
  private:

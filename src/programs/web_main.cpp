@@ -92,6 +92,6 @@ int main(int argc, char** argv) {
   });
   game.page.Start(
       app.scene(), [&app](float seconds, const InputFrame& input) { app.Frame(seconds, input); },
-      [&app] { return app.device().quitRequested(); });
+      [&app] { return app.device().TakeQuitRequest(); });
   return 0;
 }

@@ -117,6 +117,12 @@ class Player {
     else await this.page.mouse.up();
   }
 
+  // One tap on the middle of `object`, once it shows.
+  async tapOn(object) {
+    const r = await this.shown(object);
+    await this.tapAt(r.x + r.width / 2, r.y + r.height / 2);
+  }
+
   async tapAt(x, y) {
     await this.press(x, y);
     await sleep(60);
@@ -189,21 +195,84 @@ function holdableCommits() {
   };
 }
 
-async function open(browser, mode, url, name) {
-  const page = await browser.newPage();
+// A new tab at `url`; with `from`, opened there first, so the game has a page before it;
+// `alone`, with none before it at all (not even the blank page a new tab starts on).
+// Any error in its console is a problem, but for failed requests once its server is gone.
+async function open(browser, mode, url, name, {from = null, alone = false} = {}) {
+  let page;
+  if (alone) {
+    const session = await browser.target().createCDPSession();
+    const {targetId} = await session.send('Target.createTarget', {url: url});
+    page = await (await browser.waitForTarget((t) => t._targetId === targetId)).page();
+  } else {
+    page = await browser.newPage();
+  }
   await page.emulate({viewport: MODES[mode].viewport, userAgent: await browser.userAgent()});
   await page.evaluateOnNewDocument(holdableCommits);
-  const problems = [], said = [];
+  const player = new Player(page, mode, name);
+  const problems = player.problems = [], said = player.said = [];  // said: every line of its console
+  player.serverGone = false;
   page.on('pageerror', (error) => problems.push(error.message));
   page.on('console', (line) => {
-    said.push(line.text());
-    if (/Aborted|RuntimeError|cannot/.test(line.text())) problems.push(line.text());
+    const text = line.text();
+    said.push(text);
+    if (line.type() === 'error' && player.serverGone && /^Failed to load resource: net::ERR_/.test(text)) return;
+    if (line.type() === 'error' || /Aborted|RuntimeError|cannot/.test(text)) problems.push(text);
   });
-  await page.goto(url, {waitUntil: 'load'});
-  const player = new Player(page, mode, name);
-  player.problems = problems;
-  player.said = said;  // every line of its console
+  if (from) await page.goto(from);
+  if (alone) await page.reload({waitUntil: 'load'});  // as emulated, the first entry still the game's
+  else await page.goto(url, {waitUntil: 'load'});
   return player;
+}
+
+// The browser's back, as its button gives it.
+const back = (p) => p.page.goBack();
+
+// The page is alive: no line over it, and the game still steps.
+async function stillPlays(p) {
+  const before = await p.page.evaluate(() => window.tolvar.steps);
+  await p.frames(10);
+  const {steps, line} = await p.page.evaluate(() => ({steps: window.tolvar.steps,
+                                                      line: document.getElementById('status').hidden ? '' : document.getElementById('status').textContent}));
+  if (line || steps <= before) throw new Error(`${p.name}: the game stopped (${line || 'no frame'})`);
+}
+
+// Back and Quit in a page. Back closes what is open, as the game's back key does, and the
+// page's history does not grow; back on the menu asks "Quit?", and a second back leaves to
+// the page before, as Quit does. In a tab with no page before, Quit leaves the game playing.
+async function backAndQuit(browser, mode, url) {
+  // Settings opened and closed by back, then the menu's "Quit?" by back.
+  const askQuit = async (p) => {
+    await p.atMenu();
+    await p.tap('/SettingButton/Button', '/Setting/GameObject/Panel/Close');
+    const entries = await p.page.evaluate(() => history.length);
+    await back(p);
+    await p.hidden('/Setting/GameObject/Panel/Close', 5);
+    await back(p);
+    await p.shown('/ExitPopup/Frame/BtnOk', 5);
+    const grown = await p.page.evaluate(() => history.length) - entries;
+    if (grown) throw new Error(`${p.name}: the page's history grew by ${grown} with two backs`);
+  };
+  const p = await open(browser, mode, url, `${mode}-back`, {from: 'about:blank'});
+  await askQuit(p);
+  await p.shot('10-quit-asked');
+  await back(p);
+  await p.until('the page before, after a second back on the menu', () => p.page.url() === 'about:blank', 5);
+  const q = await open(browser, mode, url, `${mode}-quit`, {from: 'about:blank'});
+  await askQuit(q);
+  await q.tapOn('/ExitPopup/Frame/BtnOk');
+  await q.until('the page before, after Quit', () => q.page.url() === 'about:blank', 5);
+  const alone = await open(browser, mode, url, `${mode}-quit-alone`, {alone: true});
+  if (await alone.page.evaluate(() => history.length) !== 1) throw new Error(`${mode}: the lone tab has a page before it`);
+  await askQuit(alone);
+  await alone.tapOn('/ExitPopup/Frame/BtnOk');
+  await stillPlays(alone);
+  await alone.tapOn('/ExitPopup/Frame/BtnCancel');
+  await alone.hidden('/ExitPopup/Frame', 5);
+  await alone.shot('11-quit-alone');
+  const problems = [...p.problems, ...q.problems, ...alone.problems];
+  for (const tab of [p, q, alone]) await tab.page.close();
+  return problems;
 }
 
 // On a screen not 9:16 the bars beside the view stay black, as on the desktop: nothing is
@@ -360,8 +429,7 @@ async function clearKeptBeforeReported(browser, mode, url) {
   await reopened.shot('4-not-kept');
   if (!reopened.said.some((line) => line.includes('settings not saved: not kept in the browser\'s storage')))
     throw new Error(`${mode}: the settings the lost commit carried were not reported unsaved`);
-  const retry = await reopened.shown('/NetworkError/GameObject/Panel/Retry');
-  await reopened.tapAt(retry.x + retry.width / 2, retry.y + retry.height / 2);
+  await reopened.tapOn('/NetworkError/GameObject/Panel/Retry');
   await reopened.hidden('/NetworkError/GameObject/Panel', 5);
   if (!(await goesOnFromClear(reopened, 5))) throw new Error(`${mode}: the clear saved again was never reported saved`);
   await reopened.page.close();
@@ -396,6 +464,7 @@ async function embedded(browser, mode, url) {
   await playDailyStage(again);
   problems.push(...again.problems);
   await again.page.close();
+  problems.push(...await backAndQuit(browser, mode, url));
   if (mode === 'touch') problems.push(...await nameByPhoneKeyboard(browser, mode, url, 'Ayu2026'));
   if (problems.length) throw new Error(`${mode}: ${problems.join('; ')}`);
 }
@@ -408,8 +477,7 @@ async function nameByPhoneKeyboard(browser, mode, url, nick) {
   await p.atMenu();
   await p.tap('/SettingButton/Button', '/Setting/GameObject/Panel/ChangeName');
   await p.tap('/Setting/GameObject/Panel/ChangeName', '/NameChange/GameObject/Panel/InputField');
-  const field = await p.shown('/NameChange/GameObject/Panel/InputField');
-  await p.tapAt(field.x + field.width / 2, field.y + field.height / 2);
+  await p.tapOn('/NameChange/GameObject/Panel/InputField');
   await p.until('the phone\'s keyboard up', () => p.page.evaluate(() => document.activeElement.id === 'typing'));
   for (const character of nick) await p.page.keyboard.sendCharacter(character);
   await p.frames();
@@ -457,6 +525,8 @@ async function online(browser, mode) {
     }, 10);
     // The server gone, the game meets its calls' failure with its own dialog.
     const counts = await callCounts(server.url);
+    await p.page.evaluate(() => navigator.serviceWorker.ready);  // the site kept for playing offline
+    p.serverGone = true;
     server.stop();
     // Stage 2 starts from what the game holds; its clear's report then finds no server.
     await p.tap('/WinPanel/Image/Container/NextButton', 'Tile 4 1');
@@ -465,6 +535,14 @@ async function online(browser, mode) {
     await p.drag('Tile 2 2', 'Tile 2 3');
     await p.shown('/NetworkError/GameObject/Panel', 20);
     await p.shot('5-server-gone');
+    // Opened again while the server is down, the page still plays on it: the game's network
+    // dialog at start-up, not a new profile on the page's own backend. Its Close leaves to
+    // the page before (the new tab's blank page).
+    await p.page.reload({waitUntil: 'load'});
+    await p.shown('/NetworkError/GameObject/Panel', 20);
+    await p.shot('6-server-gone-at-start');
+    await p.tapOn('/NetworkError/GameObject/Panel/Close');
+    await p.until('the page before, after Close', () => p.page.url() === 'about:blank', 5);
     const failed = Object.entries(counts).filter(([, c]) => c.failed > 0).map(([fn, c]) => `${fn} ${c.failed}`);
     if (failed.length) throw new Error(`${mode}-online: calls the server refused: ${failed.join(', ')}`);
     for (const fn of ['GetId', 'GetCredentialsForIdentity', 'tolvar-user', 'tolvar-leaderboard', 'tolvar-daily'])

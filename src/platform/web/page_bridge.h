@@ -37,7 +37,7 @@ void tolvar_page_post(int id, const char* path, const char* headersJson, const c
 void tolvar_page_sign(int id, const char* stepsJson);
 
 void tolvar_page_typing(int on);
-void tolvar_page_closed();
+void tolvar_page_leave();  // to the page before, if there is one
 void tolvar_page_failed(const char* line);  // the game cannot start: the page shows why
 void tolvar_page_language(char* out, int capacity);
 }

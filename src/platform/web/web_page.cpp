@@ -35,14 +35,14 @@ std::string WebPage::SystemLanguage() const {
 void WebPage::Fail(const std::string& line) { tolvar_page_failed(line.c_str()); }
 
 void WebPage::Start(Scene& scene, std::function<void(float, const InputFrame&)> step,
-                    std::function<bool()> shouldQuit) {
+                    std::function<bool()> quitAsked) {
   scene_ = &scene;
   step_ = std::move(step);
-  shouldQuit_ = std::move(shouldQuit);
+  quitAsked_ = std::move(quitAsked);
 }
 
 bool WebPage::Frame(double now) {
-  if (!scene_ || closed_ || hidden_) return false;
+  if (!scene_ || hidden_) return false;
   // Paced to the target rate; the step gets the time that really passed, a stall (a tab
   // switched away and back) at most a quarter of a second.
   const double period = 1000.0 / std::max(1, scene_->time.targetFrameRate);
@@ -60,11 +60,7 @@ bool WebPage::Frame(double now) {
   step_(seconds, input);
   music_.ApplyMute();
   audio_.Pump(seconds);
-  if (shouldQuit_ && shouldQuit_()) {
-    closed_ = true;
-    tolvar_page_closed();
-    return true;
-  }
+  if (quitAsked_ && quitAsked_()) tolvar_page_leave();
   if (const bool typing = scene_->focusedInput() != nullptr; typing != typing_) {
     typing_ = typing;
     tolvar_page_typing(typing);
@@ -82,7 +78,7 @@ void WebPage::Hidden(bool hidden) {
   if (hidden == hidden_) return;
   hidden_ = hidden;
   // At once: a hidden page may be frozen or closed before another frame comes.
-  if (scene_ && !closed_) scene_->BroadcastApplicationPause(hidden);
+  if (scene_) scene_->BroadcastApplicationPause(hidden);
   if (!hidden) previous_ = -1;  // the time away is not a frame
 }
 

@@ -32,8 +32,9 @@ class WebPage {
   void Fail(const std::string& line);
 
   // From now on each animation frame steps the game, paced to the scene's target frame
-  // rate, and draws it; `shouldQuit` true closes the game.
-  void Start(Scene& scene, std::function<void(float, const InputFrame&)> step, std::function<bool()> shouldQuit);
+  // rate, and draws it. Each time `quitAsked` says so, the page leaves as a page can: to
+  // the page before it; where there is none, the game plays on.
+  void Start(Scene& scene, std::function<void(float, const InputFrame&)> step, std::function<bool()> quitAsked);
 
   // What the page forwards. Positions are the canvas's own pixels.
   bool Frame(double nowMilliseconds);  // true when the game took a step
@@ -59,14 +60,13 @@ class WebPage {
   SceneDrawer drawer_;
   Scene* scene_ = nullptr;
   std::function<void(float, const InputFrame&)> step_;
-  std::function<bool()> shouldQuit_;
+  std::function<bool()> quitAsked_;
   InputFrame input_;
   PointerFilter pointer_;
   ViewRect view_;
   double previous_ = -1;  // milliseconds of the last step; negative before the first
   bool hidden_ = false;
   bool typing_ = false;
-  bool closed_ = false;
 };
 
 }  // namespace tolvar

@@ -172,6 +172,10 @@ struct Services {
   // game) in place of the running one, once the current frame is over.
   std::function<void(int sceneIndex)> loadScene;
   bool isAndroidBackKey = true;  // the back key is served (Android and our desktop window)
+  // A phone's habits unless the program says otherwise: the back key on the quit prompt
+  // quits (a desktop's Escape cancels a dialog), and links to a store page open.
+  bool backKeyQuitsFromPrompt = true;
+  bool opensStorePages = true;
 };
 
 // The name of the first slot left empty; nothing when every one is filled.

@@ -87,7 +87,12 @@ const BackKeyRow kBackKeyRows[] = {
     {[](const GameManager& gm) { return IsShown(gm.mainUi) && !IsShown(gm.levelSelectionUi); },
      [](GameManager& gm) {
        if (IsShown(gm.exitPopupUi)) {
-         gm.scene().services().device->Quit();
+         if (gm.scene().services().backKeyQuitsFromPrompt) {
+           gm.scene().services().device->Quit();
+         } else {
+           gm.CloseExitPopup();
+           Cue(&SoundManager::PlayClosePopup);
+         }
          return;
        }
        SetShown(gm.exitPopupUi, true);

@@ -3,12 +3,13 @@
 #include "game/game_manager.h"
 #include "presentation/notify_manager.h"
 #include "presentation/rotator.h"
+#include "presentation/store_link.h"
 #include "presentation/toggle_controller.h"
 
 namespace tolvar {
 
 void RegisterSettingsAndShell(BehaviourTypes& types, Operations& operations) {
-  types.Add<ToggleController, NotifyManager, Rotator>();
+  types.Add<ToggleController, NotifyManager, Rotator, StoreLink>();
   using G = GameManager;
   operations.Add("SetSettingUi", &G::SetSettingUi);
   operations.Add("OnSettingUi", &G::OnSettingUi);

@@ -115,6 +115,9 @@ int main(int argc, char** argv) {
   app.UseAudio(desktop.sound(), desktop.music());
   app.UseRewardedVideo(sponsorVideo);
   app.UseLanguage(desktop.SystemLanguage());
+  // A desktop's Escape cancels a dialog, and it has no store app for the store's links.
+  app.services().backKeyQuitsFromPrompt = false;
+  app.services().opensStorePages = false;
   if (!app.Open(error) || !app.LoadScene(error)) return Fail(error);
   return desktop.Run(
       app.scene(), [&](float dt, const InputFrame& input) { app.Frame(dt, input); },

@@ -222,12 +222,47 @@ TEST_F(SettingsTest, ReturningWithinFourDaysLeavesNoNotificationStayingAwayShows
   EXPECT_LE(n.pending().front().fireAtUnix, app_->manualClock()->NowUnix()) << "due after four days away";
 }
 
-TEST_F(SettingsTest, QuitAndMoreGamesReachTheDevice) {
-  Launch();
-  gm().MoreGame();
-  ASSERT_EQ(app_->device().openedLinks.size(), 1u);
-  EXPECT_EQ(app_->device().openedLinks.front(), kMakerStorePage);
-  EXPECT_FALSE(app_->device().quitRequested());
+// A phone quits on a second back and opens the maker's store page from both controls that
+// name it; a desktop's Escape cancels the prompt, and with no store to open they are not shown.
+TEST_F(SettingsTest, TheShellFollowsWhatThePlatformDoes) {
+  for (const bool phone : {true, false}) {
+    SCOPED_TRACE(phone ? "phone" : "desktop");
+    CloseAndForget();
+    Launch([&](SettingsStore&) {
+      app_->services().backKeyQuitsFromPrompt = phone;
+      app_->services().opensStorePages = phone;
+    });
+    struct Link {
+      GameObject* panel;
+      const char* path;
+    };
+    for (const Link& link : {Link{gm().settingUi, "GameObject/Panel/Shell/MoreGame"},
+                             Link{gm().coinShopUi, "GameObject/Panel/Scroll/Viewport/Contents/More"}}) {
+      link.panel == gm().settingUi ? gm().OnSettingUi() : gm().OpenCoinShop();
+      Frames();
+      GameObject* control = link.panel->Find(link.path);
+      ASSERT_NE(control, nullptr) << link.path;
+      EXPECT_EQ(scene().IsDrawn(*control), phone) << link.path;
+      if (phone) {
+        const size_t opened = app_->device().openedLinks.size();
+        std::string why;
+        EXPECT_TRUE(driver().Tap(control, why)) << why;
+        ASSERT_EQ(app_->device().openedLinks.size(), opened + 1) << link.path;
+        EXPECT_EQ(app_->device().openedLinks.back(), kMakerStorePage);
+      }
+      link.panel == gm().settingUi ? gm().OffSettingUi() : gm().CloseCoinShop();
+    }
+
+    InputFrame back;
+    back.backKeyDown = true;
+    app_->Frame(GameDriver::kFrameSeconds, back);
+    ASSERT_TRUE(gm().exitPopupUi->activeSelf());
+    app_->Frame(GameDriver::kFrameSeconds, back);
+    EXPECT_EQ(app_->device().quitRequested(), phone);
+    if (!phone) {
+      EXPECT_FALSE(gm().exitPopupUi->activeSelf()) << "Escape cancels the prompt";
+    }
+  }
   gm().QuitGame();
   EXPECT_TRUE(app_->device().quitRequested());
 }

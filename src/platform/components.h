@@ -115,6 +115,13 @@ struct ScrollView : Component {
   float verticalPosition = 1;  // 1 top, 0 bottom
 };
 
+// A cut-out in a panel's touch shield: a press inside reaches the colliders of the board
+// object `onto` (laid under it) and nothing else, neither other board objects nor the panels
+// beneath.
+struct TouchWindow : Component {
+  GameObject* onto = nullptr;
+};
+
 struct BoxCollider2D : Component {
   Vec2 size{1, 1};  // in the object's units, scaled by its world scale
   Vec2 offset{};

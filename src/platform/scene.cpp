@@ -245,7 +245,7 @@ int LayerOf(const GameObject& o) {
 
 bool TakesTouches(const GameObject& o) {
   const Image* image = o.Get<Image>();
-  return o.Get<Button>() || o.Get<InputField>() || (image && image->raycastTarget);
+  return o.Get<Button>() || o.Get<InputField>() || o.Get<TouchWindow>() || (image && image->raycastTarget);
 }
 }  // namespace
 
@@ -287,9 +287,14 @@ Scene::Hit Scene::HitTest(Vec2 screen) const {
       if (GameObject* found = visit(**it)) return found;
     return TakesTouches(o) && CanvasRectOf(o).Contains(point) ? &o : nullptr;
   };
+  GameObject* colliderRoot = root_.get();
   for (GameObject* canvas : canvases) {
     if (!canvas->activeInHierarchy()) continue;
     if (GameObject* found = visit(*canvas)) {
+      if (const TouchWindow* window = found->Get<TouchWindow>()) {
+        colliderRoot = window->onto;
+        break;
+      }
       hit.interfaceObject = found;
       for (GameObject* o = found; o; o = o->parent())
         if (auto* b = o->Get<Button>()) {
@@ -311,7 +316,7 @@ Scene::Hit Scene::HitTest(Vec2 screen) const {
     }
     for (auto& c : o.children()) colliders(*c);
   };
-  colliders(*root_);
+  if (colliderRoot) colliders(*colliderRoot);
   return hit;
 }
 

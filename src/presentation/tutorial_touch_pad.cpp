@@ -16,6 +16,10 @@ TutorialTouchTarget* TargetOf(const GameObject* area) {
 
 void TutorialTouchPad::Fields(FieldTable& t) { t("area", area); }
 
+void TutorialTouchPad::Awake() {
+  if (area) area->Add<TouchWindow>().onto = &gameObject();
+}
+
 void TutorialTouchPad::Update(float) { Sync(); }
 
 void TutorialTouchPad::Sync() {

@@ -1,7 +1,8 @@
 #pragma once
 // Interface images take no drags, so a tutorial's draggable mock-up block is backed by this
 // invisible board object: a collider laid over the interface object `area` (a hole left in
-// the page's touch shield), handing the touch to the page that holds `area`.
+// the page's touch shield, made a window onto this object alone), handing the touch to the
+// page that holds `area`.
 #include <string_view>
 
 #include "platform/behaviour.h"
@@ -13,6 +14,7 @@ class TutorialTouchPad : public BehaviourOf<TutorialTouchPad> {
   static constexpr std::string_view kClassName = "TutorialTouchPad";
 
   void Fields(FieldTable& t) override;
+  void Awake() override;
   void Update(float deltaTime) override;
   void OnTouchDown(Vec3 world) override;
   void OnTouchHeld(Vec3 world) override;

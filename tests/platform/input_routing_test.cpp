@@ -325,6 +325,16 @@ TEST_F(InputRoutingTest, ABoardColliderUnderInterfaceThatIsNoTargetGetsTheTouch)
   EXPECT_THAT(EventLog(), ElementsAre("down Cell 0.00,0.00", "held 1", "up Cell 0.00,0.00", "tap Cell"));
 }
 
+TEST_F(InputRoutingTest, APressInATouchWindowReachesOnlyTheObjectItOpensOnto) {
+  Load(std::string(R"({"objects": [{"name": "Pad", "components": [{"type": "BoxCollider2D"}, {"type": "Toucher"}]}, )") +
+       kBoard + "," + CanvasWith("Under", ButtonAtCentre("Go")) + "," +
+       CanvasWith("Top", R"({"name": "Window", "rect": {"size": [200, 200]}})", R"(, "sortOrder": 5)") + "]}");
+  Object("Top/Window").Add<TouchWindow>().onto = &Object("Pad");
+  Tap(kCentre);
+  EXPECT_THAT(EventLog(), ElementsAre("down Pad 0.00,0.00", "held 1", "up Pad 0.00,0.00", "tap Pad"))
+      << "neither the button under the panel nor the board's own cell there";
+}
+
 TEST_F(InputRoutingTest, HiddenOrDisabledCollidersAreNotHit) {
   Load(std::string(R"({"objects": [)") + kBoard + "]}");
   Object("Board/Cell").Get<BoxCollider2D>()->enabled = false;

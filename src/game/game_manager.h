@@ -224,7 +224,10 @@ class GameManager : public BehaviourOf<GameManager> {
 
   // ---- Level selection ----
   // play/level_selection.cpp; StartRankedStage in play/ranking.cpp.
+  // The first press of Play offers the tutorial instead; closing that goes on to level
+  // selection, where Play was going (HideTutorial).
   void OnClickMainToLevelSelection();
+  bool isTutorialFromPlay = false;
   void OnClickLevelSelectionToMain();
   void OnClickLevelSelectionToRanking(int group, int level);
   void OnClickRankingToLevelSelection();

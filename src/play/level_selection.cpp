@@ -136,6 +136,7 @@ void GameManager::OnClickMainToLevelSelection() {
   SettingsStore& settings = *scene().services().settings;
   if (settings.GetInt(kTutorialOfferedKey, 0) == 0) {
     settings.SetInt(kTutorialOfferedKey, 1);
+    isTutorialFromPlay = true;
     Cue(&SoundManager::PlayOpenPopup);
     SetShown(tutorialUi, true);
     ChildAt(kTutorialNavigation).SetActive(true);

@@ -123,6 +123,10 @@ void GameManager::StartTutorial() { SetShown(tutorialUi, true); }
 
 void GameManager::HideTutorial() {
   SetShown(tutorialUi, false);
+  if (isTutorialFromPlay) {
+    isTutorialFromPlay = false;
+    OnClickMainToLevelSelection();
+  }
   if (!isTutorialFromSetting) return;
   isTutorialFromSetting = false;
   OnSettingUi();

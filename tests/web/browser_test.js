@@ -290,17 +290,24 @@ async function barsAreBlack(p) {
   if (lit) throw new Error(`${p.name}: ${lit} pixels of the bars beside the view are drawn on`);
 }
 
+// The first play offers the tutorial; closed, it goes on to the stages (or leaves the menu,
+// while the stages are still loading).
+async function pastTheFirstOffer(p) {
+  await p.tap('/Menu/GameObject/Main/PlayButton', '/Tutorial/Navigation/Container/Close');
+  const close = await p.settled('/Tutorial/Navigation/Container/Close');
+  await p.tapAt(close.x + close.width / 2, close.y + close.height / 2);
+  await p.hidden('/Tutorial/Navigation/Container/Close');
+  await p.frames();
+  if (!(await p.where('LevelButton0'))) await p.tap('/Menu/GameObject/Main/PlayButton', 'LevelButton0');
+}
+
 // Menu, level selection, stage 1 by three drags, the clear popup. A new player is offered
 // the tutorial first; `beforeLastDrag` runs before the drag that clears the stage.
 async function playStageOne(p, {newPlayer = true, beforeLastDrag = async () => {}} = {}) {
   await p.atMenu();
   await p.shot('1-menu');
-  if (newPlayer) {
-    // The first play offers the tutorial first; closed, the next play goes to the stages.
-    await p.tap('/Menu/GameObject/Main/PlayButton', '/Tutorial/Navigation/Container/Close');
-    await p.tap('/Tutorial/Navigation/Container/Close', '/Menu/GameObject/Main/PlayButton');
-  }
-  await p.tap('/Menu/GameObject/Main/PlayButton', 'LevelButton0');
+  if (newPlayer) await pastTheFirstOffer(p);
+  else await p.tap('/Menu/GameObject/Main/PlayButton', 'LevelButton0');
   await p.shot('2-level-selection');
   await p.tap('LevelButton0', '/Ranking/Area/Container/StartBtn');
   await p.tap('/Ranking/Area/Container/StartBtn', 'Tile 3 1');
@@ -380,9 +387,8 @@ async function stageTwoIsLocked(p) {
 
 // Settings started from defaults offer the tutorial again on the first play.
 async function stageTwoIsOpenPastTheTutorial(p) {
-  await p.tap('/Menu/GameObject/Main/PlayButton', '/Tutorial/Navigation/Container/Close');
-  await p.tap('/Tutorial/Navigation/Container/Close', '/Menu/GameObject/Main/PlayButton');
-  await stageTwoIsOpen(p);
+  await pastTheFirstOffer(p);
+  await p.shown('LevelButton1/Unlocked', 5);
 }
 
 // The page's stored files as texts, after writing `replace` over some of them.

@@ -33,6 +33,12 @@ GameObject* PanelAskingFor(const GameManager& gm, const std::string& type) {
   return nullptr;
 }
 
+// The rewards that start a stage: its bonus seconds, then its graded clock.
+bool StartsStage(const std::string& type) {
+  return type == GameManager::AD_REWARD_BONUS_TIME || type == GameManager::AD_REWARD_BONUS_NEXT_TIME ||
+         type == GameManager::AD_REWARD_BONUS_RESTART_TIME;
+}
+
 }  // namespace
 
 void GameManager::SetUpRewardedVideo() {
@@ -45,6 +51,7 @@ void GameManager::Handle(RewardedVideo& video) {
   RewardedVideoEvents events;
   events.closed = [this] { HandleOnAdClosed(); };
   events.earnedReward = [this] { HandleOnUserEarnedReward(); };
+  events.failedToShow = [this] { isVideoShowing = false; };
   video.Create(videoID, std::move(events));
 }
 
@@ -68,9 +75,7 @@ std::string GameManager::LoadAdRewardType() const {
 }
 
 void GameManager::ShowAD(const std::string& type) {
-  const bool isBonus =
-      type == AD_REWARD_BONUS_TIME || type == AD_REWARD_BONUS_NEXT_TIME || type == AD_REWARD_BONUS_RESTART_TIME;
-  if (isBonus && user.life <= 0) {
+  if (StartsStage(type) && user.life <= 0) {
     SetShown(rankingUi, false);
     SetVisibleOutOfLife(true);
     return;
@@ -96,22 +101,25 @@ Task GameManager::ShowRewardAd() {
     WriteLog(scene(), LogLevel::Info, "rewarded video: " + type + " is no longer asked for; not shown");
     co_return;
   }
+  isVideoShowing = true;
   videoAd->Show();
 }
 
-void GameManager::HandleOnAdClosed() { videoAd = ReloadAd(); }
+void GameManager::HandleOnAdClosed() {
+  isVideoShowing = false;
+  videoAd = ReloadAd();
+  if (!isStageRewardWaiting) return;
+  isStageRewardWaiting = false;
+  StartRewardedStage(LoadAdRewardType());
+}
 
 void GameManager::HandleOnUserEarnedReward() {
   const std::string type = LoadAdRewardType();
   WriteLog(scene(), LogLevel::Info, "video reward earned: " + type);
-  if (type == AD_REWARD_BONUS_TIME) {
-    StartRankedStage(true);
-  } else if (type == AD_REWARD_BONUS_NEXT_TIME) {
-    isBonusTime = true;
-    isBonusTimeEnd = false;
-    SetShown(winPanel, false);
-    if (AllLevels::_instance) AllLevels::_instance->DoNextLevel(true);
-    else WriteLog(scene(), LogLevel::Error, "video reward: no level controller for the next stage");
+  if (StartsStage(type)) {
+    // The stage's seconds run for a player who is back from the video, not behind it.
+    if (isVideoShowing) isStageRewardWaiting = true;
+    else StartRewardedStage(type);
   } else if (type == AD_REWARD_FREE_COIN) {
     LogItemEvent(scene(), kPurchaseEvent);
     economy::Message("+" + std::to_string(FREE_COIN_REWARD_AMOUNT) + " coin", 2, MessageColor::yellow);
@@ -122,6 +130,18 @@ void GameManager::HandleOnUserEarnedReward() {
     user.life = MAX_LIFE;
     SaveUserInfo(0);
     CloseOutOfLife();
+  }
+}
+
+void GameManager::StartRewardedStage(const std::string& type) {
+  if (type == AD_REWARD_BONUS_TIME) {
+    StartRankedStage(true);
+  } else if (type == AD_REWARD_BONUS_NEXT_TIME) {
+    isBonusTime = true;
+    isBonusTimeEnd = false;
+    SetShown(winPanel, false);
+    if (AllLevels::_instance) AllLevels::_instance->DoNextLevel(true);
+    else WriteLog(scene(), LogLevel::Error, "video reward: no level controller for the next stage");
   } else if (type == AD_REWARD_BONUS_RESTART_TIME) {
     RestartStage(true);
   }

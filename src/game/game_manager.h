@@ -369,6 +369,10 @@ class GameManager : public BehaviourOf<GameManager> {
   std::string LoadAdRewardType() const;
   void HandleOnAdClosed();
   void HandleOnUserEarnedReward();
+  // A reward that starts a stage (the bonus videos) starts it once the video has closed.
+  void StartRewardedStage(const std::string& type);
+  bool isVideoShowing = false;
+  bool isStageRewardWaiting = false;
   void ShowBecauseNotEnoughCoin();
   void OpenCoinShop();
   void CloseCoinShop();

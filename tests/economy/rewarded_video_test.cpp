@@ -1,4 +1,5 @@
 // Rewarded videos: what each reward type pays, once, and what a closed or missing video pays.
+#include "economy/sponsor_video.h"
 #include "economy_game.h"
 #include "presentation/message_handler.h"
 
@@ -120,6 +121,40 @@ TEST_P(BonusWithoutLives, OpensTheOutOfLivesPopupAndShowsNoVideo) {
 INSTANTIATE_TEST_SUITE_P(EveryBonus, BonusWithoutLives,
                          ::testing::Values("bonusTime", "bonusNextTime", "bonusRestartTime"),
                          [](const auto& info) { return std::string(info.param); });
+
+// The desktop's sponsor video in the game: the stage a bonus video starts (its bonus seconds,
+// then its clock) starts when the player closes the video, not when the reward is earned
+// behind it.
+class SponsorVideoInGame : public EconomyGame {
+ protected:
+  ~SponsorVideoInGame() override { Close(); }  // the scene first: its routines hold the countdown
+  void SetUp() override {
+    Entity::User user = NewPlayer("video-3");
+    OpenOnManualCloud(user.uid);
+    if (HasFatalFailure()) return;
+    app_->services().rewardedVideo = &video_;
+    Start();
+    cloud_.Reply(true, ServiceInfoJson(std::string(BUILD_VERSION)));
+    cloud_.Reply(true, ToJson(user));
+    cloud_.Reply(true, ToJson(Entity::LeaderBoard{}));
+  }
+  SponsorVideo video_{[this] { return &app_->scene(); }, 3};
+};
+
+TEST_F(SponsorVideoInGame, TheBonusStageStartsWhenTheVideoCloses) {
+  Call("GameManager.OnClickLevelSelectionToRanking 0 17");
+  Call("GameManager.ShowAD bonusTime");
+  Seconds(20);
+  ASSERT_NE(video_.overlay(), nullptr);
+  EXPECT_TRUE(LogHas("video reward earned: bonusTime"));
+  EXPECT_FALSE(Shown(gm().gameUi)) << "nothing runs behind the video";
+  EXPECT_FALSE(gm().isBonusTime);
+  video_.Close();
+  Seconds(0.5f);
+  EXPECT_TRUE(Shown(gm().gameUi));
+  EXPECT_TRUE(gm().isBonusTime);
+  EXPECT_FALSE(gm().isStart) << "the start signal comes first, for the player now looking";
+}
 
 TEST_F(RewardedVideoTest, NotEnoughCoinsOpensTheCoinPanel) {
   if (auto* canvas = gm().coinShopUi->Get<Canvas>()) canvas->enabled = false;

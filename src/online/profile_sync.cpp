@@ -118,12 +118,17 @@ void GameManager::LoadStageDataReload() {
     }
     leaderBoard = ConvertNewLeaderBoard(std::move(*loaded));
     isReturningToMenu_ = false;
-    if (AllLevels::_instance) AllLevels::_instance->UnlockLevels();
+    AllLevels* levels = AllLevels::_instance;
+    // Past a theme clear the player goes on to the next theme: its page, with the next stage.
+    const Level* played = levels ? levels->currentLevel : nullptr;
+    const int nextThemePage = IsShown(themeClear) && played ? played->levelNum / STAGE_NUM_PER_PAGE : -1;
+    if (levels && nextThemePage >= 0 && nextThemePage < levels->maxPageNum) levels->SetLevelGroup(nextThemePage);
+    else if (levels) levels->UnlockLevels();
     for (GameObject* panel : {pauseMenu, failedPanel, winPanel, lostLifeUi, themeClear, gameUi})
       SetShown(panel, false);
     if (menuUi)
       if (auto* canvas = menuUi->Get<Canvas>()) canvas->enabled = true;
-    if (AllLevels::_instance && AllLevels::_instance->currentLevel) AllLevels::_instance->currentLevel->DestroyBoard();
+    if (levels && levels->currentLevel) levels->currentLevel->DestroyBoard();
     SetShown(gameField, false);
     FadeScreen();
   });

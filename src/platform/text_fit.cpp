@@ -17,6 +17,19 @@ std::vector<std::string_view> Split(std::string_view text, char separator) {
   }
 }
 
+// A word's pieces where a line may break inside it: before a plus that joins two parts of
+// a caption ("Berikutnya" / "+20detik"), never elsewhere.
+std::vector<std::string_view> PiecesOf(std::string_view word) {
+  std::vector<std::string_view> pieces;
+  size_t start = 0;
+  for (size_t plus = word.find('+', 1); plus != std::string_view::npos; plus = word.find('+', plus + 1)) {
+    pieces.push_back(word.substr(start, plus - start));
+    start = plus;
+  }
+  pieces.push_back(word.substr(start));
+  return pieces;
+}
+
 // Greedy: each line takes as many words as the width allows; a word wider than the box
 // stands alone on its line.
 std::vector<std::string> WrapAtBlanks(std::string_view text, int pixelSize, bool bold, float boxWidth,
@@ -26,13 +39,17 @@ std::vector<std::string> WrapAtBlanks(std::string_view text, int pixelSize, bool
     std::string line;
     for (std::string_view word : Split(paragraph, ' ')) {
       if (word.empty()) continue;
-      std::string longer = line.empty() ? std::string(word) : line + ' ' + std::string(word);
-      if (line.empty() || measure.Width(longer, pixelSize, bold) <= boxWidth) {
-        line = std::move(longer);
-        continue;
+      bool wordStart = true;
+      for (std::string_view piece : PiecesOf(word)) {
+        std::string longer = line.empty() ? std::string(piece) : line + (wordStart ? " " : "") + std::string(piece);
+        wordStart = false;
+        if (line.empty() || measure.Width(longer, pixelSize, bold) <= boxWidth) {
+          line = std::move(longer);
+          continue;
+        }
+        lines.push_back(std::move(line));
+        line = std::string(piece);
       }
-      lines.push_back(std::move(line));
-      line = std::string(word);
     }
     lines.push_back(std::move(line));
   }
@@ -73,11 +90,14 @@ FittedText FitText(std::string_view text, int pixelSize, bool bold, float boxWid
   return best.fits ? best : setAt(smallest);
 }
 
-LabelBox LabelBoxOf(const TextLabel& label, const Rect& screenRect, float scale, float canvasToPixels) {
+LabelBox LabelBoxOf(const GameObject& object, const TextLabel& label, const Rect& screenRect, float scale,
+                    float canvasToPixels) {
   constexpr int kLargestPixelSize = 400;
   const int size = std::min(int(std::lround(label.fontSize * canvasToPixels)), kLargestPixelSize);
   if (size < 1 || scale <= 0) return {};
-  return {size, screenRect.w / scale, screenRect.h / scale};
+  const bool onButton = object.Get<Button>() || (object.parent() && object.parent()->Get<Button>());
+  const float rim = onButton ? 2 * kButtonRimShare * screenRect.h : 0;
+  return {size, (screenRect.w - rim) / scale, (screenRect.h - rim) / scale};
 }
 
 }  // namespace tolvar

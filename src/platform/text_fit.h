@@ -1,6 +1,7 @@
 #pragma once
 // How a label's text is set in its box, the same rule for every renderer: lines break at
-// blanks and at the text's own line breaks, never inside a word; a text that does not fit
+// blanks, before a plus joining a caption's parts and at the text's own line breaks, never
+// elsewhere inside a word; a text that does not fit
 // the box so is drawn smaller, down to kSmallestTextScale of its size. Renderers measure
 // with their own fonts through TextMeasure.
 #include <string>
@@ -36,11 +37,15 @@ FittedText FitText(std::string_view text, int pixelSize, bool bold, float boxWid
 // Where a label is set, in screen pixels: at its unscaled size in its unscaled rectangle, so
 // a scale animation only stretches what was set. `screenRect` is the label's rectangle on
 // screen, `scale` the product of the scales from its canvas down to it, `canvasToPixels`
-// the screen pixels per canvas unit. A size of 0: nothing to draw.
+// the screen pixels per canvas unit. The caption of a button (a label on a button's object
+// or its child) is set within the button's face, clear of its rim by kButtonRimShare of the
+// box's height on every side. A size of 0: nothing to draw.
 struct LabelBox {
   int pixelSize = 0;
   float width = 0, height = 0;
 };
-LabelBox LabelBoxOf(const TextLabel& label, const Rect& screenRect, float scale, float canvasToPixels);
+inline constexpr float kButtonRimShare = 0.12f;
+LabelBox LabelBoxOf(const GameObject& object, const TextLabel& label, const Rect& screenRect, float scale,
+                    float canvasToPixels);
 
 }  // namespace tolvar

@@ -12,7 +12,7 @@ class EvenMeasure : public TextMeasure {
   float LineHeight(int pixelSize, bool) override { return 1.2f * float(pixelSize); }
 };
 
-TEST(TextFitTest, WrapsAtBlanksOnlyAndShrinksWhatStillDoesNotFit) {
+TEST(TextFitTest, WrapsAtBlanksAndPlusesAndShrinksWhatStillDoesNotFit) {
   struct Case {
     const char* name;
     const char* text;
@@ -24,7 +24,9 @@ TEST(TextFitTest, WrapsAtBlanksOnlyAndShrinksWhatStillDoesNotFit) {
   const Case cases[] = {
       {"fits as it is", "Play", 40, 200, 60, 40, {"Play"}},
       {"wraps where the box is tall enough", "Connect with Facebook", 40, 300, 100, 40, {"Connect with", "Facebook"}},
-      {"a long word shrinks instead of breaking", "Bermain+10detik", 60, 300, 100, 40, {"Bermain+10detik"}},
+      {"a long word shrinks instead of breaking", "Pengaturan", 60, 200, 100, 40, {"Pengaturan"}},
+      {"a joined caption breaks before its plus", "Bermain+10detik", 60, 300, 160, 60, {"Bermain", "+10detik"}},
+      {"a caption that fits stays joined", "Next+10sec", 40, 300, 160, 40, {"Next+10sec"}},
       {"too tall for two lines, one smaller line", "Hubungkan dengan Facebook", 40, 400, 60, 32,
        {"Hubungkan dengan Facebook"}},
       {"the text's own line breaks stay", "Stage\n7", 40, 400, 100, 40, {"Stage", "7"}},

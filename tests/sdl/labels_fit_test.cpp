@@ -3,6 +3,7 @@
 // player goes through its screens.
 #include <SDL_ttf.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -37,6 +38,9 @@ namespace fs = std::filesystem;
 
 constexpr float kFrameSeconds = 1.f / 30;
 constexpr float kScreenWidth = 540, kScreenHeight = 960;
+// Below this share of the size the scene gives a label, its text no longer reads as that
+// label: the box must give it room (or lines) instead.
+constexpr float kSmallestReadableShare = 0.7f;
 
 class LabelsFitTest : public ::testing::TestWithParam<const char*> {
  protected:
@@ -70,16 +74,31 @@ class LabelsFitTest : public ::testing::TestWithParam<const char*> {
     for (int frame = 0; frame < int(seconds / kFrameSeconds) && !done(); ++frame) app_->Frame(kFrameSeconds, {});
   }
 
-  // Every label under `object` whose text overflows its box even at the smallest size.
+  // Every label under `object` whose text, as the renderer sets it, overflows its box even at
+  // the smallest size, runs onto the rim of the button it captions, or is set so small that
+  // it no longer reads as the size the scene gave it.
   void CollectOverflows(const GameObject& object, float scale, std::vector<std::string>& overflows) {
     scale *= std::abs(object.localScale.y);
     const TextLabel* label = object.Get<TextLabel>();
     if (label && label->enabled && !label->text.empty()) {
-      const LabelBox box = LabelBoxOf(*label, scene().ScreenRectOf(object), scale, kScreenHeight / kCanvasHeight);
-      const FittedText fitted = FitText(label->text, box.pixelSize, label->bold, box.width, box.height, fonts_->measure());
-      if (!fitted.fits)
-        overflows.push_back(object.Path() + " \"" + label->text + "\" (" + std::to_string(box.pixelSize) + " px in " +
-                            std::to_string(int(box.width)) + " x " + std::to_string(int(box.height)) + ")");
+      const Rect rect = scene().ScreenRectOf(object);
+      const LabelBox box = LabelBoxOf(object, *label, rect, scale, kScreenHeight / kCanvasHeight);
+      TextMeasure& measure = fonts_->measure();
+      const FittedText fitted = FitText(label->text, box.pixelSize, label->bold, box.width, box.height, measure);
+      float width = 0;
+      for (const std::string& line : fitted.lines) width = std::max(width, measure.Width(line, fitted.pixelSize, label->bold));
+      const float height = float(fitted.lines.size()) * measure.LineHeight(fitted.pixelSize, label->bold);
+      const bool caption = object.Get<Button>() || (object.parent() && object.parent()->Get<Button>());
+      const float rim = caption ? 2 * kButtonRimShare * rect.h / scale : 0;
+      std::string fault;
+      if (!fitted.fits) fault = "overflows";
+      else if (width > rect.w / scale - rim || height > rect.h / scale - rim) fault = "runs onto its button's rim";
+      else if (float(fitted.pixelSize) < kSmallestReadableShare * float(box.pixelSize)) fault = "is set too small";
+      if (!fault.empty())
+        overflows.push_back(object.Path() + " \"" + label->text + "\" " + fault + " (" + std::to_string(fitted.pixelSize) +
+                            " of " + std::to_string(box.pixelSize) + " px, " + std::to_string(int(width)) + " x " +
+                            std::to_string(int(height)) + " in " + std::to_string(int(rect.w / scale)) + " x " +
+                            std::to_string(int(rect.h / scale)) + ")");
     }
     for (const auto& child : object.children()) CollectOverflows(*child, scale, overflows);
   }

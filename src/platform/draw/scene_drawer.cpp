@@ -198,7 +198,7 @@ void SceneDrawer::DrawImage(const Scene& scene, const GameObject& o, const Image
 }
 
 Rect SceneDrawer::DrawLabel(const GameObject& o, const TextLabel& label, const Rect& rect, float alpha, float scale) {
-  const LabelBox box = LabelBoxOf(label, rect, scale, canvasToPixels_);
+  const LabelBox box = LabelBoxOf(o, label, rect, scale, canvasToPixels_);
   if (box.pixelSize == 0) return {};
   const int px = box.pixelSize;
   TextStyle style;

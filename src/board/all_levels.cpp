@@ -21,6 +21,7 @@ void AllLevels::Fields(FieldTable& t) {
   t("unlockPriceLabel", unlockPriceLabel);
   t("levelBoardTemplate", levelBoardTemplate);
   t("levelGroupTitles", levelGroupTitles);
+  t("levelGroupTitlesIndonesian", levelGroupTitlesIndonesian);
   t("levelGroupUnlockPrices", levelGroupUnlockPrices);
   t("levelGroupColors1", levelGroupColors1);
   t("levelGroupColors2", levelGroupColors2);
@@ -31,11 +32,13 @@ void AllLevels::Awake() {
   BuildCatalogue();
   maxPageNum = PageCount(static_cast<int>(_levels.size()));
 
+  if (MultiText::lm) MultiText::lm->ReadSystemLanguage();
+  const bool indonesian = MultiText::lm && MultiText::lm->isIndonesian();
   levelGroups.clear();
   for (size_t i = 0; i < levelGroupTitles.size(); ++i) {
     LevelGroup g;
     g.id = static_cast<int>(i);
-    g.title = levelGroupTitles[i];
+    g.title = indonesian && i < levelGroupTitlesIndonesian.size() ? levelGroupTitlesIndonesian[i] : levelGroupTitles[i];
     if (i < levelGroupUnlockPrices.size()) g.unlockPrice = levelGroupUnlockPrices[i];
     if (i < levelGroupColors1.size()) g.c1 = Color::FromHtml(levelGroupColors1[i]).value_or(Color{});
     if (i < levelGroupColors2.size()) g.c2 = Color::FromHtml(levelGroupColors2[i]).value_or(Color{});

@@ -86,8 +86,9 @@ class AllLevels : public BehaviourOf<AllLevels> {
   Level& CreateLiveBoard(const LevelSettings& stage, int stageId);  // made the live board
   static void SetStageTitle(const std::string& title);
 
-  // The scene describes each stage group by four parallel lists, one element per group.
-  std::vector<std::string> levelGroupTitles;
+  // The scene describes each stage group by parallel lists, one element per group: its
+  // title in English and in Indonesian, its unlock price and its two colours.
+  std::vector<std::string> levelGroupTitles, levelGroupTitlesIndonesian;
   std::vector<int> levelGroupUnlockPrices;
   std::vector<std::string> levelGroupColors1, levelGroupColors2;  // HTML colour texts
 };

@@ -5,6 +5,7 @@
 #include <variant>
 #include <vector>
 
+#include "board/all_levels.h"
 #include "game/game_manager.h"
 #include "platform/components.h"
 #include "presentation/bgm_manager.h"
@@ -62,6 +63,13 @@ TEST_F(GameSceneTest, EveryCaptionIsWrittenInBothLanguages) {
                 id ? "Beli Item" : "Buy Item");
     EXPECT_EQ(Caption(gm.boosterShop, "GameObject/Panel/Switch/desc"),
               id ? "Pilih 2 blok untuk ditukar posisi" : "Choose 2 blocks to swap their positions");
+    // Level selection's pages have their titles in the language played, the last one too.
+    AllLevels& levels = *AllLevels::_instance;
+    ASSERT_EQ(levels.levelGroups.size(), static_cast<size_t>(levels.maxPageNum));
+    EXPECT_EQ(levels.levelGroups.front().title, id ? "Langkah Pertama" : "First Steps");
+    EXPECT_EQ(levels.levelGroups.back().title, id ? "Babak Pamungkas" : "Grand Finale");
+    levels.SetLevelGroup(1);
+    EXPECT_EQ(levels.groupTitleLabel->Get<TextLabel>()->text, id ? "Pemanasan" : "Warm Up");
   }
 }
 

@@ -270,7 +270,7 @@
     }
     fitCanvas();
     // The game loads and compiles while the stored files are read.
-    const [db] = await Promise.all([openStore(), loadScript('tolvar.js')]);
+    const [db] = await Promise.all([openStore(), loadScript('@TOLVAR_GAME_JS@')]);
     const files = await readFiles(db);
     const args = [];
     if (settings.get('lang')) args.push('--lang', settings.get('lang'));
@@ -301,6 +301,7 @@
     };
     game = await createTolvar({
       page: page,
+      locateFile: (name) => (name === 'tolvar.wasm' ? '@TOLVAR_GAME_WASM@' : name),
       arguments: args,
       preRun: [(module) => {
         module.FS.mkdir(DATA);

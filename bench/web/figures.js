@@ -3,17 +3,18 @@
 // stage 7 on a 390×844 phone at a pixel ratio of 3, the same under a 4× CPU throttle, the
 // site's size gzipped, and memory (WebAssembly memory and the JavaScript heap).
 //
-//   node bench/web/figures.js --site build/web/site --tolvar build/release/src/programs/tolvar [--runs N]
+//   node bench/web/figures.js --site build/web/site --tolvar build/release/src/programs/tolvar
+//        [--server build/release/src/programs/tolvar-server] [--runs N]
 'use strict';
 const {execFileSync} = require('child_process');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
-const zlib = require('zlib');
-const {openBrowser, serveSite, option} = require('../../tests/web/web_support');
+const {openBrowser, startServer, option} = require('../../tests/web/web_support');
 
 const site = path.resolve(option('--site', 'build/web/site'));
 const tolvar = path.resolve(option('--tolvar', 'build/release/src/programs/tolvar'));
+const serverProgram = path.resolve(option('--server', 'build/release/src/programs/tolvar-server'));
 const runs = Number(option('--runs', '5'));
 const PHONE = {width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true};
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
@@ -73,7 +74,7 @@ async function throttled(page, rate, measure) {
 
 async function main() {
   const files = stageSevenFolder();
-  const server = await serveSite(site);
+  const server = await startServer(serverProgram, site, {siteOnly: true});
   const results = {firstFrame: [], menu: [], menuThrottled: [], stage: [], stageThrottled: [], wasm: [], jsHeap: []};
   try {
     for (let run = 0; run < runs; ++run) {
@@ -113,10 +114,15 @@ async function main() {
       }
     }
   } finally {
-    server.close();
+    server.stop();
   }
+  // Each file as a browser taking gzip gets it: its gzip copy where the build made one.
   let gzipped = 0;
-  for (const name of fs.readdirSync(site)) gzipped += zlib.gzipSync(fs.readFileSync(path.join(site, name)), {level: 9}).length;
+  for (const name of fs.readdirSync(site)) {
+    if (/\.(br|gz)$/.test(name)) continue;
+    const copy = path.join(site, name + '.gz');
+    gzipped += fs.statSync(fs.existsSync(copy) ? copy : path.join(site, name)).size;
+  }
   const row = (what, value, unit, target) => console.log(`${what.padEnd(44)} ${value.toFixed(2).padStart(8)} ${unit.padEnd(3)} ${target}`);
   console.log(`web figures: medians of ${runs} runs, headless Chromium, a 390x844 phone at pixel ratio 3`);
   row('first frame after navigation', median(results.firstFrame), 'ms', '<= 300 ms');

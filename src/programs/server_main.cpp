@@ -44,6 +44,8 @@ constexpr const char* USAGE = R"(usage: tolvar-server [flags]
   --new-players-burst B     ... after a first B at once (default 100)
   --web DIR                 also serve the web build's site in DIR (build/web/site), whose
                             page then plays on this backend
+  --site-only               serve only the site of --web, with no backend and no store:
+                            its page then plays on the backend inside it
   --backup-to FILE          copy the SQLite store to FILE and exit: a consistent copy, also
                             while another tolvar-server serves it
   --restore-from FILE       put the copy FILE in place of the SQLite store and exit
@@ -96,7 +98,7 @@ int main(int argc, char** argv) {
                                        {"--listen", "--store", "--ranking", "--pool", "--secret-file", "--threads", "--web",
                                         "--max-connections", "--connections-per-address", "--request-timeout", "--new-players-rate",
                                         "--new-players-burst", "--backup-to", "--restore-from"},
-                                       {"--help"}, error);
+                                       {"--help", "--site-only"}, error);
   if (!line) return Fail(error);
   if (line->Has("--help")) {
     std::cout << USAGE;
@@ -105,6 +107,7 @@ int main(int argc, char** argv) {
   if (!line->positional.empty()) return Fail("unexpected argument " + line->positional.front() + " (see --help)");
   if (line->Has("--backup-to") && line->Has("--restore-from")) return Fail("--backup-to or --restore-from, not both");
   if (line->Has("--backup-to") || line->Has("--restore-from")) return CopyStore(*line);
+  if (line->Has("--site-only") && !line->Has("--web")) return Fail("--site-only serves the site of --web DIR");
 
   CloudServerOptions options;
   RateLimit newPlayers;
@@ -145,7 +148,32 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
   std::signal(SIGPIPE, SIG_IGN);
 
+  // Serves until a signal comes, then answers what is in flight and returns.
+  const auto serveUntilStopped = [&stopSignals](auto& server) {
+    std::thread stopper([&] {
+      int signal = 0;
+      sigwait(&stopSignals, &signal);
+      server.Stop();
+    });
+    server.Run();
+    // Run returns only once the server stopped; a stop by any other path still frees the waiter.
+    pthread_kill(stopper.native_handle(), SIGTERM);
+    stopper.join();
+  };
+
   try {
+    if (line->Has("--site-only")) {
+      const WebSite site(line->Value("--web"), "");
+      HttpServer server(options.http, [&site](HttpRequest& request) {
+        if (auto file = site.Answer(request)) return std::move(*file);
+        return HttpResponse{404, "application/json", {}, R"({"message":"the site has no such file"})"};
+      });
+      if (!server.Bind(error)) return Fail(error);
+      log.Info("serving the site alone on http://" + options.http.host + ":" + std::to_string(server.port()));
+      serveUntilStopped(server);
+      log.Info("stopped");
+      return 0;
+    }
     const std::string poolId = line->Value("--pool", std::string(LOCAL_POOL_ID));
     const IdentityPool pool(poolId, LoadOrCreateSecret(line->Value("--secret-file", "tolvar-server.secret")), UnixNow);
     BackendConfig config = GameBackendConfig(std::string(BUILD_VERSION), UnixNow);
@@ -171,16 +199,8 @@ int main(int argc, char** argv) {
     Backend backend(*stores.table, *stores.rankings, verifier, config);
     CloudServer server(backend, pool, log, options);
     if (!server.Bind(error)) return Fail(error);
-    std::thread stopper([&] {
-      int signal = 0;
-      sigwait(&stopSignals, &signal);
-      server.Stop();
-    });
     log.Info("serving pool " + pool.poolId() + " on http://" + options.http.host + ":" + std::to_string(server.port()));
-    server.Run();
-    // Run returns only once the server stopped; a stop by any other path still frees the waiter.
-    pthread_kill(stopper.native_handle(), SIGTERM);
-    stopper.join();
+    serveUntilStopped(server);
     log.Info("stopped");
   } catch (const std::exception& e) {
     return Fail(e.what());

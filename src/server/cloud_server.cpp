@@ -131,9 +131,9 @@ HttpResponse CloudServer::Handle(HttpRequest& request) {
     if (request.path == "/health") return Reply(200, {{"status", "ok"}}, JSON);
     if (request.path == "/ready") return Ready();
     if (request.path == "/metrics") return Metrics();
-    if (options_.webSite != nullptr) {
-      if (auto file = options_.webSite->Answer(request.path)) return std::move(*file);
-    }
+  }
+  if (options_.webSite != nullptr) {
+    if (auto file = options_.webSite->Answer(request)) return std::move(*file);
   }
   const auto start = Clock::now();
   const std::string name = CallNameOf(request);

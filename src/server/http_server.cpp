@@ -38,15 +38,18 @@ std::string JsonMessage(std::string_view message) {
   return body + "\"}";
 }
 
-std::string Serialized(const HttpResponse& response, bool keepAlive) {
+// The answer to HEAD names the length of the body GET would get, and carries none; a 304
+// has no body at all.
+std::string Serialized(const HttpResponse& response, bool keepAlive, bool headOnly = false) {
   std::string out;
   out.reserve(response.body.size() + 256);
   out.append("HTTP/1.1 ").append(std::to_string(response.status)).append(" ").append(ReasonPhrase(response.status));
   out.append("\r\nContent-Type: ").append(response.contentType);
-  out.append("\r\nContent-Length: ").append(std::to_string(response.body.size()));
+  if (response.status != 304) out.append("\r\nContent-Length: ").append(std::to_string(response.body.size()));
   if (!keepAlive) out.append("\r\nConnection: close");
   for (const auto& [name, value] : response.headers) out.append("\r\n").append(name).append(": ").append(value);
-  out.append("\r\n\r\n").append(response.body);
+  out.append("\r\n\r\n");
+  if (!headOnly) out.append(response.body);
   return out;
 }
 
@@ -66,6 +69,7 @@ std::string_view ReasonPhrase(int status) {
   switch (status) {
     case 100: return "Continue";
     case 200: return "OK";
+    case 304: return "Not Modified";
     case 400: return "Bad Request";
     case 403: return "Forbidden";
     case 404: return "Not Found";
@@ -329,7 +333,7 @@ class HttpServer::Pool {
             Log("request " + request.id + " failed: " + error.what());
             response = {500, "application/json", {}, JsonMessage("the service could not answer this request")};
           }
-          Answer(connection, response, request.keepAlive);
+          Answer(connection, response, request.keepAlive, request.method == "HEAD");
           break;
         }
         case HttpRequestReader::State::NeedMore:
@@ -350,9 +354,9 @@ class HttpServer::Pool {
     return text;
   }
 
-  void Answer(Connection& connection, const HttpResponse& response, bool keepAlive) {
+  void Answer(Connection& connection, const HttpResponse& response, bool keepAlive, bool headOnly = false) {
     keepAlive = keepAlive && !stopping_;
-    connection.output = Serialized(response, keepAlive);
+    connection.output = Serialized(response, keepAlive, headOnly);
     connection.written = 0;
     connection.closeAfterWrite = !keepAlive;
     connection.phase = Phase::Writing;

@@ -12,10 +12,10 @@
 'use strict';
 const fs = require('fs');
 const path = require('path');
-const {openBrowser, serveSite, startServer, option} = require('./web_support');
+const {openBrowser, startServer, option} = require('./web_support');
 
 const site = path.resolve(option('--site', 'build/web/site'));
-const serverProgram = option('--server', '');
+const serverProgram = path.resolve(option('--server', 'build/release/src/programs/tolvar-server'));
 const shots = path.resolve(option('--shots', 'build/web/shots'));
 fs.mkdirSync(shots, {recursive: true});
 
@@ -323,6 +323,20 @@ async function playStageOne(p, {newPlayer = true, beforeLastDrag = async () => {
   await p.shot('4-clear');
 }
 
+// A first visit gets the game's two files (named after their content) as their brotli
+// copies, as the browser asked.
+async function servedCompressed(p) {
+  await p.atMenu();
+  const files = await p.page.evaluate(() => performance.getEntriesByType('resource')
+    .filter((e) => /\/tolvar-[0-9a-f]{16}\.(js|wasm)$/.test(e.name))
+    .map((e) => ({name: e.name.replace(/.*\//, ''), sent: e.encodedBodySize, size: e.decodedBodySize})));
+  const kinds = new Set(files.map((f) => f.name.replace(/.*\./, '')));
+  const whole = files.filter((f) => f.sent > f.size / 2);
+  if (kinds.size < 2 || whole.length) {
+    throw new Error(`${p.name}: the game's files did not come compressed: ${JSON.stringify(files)}`);
+  }
+}
+
 const holdCommits = (p) => p.page.evaluate(() => window.tolvarCommits.hold());
 const releaseCommits = (p, outcome) => p.page.evaluate((o) => window.tolvarCommits.release(o), outcome);
 
@@ -419,6 +433,7 @@ function storedFiles(page, replace = {}) {
 // the popup lets the player go on, a tab closed at once keeps the clear.
 async function clearKeptBeforeReported(browser, mode, url) {
   const p = await open(browser, mode, url, mode);
+  await servedCompressed(p);
   await playStageOne(p, {beforeLastDrag: () => holdCommits(p)});
   const wentOn = await goesOnFromClear(p, 3);
   await p.page.close();
@@ -566,8 +581,8 @@ async function playMode(mode, url) {
   const browser = await openBrowser();
   try {
     await embedded(browser, mode, url);
-    if (serverProgram) await online(browser, mode);
-    console.log(`browser test: ${mode}: passed${serverProgram ? ', online too' : ''} (${(Date.now() - started) / 1000} s)`);
+    await online(browser, mode);
+    console.log(`browser test: ${mode}: passed, online too (${(Date.now() - started) / 1000} s)`);
     return null;
   } catch (error) {
     console.log(`browser test: ${mode}: FAILED: ${error.message}`);
@@ -578,12 +593,13 @@ async function playMode(mode, url) {
 }
 
 async function main() {
-  const server = await serveSite(site);
+  // The site alone, as scripts/web serves it: the page plays on its own backend.
+  const server = await startServer(serverProgram, site, {siteOnly: true});
   let failures;
   try {
     failures = (await Promise.all(Object.keys(MODES).map((mode) => playMode(mode, server.url)))).filter(Boolean);
   } finally {
-    server.close();
+    server.stop();
   }
   console.log(`browser test: ${failures.length ? 'FAILED' : 'passed'}; screenshots in ${shots}`);
   process.exit(failures.length ? 1 : 0);

@@ -1,5 +1,5 @@
-// What the browser test and the web figures share: headless Chromium, the site served on a
-// loopback port, a tolvar-server serving it with its backend, and the command line.
+// What the browser test and the web figures share: headless Chromium, tolvar-server serving
+// the site on a loopback port (alone, or with its backend), and the command line.
 'use strict';
 const {execFileSync, spawn} = require('child_process');
 const fs = require('fs');
@@ -36,27 +36,6 @@ function openBrowser(extra = []) {
                            userDataDir: fs.mkdtempSync(path.join(os.tmpdir(), 'tolvar-chromium-'))});
 }
 
-const TYPES = {'.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.png': 'image/png',
-               '.webmanifest': 'application/manifest+json', '.json': 'application/json'};
-
-// The site as plain files on a free loopback port: the page then plays on its own backend.
-function serveSite(root) {
-  const server = http.createServer((request, answer) => {
-    const name = decodeURIComponent(new URL(request.url, 'http://x').pathname);
-    const file = path.join(root, name.endsWith('/') ? name + 'index.html' : name);
-    if (!file.startsWith(root + path.sep) || !fs.existsSync(file)) {
-      answer.writeHead(404);
-      answer.end();
-      return;
-    }
-    answer.writeHead(200, {'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream'});
-    fs.createReadStream(file).pipe(answer);
-  });
-  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => {
-    resolve({url: `http://127.0.0.1:${server.address().port}/`, close: () => server.close()});
-  }));
-}
-
 function freePort() {
   return new Promise((resolve, reject) => {
     const probe = net.createServer();
@@ -68,13 +47,14 @@ function freePort() {
   });
 }
 
-// tolvar-server serving the site and its backend on one origin, in a fresh folder.
-async function startServer(program, site) {
+// tolvar-server serving the site and its backend on one origin, in a fresh folder; with
+// `siteOnly`, the site alone, whose page then plays on its own backend.
+async function startServer(program, site, {siteOnly = false} = {}) {
   const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'tolvar-server-'));
   const port = await freePort();
-  const child = spawn(program, ['--listen', `127.0.0.1:${port}`, '--store', `sqlite:${path.join(folder, 'tolvar.db')}`,
-                                '--secret-file', path.join(folder, 'secret'), '--web', site],
-                      {stdio: ['ignore', 'ignore', 'pipe']});
+  const args = siteOnly ? ['--site-only']
+                        : ['--store', `sqlite:${path.join(folder, 'tolvar.db')}`, '--secret-file', path.join(folder, 'secret')];
+  const child = spawn(program, ['--listen', `127.0.0.1:${port}`, '--web', site, ...args], {stdio: ['ignore', 'ignore', 'pipe']});
   let said = '';
   child.stderr.on('data', (chunk) => { said += chunk; });
   const url = `http://127.0.0.1:${port}/`;
@@ -89,4 +69,4 @@ async function startServer(program, site) {
   throw new Error(`tolvar-server did not answer on ${url}: ${said.trim()}`);
 }
 
-module.exports = {option, openBrowser, serveSite, startServer, freePort};
+module.exports = {option, openBrowser, startServer, freePort};

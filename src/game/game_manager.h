@@ -184,7 +184,7 @@ class GameManager : public BehaviourOf<GameManager> {
   // Grades: the final record and badges, then the grade check.
   void setGradeAndStart();
   void SetBadgePos(GameObject* obj, float percentile);
-  void StaggerBadges();  // close badges take turns above and below the gauge line
+  void StaggerBadges();  // close badges move apart along the gauge line
 
   // The end of a play: won, out of time, failed, extended, restarted or left.
   void WinLevel();

@@ -11,7 +11,6 @@ namespace tolvar {
 namespace {
 
 constexpr int kFinalBadge = 3;
-constexpr float kBadgeDrop = 44;  // below the gauge line, clear of the hint strip
 
 bool BoardAtRest() {
   const Level* board = AllLevels::_instance ? AllLevels::_instance->currentLevel : nullptr;
@@ -45,10 +44,11 @@ void GameManager::StaggerBadges() {
       centres.push_back(badge->rect->anchoredPosition.x);
     }
   if (shown.empty()) return;
-  const float line = timeGauge->rect->anchoredPosition.y;
+  const RectTransform& gauge = *timeGauge->rect;
   const float width = shown.front()->rect->sizeDelta.x;
-  const std::vector<bool> dropped = play::DroppedBadges(centres, width);
-  for (size_t k = 0; k < shown.size(); ++k) shown[k]->rect->anchoredPosition.y = dropped[k] ? line - kBadgeDrop : line;
+  const float start = gauge.anchoredPosition.x - gauge.sizeDelta.x / 2, end = start + gauge.sizeDelta.x;
+  const std::vector<float> spread = play::SpreadBadges(centres, width, start, end);
+  for (size_t k = 0; k < shown.size(); ++k) shown[k]->rect->anchoredPosition = {spread[k], gauge.anchoredPosition.y};
 }
 
 void GameManager::SetBadgePos(GameObject* obj, float percentile) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 namespace tolvar::play {
 
@@ -30,11 +31,37 @@ std::optional<float> BadgePercentile(const Thresholds& thresholds, int k, float 
   return threshold / finalRecord;
 }
 
-std::vector<bool> DroppedBadges(const std::vector<float>& centres, float badgeWidth) {
-  std::vector<bool> dropped(centres.size(), false);
-  for (size_t k = 1; k < centres.size(); ++k)
-    dropped[k] = std::abs(centres[k] - centres[k - 1]) < badgeWidth && !dropped[k - 1];
-  return dropped;
+std::vector<float> SpreadBadges(const std::vector<float>& centres, float badgeWidth, float lowest, float highest) {
+  std::vector<size_t> order(centres.size());
+  std::iota(order.begin(), order.end(), size_t{0});
+  // Left to right; of equal places the later grade's badge goes left, as later grades lie.
+  std::sort(order.begin(), order.end(),
+            [&](size_t a, size_t b) { return centres[a] < centres[b] || (centres[a] == centres[b] && a > b); });
+  // Runs of badges along the gauge, left to right: each sits a width apart about the mean of
+  // its badges' own places, and a run that reaches into the one before joins it.
+  struct Run {
+    size_t first, count;
+    float sum;
+    float Start(float width) const { return sum / float(count) - width * float(count - 1) / 2; }
+  };
+  std::vector<Run> runs;
+  for (size_t i = 0; i < order.size(); ++i) {
+    runs.push_back({i, 1, centres[order[i]]});
+    while (runs.size() > 1) {
+      const Run& before = runs[runs.size() - 2];
+      const Run& last = runs.back();
+      if (before.Start(badgeWidth) + badgeWidth * float(before.count) <= last.Start(badgeWidth)) break;
+      runs[runs.size() - 2] = {before.first, before.count + last.count, before.sum + last.sum};
+      runs.pop_back();
+    }
+  }
+  std::vector<float> spread(centres.size());
+  for (const Run& run : runs) {
+    const float room = badgeWidth * float(run.count - 1);
+    const float start = std::clamp(run.Start(badgeWidth), lowest, std::max(lowest, highest - room));
+    for (size_t k = 0; k < run.count; ++k) spread[order[run.first + k]] = start + badgeWidth * float(k);
+  }
+  return spread;
 }
 
 float TimeBonusSeconds(int longAxis) { return longAxis > 9 ? 20.f : 10.f; }

@@ -23,9 +23,10 @@ int GradeAt(const Thresholds& thresholds, float gameTime);
 std::optional<float> BadgePercentile(const Thresholds& thresholds, int k, float finalRecord);
 
 // Badges of close thresholds would cover each other: given the centres of the shown badges
-// along the gauge, in grade order, which ones drop below it. One that overlaps the badge
-// before it drops, unless that one dropped already; each keeps its place along the gauge.
-std::vector<bool> DroppedBadges(const std::vector<float>& centres, float badgeWidth);
+// along the gauge, their centres moved apart along it, all on the gauge's line: a run of
+// badges closer than a badge's width is spread a width apart about the run's middle, in
+// their order, and kept within [lowest, highest].
+std::vector<float> SpreadBadges(const std::vector<float>& centres, float badgeWidth, float lowest, float highest);
 
 // Free seconds before the graded clock: 20 on boards whose long axis exceeds 9, else 10.
 float TimeBonusSeconds(int longAxis);

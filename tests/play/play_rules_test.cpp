@@ -76,21 +76,21 @@ TEST(Badge, SitsWhereTheDrainingGaugeStandsAtItsThreshold) {
   }
 }
 
-TEST(Badge, OneThatWouldCoverTheOneBeforeDropsBelowTheGauge) {
+TEST(Badge, CloseBadgesSpreadAlongTheGaugeInTheirOrder) {
   struct Case {
-    std::vector<float> centres;
-    std::vector<bool> dropped;
+    std::vector<float> centres, spread;
   };
   const Case cases[] = {
-      {{300, 100, -100, -360}, {false, false, false, false}},  // far apart
-      {{300, 100, 60, -360}, {false, false, true, false}},      // 2 and 3 close
-      {{300, 280, 260, -360}, {false, true, false, false}},     // three close: they alternate
-      {{100, 100}, {false, true}},                              // equal thresholds
-      {{100}, {false}},
+      {{300, 100, -100, -360}, {300, 100, -100, -360}},  // far apart: where they are
+      {{300, 100, 60, -360}, {300, 116, 44, -360}},      // 2 and 3 close: a width apart about their middle
+      {{300, 280, 260, -360}, {352, 280, 208, -360}},    // three close
+      {{100, 100}, {136, 64}},                           // equal thresholds keep the grades' order
+      {{-390, -380, 300}, {-400, -328, 300}},            // a run at the end stays on the gauge
+      {{100}, {100}},
       {{}, {}},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(DroppedBadges(c.centres, 72), c.dropped) << ::testing::PrintToString(c.centres);
+    EXPECT_EQ(SpreadBadges(c.centres, 72, -400, 400), c.spread) << ::testing::PrintToString(c.centres);
 }
 
 TEST(Bonus, LengthAndOfferFollowTheLongAxis) {

@@ -1,7 +1,7 @@
 // Every stage of the catalogue laid out on the real play screen: its board stands between
-// the band where messages show during a stage and the power-up bar, and below the start
-// signal, so neither a message, the bar nor the seconds before the clock runs ever cover a
-// cell the player needs.
+// the band where messages show during a stage and the power-up bar (and the names its
+// buttons show under the pointer), and below the start signal, so neither a message, the
+// bar nor the seconds before the clock runs ever cover a cell the player needs.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -33,6 +33,9 @@ TEST_F(StageLayoutTest, EveryBoardStandsBetweenTheMessageBandAndThePowerUpsBelow
   const Rect band = scene.ScreenRectOf(*MessageHandler::_instance->stageSpot);
   const Rect bar = scene.ScreenRectOf(*gm().gameUi->Find("Bottom"));
   const Rect signal = scene.ScreenRectOf(*gm().startFlag->Find("Backdrop"));
+  float powerUpNames = scene.screenSize.y;
+  for (const char* name : {"Hammer", "Clock", "Switch", "Mix"})
+    powerUpNames = std::min(powerUpNames, scene.ScreenRectOf(*gm().gameUi->Find(std::string("Bottom/PowerUps/") + name + "/Hover")).y);
   const float pixelsPerUnit = scene.screenSize.y / (2 * scene.camera.orthographicSize);
   for (int stage = 0; stage < static_cast<int>(AllLevels::_levels.size()); ++stage) {
     all.currentStageId = stage / GameManager::STAGE_NUM_PER_PAGE;
@@ -53,7 +56,7 @@ TEST_F(StageLayoutTest, EveryBoardStandsBetweenTheMessageBandAndThePowerUpsBelow
       }
     EXPECT_GE(top, band.y + band.h) << "stage " << stage + 1 << " reaches into the message band";
     EXPECT_GE(top, signal.y + signal.h) << "stage " << stage + 1 << " lies under the start signal";
-    EXPECT_LE(bottom, bar.y) << "stage " << stage + 1 << " reaches under the power-ups";
+    EXPECT_LE(bottom, std::min(bar.y, powerUpNames)) << "stage " << stage + 1 << " reaches under the power-ups";
     scene.Destroy(level.gameObject());
     all.currentLevel = nullptr;
     Frames(1);

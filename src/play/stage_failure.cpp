@@ -19,7 +19,7 @@ namespace tolvar {
 namespace {
 
 // The restart without the bonus leaves room for the bonus restart beside it.
-constexpr float kRestartButtonWidthBesideBonus = 200;
+constexpr float kRestartButtonWidthBesideBonus = 300;
 
 using Child = Behaviour::ChildPath;
 

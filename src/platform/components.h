@@ -71,6 +71,9 @@ struct Button : Component {
   bool backKey = false;
   // Return or Space presses it while it is drawn on the top panel: the panel's main button.
   bool mainKey = false;
+  // Canvas units on each side by which a touch reaches past what is drawn: a thumb-sized
+  // target for a drawing of a fixed size.
+  Vec2 hitMargin{};
 };
 
 struct Canvas : Component {

@@ -200,6 +200,14 @@ Rect Scene::ScreenRectOf(const GameObject& object) const {
   return {c.x * kx, (kCanvasHeight - (c.y + c.h)) * ky, c.w * kx, c.h * ky};
 }
 
+Rect Scene::HitRectOf(const GameObject& object) const {
+  const Rect r = CanvasRectOf(object);
+  const Button* button = object.Get<Button>();
+  if (!button) return r;
+  const Vec2 m = button->hitMargin;
+  return {r.x - m.x, r.y - m.y, r.w + 2 * m.x, r.h + 2 * m.y};
+}
+
 bool Scene::IsDrawn(const GameObject& object) const {
   if (object.destroyed() || !object.activeInHierarchy()) return false;
   for (const GameObject* o = &object; o; o = o->parent()) {
@@ -285,7 +293,7 @@ Scene::Hit Scene::HitTest(Vec2 screen) const {
     if (auto* g = o.Get<OpacityGroup>(); g && g->alpha <= 0) return nullptr;
     for (auto it = o.children().rbegin(); it != o.children().rend(); ++it)
       if (GameObject* found = visit(**it)) return found;
-    return TakesTouches(o) && CanvasRectOf(o).Contains(point) ? &o : nullptr;
+    return TakesTouches(o) && HitRectOf(o).Contains(point) ? &o : nullptr;
   };
   GameObject* colliderRoot = root_.get();
   for (GameObject* canvas : canvases) {

@@ -117,6 +117,8 @@ class Scene {
   Rect CanvasRectOf(const GameObject& object) const;
   Rect ScreenRectOf(const GameObject& object) const;  // x, y of the top-left corner
   bool IsDrawn(const GameObject& object) const;       // active, canvas on, group visible
+  // Where a touch reaches the object, in canvas units: its rectangle and a button's margin.
+  Rect HitRectOf(const GameObject& object) const;
 
   // What a press at this screen point would reach: an interface object first (top canvas
   // first), else a board collider. Used by input and by playtests to explain a miss.

@@ -143,6 +143,7 @@ bool BuildBuiltin(GameObject& o, const std::string& type, const json& props, con
       if (k == "interactable") c.interactable = Bool(v, at);
       else if (k == "backKey") c.backKey = Bool(v, at);
       else if (k == "mainKey") c.mainKey = Bool(v, at);
+      else if (k == "hitMargin") c.hitMargin = ToVec2(v, at);
       else if (k == "onClick") {
         if (!v.is_array()) Fail(at, "expected a list of operations");
         for (auto& call : v) c.onClick.push_back(Str(call, at));

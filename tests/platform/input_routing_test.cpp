@@ -243,6 +243,18 @@ TEST_F(InputRoutingTest, AClickNeedsTheReleaseOnTheSameButton) {
   EXPECT_FALSE(Object("UI/Go").Get<Button>()->pressed);
 }
 
+// A button's hit margin reaches past its drawing (200 units wide: 100 pixels), on every side.
+TEST_F(InputRoutingTest, ATouchInAButtonsHitMarginPressesIt) {
+  Load(R"({"objects": [)" + CanvasWith("UI", ButtonAtCentre("Go", R"(, "hitMargin": [40, 20])")) + "]}");
+  for (const Vec2 offset : {Vec2{69, 0}, Vec2{-69, 0}, Vec2{0, 59}, Vec2{0, -59}, Vec2{71, 0}, Vec2{0, 61}}) {
+    EventLog().clear();
+    Tap({kCentre.x + offset.x, kCentre.y + offset.y});
+    EXPECT_EQ(EventLog().size(), std::abs(offset.x) < 70 && std::abs(offset.y) < 60 ? 1u : 0u)
+        << offset.x << ", " << offset.y;
+    Frames(10);  // settled
+  }
+}
+
 TEST_F(InputRoutingTest, AButtonHiddenDuringThePressDoesNotClick) {
   Load(R"({"objects": [)" + CanvasWith("UI", ButtonAtCentre("Go")) + "]}");
   Pointer(PointerPhase::Down, kCentre);

@@ -14,6 +14,7 @@
 #include "records/entity_json.h"
 #include "records/func.h"
 #include "records/daily.h"
+#include "records/play_proof.h"
 #include "records/stages.h"
 
 namespace tolvar {
@@ -34,6 +35,13 @@ constexpr float MAX_SCORE_SECONDS = 1e6f;
 constexpr const char* COULD_NOT_COMPLETE = "The service could not complete this call; try again.";
 // Kept beside a profile's attributes, never shown: the signing time of the save it holds.
 constexpr const char* SAVED_AT = "savedAt";
+// A player's times that carry no weight, one item of board -> seconds; and the start of
+// each board's latest play, as this backend saw it.
+constexpr std::string_view KEPT_CTG = "kept";
+constexpr std::string_view START_CTG_PREFIX = "start:";
+constexpr const char* STARTED_AT = "at";
+// The backend's clock counts whole seconds, at the start and at the record.
+constexpr std::int64_t CLOCK_SLACK_SECONDS = 1;
 
 // A new player's starting profile.
 constexpr std::int32_t MAX_LIVES = 5;
@@ -77,6 +85,12 @@ std::string Text(const json& payload, const char* key, std::size_t maxBytes) {
     throw Refusal{ERROR_INVALID_REQUEST, std::string(key) + ": longer than " + std::to_string(maxBytes) + " bytes"};
   }
   return text;
+}
+
+// A key the game may leave out (an addition to the requests); nothing when absent.
+std::optional<std::string> OptionalText(const json& payload, const char* key, std::size_t maxBytes) {
+  if (!payload.contains(key)) return std::nullopt;
+  return Text(payload, key, maxBytes);
 }
 
 std::string Uid(const json& payload, const char* key) {
@@ -257,8 +271,20 @@ std::vector<float> ModelThresholds(std::optional<int> moves, const BoardSummary&
   });
 }
 
-int GradeOfStanding(const BoardSummary& board, const std::vector<float>& thresholds) {
-  return board.standing ? GradeOf(thresholds, board.standing->score) : WORST_GRADE;
+int GradeOfStanding(const std::optional<Standing>& standing, const std::vector<float>& thresholds) {
+  return standing ? GradeOf(thresholds, standing->score) : WORST_GRADE;
+}
+
+std::string StartCtg(std::string_view board) { return std::string(START_CTG_PREFIX) + std::string(board); }
+
+// The player's own standing on a board: the believed one, or else their kept best, placed
+// after every believed time (so it shows them their result and moves no one else's rank).
+std::optional<Standing> OwnStanding(const BoardSummary& board, const std::map<std::string, float>& kept,
+                                    const std::string& boardName) {
+  if (board.standing) return board.standing;
+  const auto found = kept.find(boardName);
+  if (found == kept.end()) return std::nullopt;
+  return Standing{board.count, found->second};
 }
 
 }  // namespace
@@ -281,6 +307,8 @@ Backend::Backend(TableStore& table, RankingStore& rankings, const SignInVerifier
   const auto stored = table_.GetItem(ADMIN_UID, SERVICE_INFO_CTG);
   if (!stored || stored->attributes != attributes) table_.PutItem(ADMIN_UID, SERVICE_INFO_CTG, attributes, std::nullopt);
   for (int stage = 1; stage <= config_.stageCount; ++stage) {
+    const auto fewest = config_.rules ? config_.rules->Fewest({stage}) : std::nullopt;
+    stageFloors_.push_back(fewest ? std::optional<float>(LeastSeconds(*fewest)) : std::nullopt);
     const auto item = table_.GetItem(ADMIN_UID, FixedThresholdsCtg(stage));
     if (!item) continue;
     const json parsed = json::parse(item->attributes, nullptr, false);
@@ -308,6 +336,7 @@ Answer Backend::Invoke(const Caller& caller, std::string_view functionName, std:
     if (functionName == FUNCTION_LEADERBOARD) return LeaderBoard(caller, payloadJson);
     if (functionName == FUNCTION_SCORE_TO_CACHE) return ScoreToCache(caller, payloadJson);
     if (functionName == FUNCTION_DAILY) return Daily(caller, payloadJson);
+    if (functionName == FUNCTION_PLAY_START) return PlayStart(caller, payloadJson);
     return Answer::Error(ERROR_UNKNOWN_FUNCTION, "function: no function named \"" +
                                                      Func::EscapeJson(Utf8Prefix(functionName, MAX_ID_BYTES)) + "\"");
   } catch (...) {
@@ -447,6 +476,7 @@ Answer Backend::LeaderBoard(const Caller& caller, std::string_view payload) {
   if (!uid) throw Refusal{ERROR_ACCESS_DENIED, "myKey: this account belongs to another player"};
 
   const std::vector<BoardSummary> summaries = rankings_.Summaries(boardNames_, *uid, TOP_COUNT);
+  const std::map<std::string, float> kept = KeptTimes(*uid);
   std::shared_lock fixedLock(thresholdsMutex_);
   // Written as text, keys in the order the records' JSON keeps them: 220 boards built as
   // a document first cost several times the reads.
@@ -465,11 +495,12 @@ Answer Backend::LeaderBoard(const Caller& caller, std::string_view payload) {
     out.BeginObject();
     out.Key("boardName").String(boardNames_[b]);
     out.Key("count").Integer(static_cast<std::int32_t>(board.count));
-    const int grade = GradeOfStanding(board, thresholds);
+    const std::optional<Standing> own = OwnStanding(board, kept, boardNames_[b]);
+    const int grade = GradeOfStanding(own, thresholds);
     out.Key("my").BeginObject();
     out.Key("grade").Integer(grade).Key("preGrade").Integer(grade);
-    out.Key("rank").String(board.standing ? std::to_string(board.standing->rank) : std::string());
-    out.Key("score").Float(board.standing ? board.standing->score : 0.0f);
+    out.Key("rank").String(own ? std::to_string(own->rank) : std::string());
+    out.Key("score").Float(own ? own->score : 0.0f);
     out.EndObject();
     out.Key("std").BeginArray();
     for (const float threshold : thresholds) out.Float(threshold);
@@ -494,8 +525,13 @@ Answer Backend::ScoreToCache(const Caller& caller, std::string_view payload) {
     Text(request, "nick", MAX_TEXT_BYTES);  // the ranking shows the profile's own nickname
     const auto score = ParseScore(Text(request, "scr", MAX_ID_BYTES));
     if (!score) throw Refusal{ERROR_INVALID_REQUEST, "scr: not a time in seconds"};
-    const bool updated = rankings_.SubmitScore(board, uid, profile.info.nick, *score);
-    return Answer::Success(json{{"updated", updated}}.dump());
+    const int stage = *StageOfBoard(board, config_.stageCount);
+    // Level selection opens the stages up to the one after the last cleared. The clear of
+    // the stage before may be saved in the profile only after this report (or its save
+    // given up): its record item says so as well.
+    const bool withinReach = stage <= profile.info.pgs + 1 || table_.GetItem(uid, BoardName(stage - 1)).has_value();
+    return Record(uid, profile.info.nick, board, PlayedBoard{stage}, *score, withinReach,
+                  OptionalText(request, RECORD_DRAGS_KEY.data(), MAX_RECORD_DRAGS_BYTES));
   }
   if (action == "nameChange") {
     Text(request, "oldNick", MAX_TEXT_BYTES);
@@ -512,6 +548,83 @@ Answer Backend::ScoreToCache(const Caller& caller, std::string_view payload) {
     return Answer::Success(json{{"renamed", true}}.dump());
   }
   throw Refusal{ERROR_INVALID_REQUEST, "action: expected \"record\" or \"nameChange\""};
+}
+
+// The start of a play as this backend sees it: only the latest of a board counts.
+Answer Backend::PlayStart(const Caller& caller, std::string_view payload) {
+  const json request = ParsePayload(payload);
+  const std::string uid = Uid(request, "uid");
+  const std::string board = Text(request, "ctg", MAX_ID_BYTES);
+  RequireLinked(table_, caller, uid);
+  const auto date = DateOfDailyBoard(board);
+  if (date ? !IsServedDate(*date, config_.now()) : !StageOfBoard(board, config_.stageCount)) {
+    throw Refusal{ERROR_INVALID_REQUEST, "ctg: not a board name lb1 to lb" + std::to_string(config_.stageCount) +
+                                             " or the daily board of a date served"};
+  }
+  table_.PutItem(uid, StartCtg(board), json{{STARTED_AT, config_.now()}}.dump(), std::nullopt);
+  return Answer::Success("{}");
+}
+
+// Believed: a board within the player's reach (the caller's to say), a time no play of the
+// board's fewest drags beats, drags that clear the board by its rules in no less than the
+// time, and a start this backend saw at least that long ago.
+bool Backend::Believes(const std::string& uid, const std::string& board, const PlayedBoard& played, float seconds,
+                       const std::optional<std::string>& drags) {
+  if (!config_.rules || !drags) return false;
+  std::optional<float> floor;
+  if (played.daily) {
+    const auto fewest = config_.rules->Fewest(played);
+    if (fewest) floor = LeastSeconds(*fewest);
+  } else {
+    floor = stageFloors_[static_cast<std::size_t>(played.stage - 1)];
+  }
+  if (floor && seconds < *floor) return false;
+  const std::optional<ReplayedPlay> replayed = config_.rules->Replay(played, *drags);
+  if (!replayed || seconds < LeastSeconds(*replayed)) return false;
+  const auto start = table_.GetItem(uid, StartCtg(board));
+  if (!start) return false;
+  const json started = json::parse(start->attributes, nullptr, false);
+  if (!started.is_object() || !started.value(STARTED_AT, json()).is_number_integer()) return false;
+  const std::int64_t since = config_.now() - started[STARTED_AT].get<std::int64_t>() + CLOCK_SLACK_SECONDS;
+  return static_cast<double>(since) >= seconds;
+}
+
+Answer Backend::Record(const std::string& uid, const std::string& nick, const std::string& board,
+                       const PlayedBoard& played, float seconds, bool withinReach,
+                       const std::optional<std::string>& drags) {
+  if (withinReach && Believes(uid, board, played, seconds, drags)) {
+    return Answer::Success(json{{"updated", rankings_.SubmitScore(board, uid, nick, seconds)}, {"believed", true}}.dump());
+  }
+  for (int attempt = 0; attempt < WRITE_ATTEMPTS; ++attempt) {
+    const auto stored = table_.GetItem(uid, KEPT_CTG);
+    json kept = stored ? json::parse(stored->attributes, nullptr, false) : json::object();
+    if (!kept.is_object()) kept = json::object();
+    if (kept.value(board, json()).is_number() && kept[board].get<float>() <= seconds) {
+      return Answer::Success(json{{"updated", false}, {"believed", false}}.dump());
+    }
+    kept[board] = seconds;
+    // The days no longer played go, so the item stays small.
+    for (auto it = kept.begin(); it != kept.end();) {
+      const auto date = DateOfDailyBoard(it.key());
+      it = date && !IsServedDate(*date, config_.now()) ? kept.erase(it) : std::next(it);
+    }
+    if (table_.PutItem(uid, KEPT_CTG, kept.dump(), stored ? stored->revision : 0)) {
+      return Answer::Success(json{{"updated", true}, {"believed", false}}.dump());
+    }
+  }
+  throw Refusal{ERROR_STORE, CHANGED_TOO_OFTEN};
+}
+
+std::map<std::string, float> Backend::KeptTimes(const std::string& uid) {
+  std::map<std::string, float> times;
+  const auto stored = table_.GetItem(uid, KEPT_CTG);
+  if (!stored) return times;
+  const json kept = json::parse(stored->attributes, nullptr, false);
+  if (!kept.is_object()) return times;
+  for (const auto& [board, seconds] : kept.items()) {
+    if (seconds.is_number()) times[board] = seconds.get<float>();
+  }
+  return times;
 }
 
 // The day's stage with its board as the leaderboard shows one, graded from the stage's own
@@ -533,9 +646,9 @@ Answer Backend::Daily(const Caller& caller, std::string_view payload) {
     daily->board.boardName = board;
     daily->board.count = static_cast<std::int32_t>(summary.count);
     daily->board.std = ModelThresholds(daily->drags, summary);
-    const int grade = GradeOfStanding(summary, daily->board.std);
-    daily->board.my = {summary.standing ? std::to_string(summary.standing->rank) : std::string(),
-                       summary.standing ? summary.standing->score : 0.0f, grade, grade};
+    const std::optional<Standing> own = OwnStanding(summary, KeptTimes(uid), board);
+    const int grade = GradeOfStanding(own, daily->board.std);
+    daily->board.my = {own ? std::to_string(own->rank) : std::string(), own ? own->score : 0.0f, grade, grade};
     for (const RankedEntry& top : summary.top) daily->board.top.push_back({top.nick, top.score});
     return Answer::Success(ToJson(*daily));
   }
@@ -543,7 +656,10 @@ Answer Backend::Daily(const Caller& caller, std::string_view payload) {
     const Profile profile = RequireProfile(table_, uid);
     const auto score = ParseScore(Text(request, "scr", MAX_ID_BYTES));
     if (!score) throw Refusal{ERROR_INVALID_REQUEST, "scr: not a time in seconds"};
-    return Answer::Success(json{{"updated", rankings_.SubmitScore(board, uid, profile.info.nick, *score)}}.dump());
+    const std::optional<Entity::Daily> daily = dailyStages_.Of(date);
+    const bool withinReach = daily && IsPlayableDate(date, config_.now());
+    return Record(uid, profile.info.nick, board, PlayedBoard{0, daily ? &*daily : nullptr}, *score, withinReach,
+                  OptionalText(request, RECORD_DRAGS_KEY.data(), MAX_RECORD_DRAGS_BYTES));
   }
   throw Refusal{ERROR_INVALID_REQUEST, "action: expected \"stage\" or \"record\""};
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <shared_mutex>
 #include <string>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "backend/daily.h"
+#include "backend/play_rules.h"
 #include "backend/sign_in_verifier.h"
 #include "backend/store.h"
 #include "records/build_version.h"
@@ -67,6 +69,8 @@ struct BackendConfig {
   std::function<bool(const Caller&)> admitNewAccount;
   // Makes a date's daily stage (the programs hand in the generator); none: no daily stage.
   DailyStageMaker makeDaily;
+  // The game's rules, to believe a record by its drags; none: no record carries weight.
+  std::shared_ptr<const PlayRules> rules;
 };
 
 inline constexpr std::string_view ADMIN_UID = "admin";  // the service's own items; never a player's
@@ -96,7 +100,16 @@ class Backend {
   Answer LeaderBoard(const Caller& caller, std::string_view payload);
   Answer ScoreToCache(const Caller& caller, std::string_view payload);
   Answer Daily(const Caller& caller, std::string_view payload);
+  Answer PlayStart(const Caller& caller, std::string_view payload);
   std::vector<std::string> StageBoardsOf(std::string_view uid);
+  // A time on a board: on the ranking when the backend believes it, else kept for the
+  // player alone. The answer says which.
+  Answer Record(const std::string& uid, const std::string& nick, const std::string& board, const PlayedBoard& played,
+                float seconds, bool withinReach, const std::optional<std::string>& drags);
+  bool Believes(const std::string& uid, const std::string& board, const PlayedBoard& played, float seconds,
+                const std::optional<std::string>& drags);
+  // The player's best times that carry no weight, by board.
+  std::map<std::string, float> KeptTimes(const std::string& uid);
 
   TableStore& table_;
   RankingStore& rankings_;
@@ -105,6 +118,7 @@ class Backend {
   std::vector<std::string> boardNames_;  // lb1 to lb<stageCount>
   std::shared_mutex thresholdsMutex_;
   std::map<int, std::vector<float>> fixedThresholds_;  // the admin items, read once
+  std::vector<std::optional<float>> stageFloors_;      // the least seconds each stage takes, from 1
   DailyStages dailyStages_;
 };
 

@@ -9,6 +9,9 @@ namespace tolvar {
 namespace {
 
 constexpr std::size_t KNOWN_DATES = 4;  // today, the days either side, and one just past
+constexpr std::int64_t SECONDS_PER_DAY = 86400;
+constexpr std::int64_t EARLIEST_OFFSET_SECONDS = 14 * 3600;  // UTC+14 begins a date first
+constexpr std::int64_t LATEST_OFFSET_SECONDS = 12 * 3600;    // UTC-12 ends it last
 
 }  // namespace
 
@@ -17,6 +20,14 @@ bool IsServedDate(std::string_view date, std::int64_t nowUnixSeconds) {
   if (!day) return false;
   const std::int64_t today = DayOfUnixTime(nowUnixSeconds);
   return *day >= today - 1 && *day <= today + 1;
+}
+
+bool IsPlayableDate(std::string_view date, std::int64_t nowUnixSeconds) {
+  const auto day = DayOfDate(date);
+  if (!day) return false;
+  const std::int64_t begins = *day * SECONDS_PER_DAY - EARLIEST_OFFSET_SECONDS;
+  const std::int64_t ends = (*day + 1) * SECONDS_PER_DAY + LATEST_OFFSET_SECONDS;
+  return nowUnixSeconds >= begins && nowUnixSeconds < ends;
 }
 
 std::optional<Entity::Daily> DailyStages::Of(const std::string& date) {

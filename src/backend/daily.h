@@ -22,6 +22,9 @@ using DailyStageMaker = std::function<std::optional<Entity::Daily>(const std::st
 // device's clock and time zone may stand a day off), so no call makes the stages of days
 // nobody plays.
 bool IsServedDate(std::string_view date, std::int64_t nowUnixSeconds);
+// Whether it is that date now somewhere on Earth (clocks run from UTC-12 to UTC+14): a time
+// on its board may be believed only then.
+bool IsPlayableDate(std::string_view date, std::int64_t nowUnixSeconds);
 
 // The stages of the dates served, each read from the table or, the first time, made and
 // stored: of backends that make a date's stage at once, the first to store it wins and they

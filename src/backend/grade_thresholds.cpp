@@ -40,8 +40,12 @@ std::vector<float> GradeThresholds(std::optional<int> optimalMoves, std::int64_t
     return thresholds;
   }
   float floor = std::max(MIN_THRESHOLD_SECONDS, expert * FASTEST_SHARE_OF_MODEL);
-  for (const std::int64_t rank : ThresholdRanks(playerCount)) {
-    const float threshold = Tenths(std::max(scoreAtRank(rank), floor));
+  const std::vector<std::int64_t> ranks = ThresholdRanks(playerCount);
+  for (std::size_t k = 0; k < ranks.size(); ++k) {
+    // The last threshold sets the time-out past it: never before the expert pace, whatever
+    // the times on the board.
+    if (k + 1 == ranks.size()) floor = std::max(floor, expert);
+    const float threshold = Tenths(std::max(scoreAtRank(ranks[k]), floor));
     thresholds.push_back(threshold);
     floor = threshold + MIN_GAP_SECONDS;
   }

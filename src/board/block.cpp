@@ -88,7 +88,9 @@ void Block::Slide(Dir d) {
   moveNum = 0;
   const Cell from{x, y};
   MoveTile(DirRow(d), DirCol(d));
-  if (Cell{x, y} != from) ++level->dragCount;
+  if (Cell{x, y} == from) return;
+  ++level->dragCount;
+  level->playedDrags.push_back({from, d});
 }
 
 void Block::MoveTile(int dx, int dy) {

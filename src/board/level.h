@@ -9,6 +9,7 @@
 
 #include "board/level_settings.h"
 #include "board/rules.h"
+#include "board/solution_text.h"
 #include "platform/behaviour.h"
 #include "platform/color.h"
 
@@ -46,6 +47,7 @@ class Level : public BehaviourOf<Level> {
   int optimalDrags = 0;
   std::string solution;
   int dragCount = 0;  // the player's drags on this board: slides that moved a block
+  std::vector<SolutionDrag> playedDrags;  // those drags in order, each from where its block stood
 
   // Where a win goes: the stage clear (GameManager::WinLevel) unless this is set, as the
   // board's own tests do to count wins without the clear's panels and saving.

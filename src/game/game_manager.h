@@ -256,6 +256,9 @@ class GameManager : public BehaviourOf<GameManager> {
   float introLoadingPercentile = 0;   // the fill the intro bar moves towards
   bool isIntroLoadingComplete = false;
   Entity::Record myRecord;            // the last record built for saving; retries resend it
+  // The drags of the last clear as a solution's text, which its record sends for the backend
+  // to believe the time by; empty when none are known or they are too many to send.
+  std::string myRecordDrags;
   // The profile display of the main screen.
   std::vector<GameObject*> lifeLabelList;
   GameObject* coinLabel = nullptr;
@@ -292,6 +295,9 @@ class GameManager : public BehaviourOf<GameManager> {
   void SaveGameResult();
   void SaveMyRecordToDB();
   void SaveMyRecordToCache();
+  // A play of a stage (an index) or of the daily stage begins: the backend notes when, so
+  // the time of its record can be believed. Nothing waits for the answer.
+  void ReportPlayStart(int levelIndex);
   // The drags of the player's best clear of a board, kept on this device; 0 when unknown.
   int GetBestDrags(const std::string& boardName) const;
   void KeepBestDrags(const std::string& boardName, int drags);

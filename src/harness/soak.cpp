@@ -277,12 +277,16 @@ bool Soak::FinishClear() {
   }
   if (!d().lastClearSaved()) return true;
   savedPgs_ = std::max(savedPgs_, gm().user.pgs);
-  // Every acknowledged clear stands on its board, at its time or better.
-  const auto standing = app_->store().StandingOf(BoardName(levelNum), kDeviceId);
-  if (!standing) return Violated("stage " + std::to_string(levelNum) + " was saved but is not in its ranking");
-  if (standing->score > time + 1e-3f)
-    return Violated("stage " + std::to_string(levelNum) + " ranks at " + std::to_string(standing->score) +
-                    " s after a clear in " + std::to_string(time) + " s");
+  // Every acknowledged clear stands on the player's board, at its time or better: on the
+  // ranking when the backend believes it, kept for the player when not (a mix's draw is the
+  // device's own, so no play with one proves its time).
+  const InvokeRequest request = Func::GetLeaderBoardRequest(kDeviceId, gm().user.nick);
+  const Answer board = app_->backend().Invoke(app_->caller(), request.functionName, request.payload);
+  const nlohmann::json own = board.ok() ? nlohmann::json::parse(board.body)["stageList"][levelNum - 1]["my"] : nullptr;
+  if (!board.ok() || own["rank"] == "") return Violated("stage " + std::to_string(levelNum) + " was saved but is not on its board");
+  if (own["score"].get<float>() > time + 1e-3f)
+    return Violated("stage " + std::to_string(levelNum) + " stands at " + own["score"].dump() + " s after a clear in " +
+                    std::to_string(time) + " s");
   return true;
 }
 

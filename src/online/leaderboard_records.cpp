@@ -10,6 +10,7 @@
 #include "platform/scene.h"
 #include "records/entity_json.h"
 #include "records/func.h"
+#include "records/play_proof.h"
 #include "records/stages.h"
 
 namespace tolvar {
@@ -17,6 +18,14 @@ namespace tolvar {
 namespace {
 
 constexpr const char* kLocalCopyKey = "leaderBoard";
+
+// The drags played on the board as a solution's text; empty when there is no board or the
+// text is too long to send.
+std::string PlayedDrags(const Level* board) {
+  if (!board) return {};
+  std::string text = WriteSolution(Grid::FromSettings(board->settings), board->playedDrags);
+  return text.size() <= MAX_RECORD_DRAGS_BYTES ? text : std::string();
+}
 
 }  // namespace
 
@@ -66,8 +75,9 @@ void GameManager::SaveGameResult() {
   const float time = solvedInBonus || gameTime < 0 ? 0.f : gameTime;
   const bool firstResult = nowStage.my.rank.empty();
   const bool newBest = firstResult || time < nowStage.my.score;
-  if (const Level* board = AllLevels::_instance ? AllLevels::_instance->currentLevel : nullptr; board && newBest)
-    KeepBestDrags(nowStage.boardName, board->dragCount);
+  const Level* board = AllLevels::_instance ? AllLevels::_instance->currentLevel : nullptr;
+  if (board && newBest) KeepBestDrags(nowStage.boardName, board->dragCount);
+  myRecordDrags = PlayedDrags(board);
   if (playMode) {
     playMode->SaveResult(time, newBest, [this] { SetClearExitsClickable(true); });
     return;
@@ -93,8 +103,8 @@ void GameManager::SaveMyRecordToDB() {
 }
 
 void GameManager::SaveMyRecordToCache() {
-  const InvokeRequest request =
-      Func::GetScoreToCache_Record(user.uid, myRecord.ctg, user.nick, Func::ScoreText(myRecord.scr));
+  InvokeRequest request = Func::GetScoreToCache_Record(user.uid, myRecord.ctg, user.nick, Func::ScoreText(myRecord.scr));
+  if (!myRecordDrags.empty()) AddDrags(request, myRecordDrags);
   scene().services().cloud->Invoke(request.functionName, request.payload, [this](const CloudAnswer& answer) {
     if (!answer.ok) {
       WriteLog(scene(), LogLevel::Error, "record report to the cache failed: " + answer.error);
@@ -108,6 +118,15 @@ void GameManager::SaveMyRecordToCache() {
     const ClearInSaving& clear = *clearInSaving_;
     if (clear.firstResult) user.coin += clear.rewardCoin;
     SaveClearAndProfile(clear.levelNum, clear.grade);
+  });
+}
+
+void GameManager::ReportPlayStart(int levelIndex) {
+  const InvokeRequest request =
+      PlayStartRequest(user.uid, playMode ? playMode->Board().boardName : BoardName(levelIndex + 1));
+  scene().services().cloud->Invoke(request.functionName, request.payload, [this](const CloudAnswer& answer) {
+    // Without it the play's record is kept all the same, only not believed by others' boards.
+    if (!answer.ok) WriteLog(scene(), LogLevel::Warning, "play start report failed: " + answer.error);
   });
 }
 

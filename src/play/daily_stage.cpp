@@ -93,7 +93,7 @@ void DailyStage::SaveResult(float time, bool newBest, std::function<void()> file
 }
 
 void DailyStage::SaveRecord() {
-  const InvokeRequest request = DailyRecordRequest(gm().user.uid, daily_.date, recordScore_);
+  const InvokeRequest request = DailyRecordRequest(gm().user.uid, daily_.date, recordScore_, gm().myRecordDrags);
   scene().services().cloud->Invoke(request.functionName, request.payload, [this](const CloudAnswer& answer) {
     if (!answer.ok) {
       WriteLog(scene(), LogLevel::Error, "daily record save failed: " + answer.error);

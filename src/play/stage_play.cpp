@@ -39,6 +39,7 @@ void GameManager::GameReady(int levelIndex) {
   SetShown(gameUi, true);
   SetShown(gameField, true);
   gameTime = 0;
+  ReportPlayStart(levelIndex);
   SetLabel(remainTime, Func::GetTimeStr(0, false));
   stageEnding = StageEnding::None;
   isReady = true;

@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "records/play_proof.h"
+
 namespace tolvar {
 
 namespace {
@@ -76,15 +78,31 @@ int WeekdayOf(std::int64_t day) { return static_cast<int>(((day + 3) % 7 + 7) % 
 
 std::string DailyBoardName(std::string_view date) { return std::string(DAILY_BOARD_PREFIX) + std::string(date); }
 
-InvokeRequest DailyStageRequest(std::string_view uid, std::string_view date) {
-  return {std::string(FUNCTION_DAILY), R"({"action":")" + std::string(DAILY_ACTION_STAGE) + R"(","uid":")" +
-                                           Func::EscapeJson(uid) + R"(","date":")" + Func::EscapeJson(date) + R"("})"};
+std::optional<std::string_view> DateOfDailyBoard(std::string_view board) {
+  if (!board.starts_with(DAILY_BOARD_PREFIX)) return std::nullopt;
+  return board.substr(DAILY_BOARD_PREFIX.size());
 }
 
-InvokeRequest DailyRecordRequest(std::string_view uid, std::string_view date, std::string_view scr) {
-  return {std::string(FUNCTION_DAILY), R"({"action":")" + std::string(DAILY_ACTION_RECORD) + R"(","uid":")" +
-                                           Func::EscapeJson(uid) + R"(","date":")" + Func::EscapeJson(date) +
-                                           R"(","scr":")" + Func::EscapeJson(scr) + R"("})"};
+namespace {
+
+InvokeRequest DailyRequest(std::string_view action, std::string_view uid, std::string_view date) {
+  return {std::string(FUNCTION_DAILY), R"({"action":")" + std::string(action) + R"(","uid":")" + Func::EscapeJson(uid) +
+                                           R"(","date":")" + Func::EscapeJson(date) + R"("})"};
+}
+
+}  // namespace
+
+InvokeRequest DailyStageRequest(std::string_view uid, std::string_view date) {
+  return DailyRequest(DAILY_ACTION_STAGE, uid, date);
+}
+
+InvokeRequest DailyRecordRequest(std::string_view uid, std::string_view date, std::string_view scr,
+                                 std::string_view drags) {
+  InvokeRequest request = DailyRequest(DAILY_ACTION_RECORD, uid, date);
+  request.payload.pop_back();
+  request.payload += R"(,"scr":")" + Func::EscapeJson(scr) + R"("})";
+  if (!drags.empty()) AddDrags(request, drags);
+  return request;
 }
 
 }  // namespace tolvar

@@ -24,11 +24,14 @@ std::int64_t DayOfUnixTime(std::int64_t unixSeconds);
 // 0 for a Monday up to 6 for a Sunday.
 int WeekdayOf(std::int64_t day);
 
-// The leaderboard board of a date's stage: "daily:2026-12-24".
+// The leaderboard board of a date's stage: "daily:2026-12-24"; and the date of such a board.
 std::string DailyBoardName(std::string_view date);
+std::optional<std::string_view> DateOfDailyBoard(std::string_view board);
 
-// The calls: the date's stage with its board; a time on that board (`scr` as ScoreText writes it).
+// The calls: the date's stage with its board; a time on that board (`scr` as ScoreText
+// writes it) with the play's drags (empty: none sent; play_proof.h).
 InvokeRequest DailyStageRequest(std::string_view uid, std::string_view date);
-InvokeRequest DailyRecordRequest(std::string_view uid, std::string_view date, std::string_view scr);
+InvokeRequest DailyRecordRequest(std::string_view uid, std::string_view date, std::string_view scr,
+                                 std::string_view drags);
 
 }  // namespace tolvar

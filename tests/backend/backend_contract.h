@@ -4,7 +4,9 @@
 // program includes this from one of its files and instantiates it with its own ways:
 //   INSTANTIATE_TEST_SUITE_P(Ways, BackendContract, ::testing::ValuesIn(MY_WAYS),
 //                            ::testing::PrintToStringParamName());
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <ctime>
 #include <filesystem>
 #include <functional>
@@ -22,6 +24,7 @@
 #include "records/daily.h"
 #include "records/entity_json.h"
 #include "records/func.h"
+#include "records/play_proof.h"
 #include "records/stages.h"
 
 namespace tolvar {
@@ -33,6 +36,23 @@ class FakeSignIn : public SignInVerifier {
     constexpr std::string_view prefix = "valid:";
     if (token.substr(0, prefix.size()) != prefix) return std::nullopt;
     return std::string(token.substr(prefix.size()));
+  }
+};
+
+// Rules of a make-believe game: a play is its words, the last of them "win", each a drag
+// but that one, with slides that take no time; stage 1's fewest drags are five, a day's
+// stage's its own, the others' unknown.
+class FakeRules : public PlayRules {
+ public:
+  static constexpr const char* WIN = "win";
+  std::optional<ReplayedPlay> Replay(const PlayedBoard&, std::string_view drags) const override {
+    if (!drags.ends_with(WIN)) return std::nullopt;
+    return ReplayedPlay{static_cast<int>(std::count(drags.begin(), drags.end(), ' ')), 0.0f};
+  }
+  std::optional<ReplayedPlay> Fewest(const PlayedBoard& board) const override {
+    if (board.daily) return ReplayedPlay{board.daily->drags, 0.0f};
+    if (board.stage == 1) return ReplayedPlay{5, 0.0f};
+    return std::nullopt;
   }
 };
 
@@ -138,7 +158,9 @@ class BackendContract : public ::testing::TestWithParam<BackendWay> {
     std::filesystem::create_directories(setup.folder);
     setup.signIn = &signIn_;
     setup.config.optimalMoves = {5, 0};  // stage 1: five moves; stage 2 unknown; the rest missing
-    setup.config.now = [] { return std::int64_t{1700000000}; };  // 2023-11-14, UTC
+    clock = 1700000000;  // 2023-11-14, 22:13 UTC
+    setup.config.now = [] { return clock.load(); };
+    setup.config.rules = std::make_shared<FakeRules>();
     dailyStagesMade = 0;
     setup.config.makeDaily = [](const std::string& date) -> std::optional<Entity::Daily> {
       ++dailyStagesMade;
@@ -172,16 +194,33 @@ class BackendContract : public ::testing::TestWithParam<BackendWay> {
   json Stage(const Caller& caller, const std::string& uid, int stage) {
     return Ok(caller, Func::GetLeaderBoardRequest(uid, "x"))["stageList"][stage - 1];
   }
-  void Record(const Caller& caller, const std::string& uid, const std::string& board, float seconds) {
-    Ok(caller, Func::GetScoreToCache_Record(uid, board, "ignored", Func::ScoreText(seconds)));
+  // A time as the game reports a play it can prove: the stage within reach (progress
+  // raised when not), the play's start, the time passing, the report with the drags.
+  json Record(const Caller& caller, const std::string& uid, const std::string& board, float seconds) {
+    Entity::Info info = *FromJson<Entity::Info>(backend_->GetItem(caller, uid, "info").body).value;
+    if (const int stage = *LevelNumOfBoard(board); info.pgs < stage - 1) {
+      info.pgs = stage - 1;
+      EXPECT_TRUE(backend_->PutItem(Caller{caller.identity}, ToJson(info)).ok());
+    }
+    Ok(caller, PlayStartRequest(uid, board));
+    clock += static_cast<std::int64_t>(std::ceil(seconds));
+    InvokeRequest report = Func::GetScoreToCache_Record(uid, board, "ignored", Func::ScoreText(seconds));
+    AddDrags(report, FakeRules::WIN);
+    return Ok(caller, report);
+  }
+  json DailyRecord(const Caller& caller, const std::string& uid, const std::string& date, float seconds) {
+    Ok(caller, PlayStartRequest(uid, DailyBoardName(date)));
+    clock += static_cast<std::int64_t>(std::ceil(seconds));
+    return Ok(caller, DailyRecordRequest(uid, date, Func::ScoreText(seconds), FakeRules::WIN));
   }
 
   json Daily(const Caller& caller, const std::string& uid, const std::string& date) {
     return Ok(caller, DailyStageRequest(uid, date));
   }
 
-  // Every backend of a test makes its daily stages in this process.
+  // Every backend of a test makes its daily stages in this process, and reads this clock.
   static inline std::atomic<int> dailyStagesMade = 0;
+  static inline std::atomic<std::int64_t> clock = 0;
   FakeSignIn signIn_;
   std::filesystem::path folder_;
   std::unique_ptr<BackendUnderTest> backend_;
@@ -336,7 +375,7 @@ TEST_P(BackendContract, LeaderBoardTextIsTheRecordsOwnJson) {
     if (i < 4) {
       ASSERT_EQ(Ok(player, Func::GetUserNameChangeRequest(uid, nicks[i]))["code"], 0) << nicks[i];
     }
-    for (int board = 1; board <= 3; ++board) {
+    for (int board = 2; board <= 4; ++board) {  // boards whose fewest drags are unknown: any time counts
       Record(player, uid, BoardName(board), times[(i + board) % 8] + static_cast<float>(i % 3));
     }
   }
@@ -344,8 +383,8 @@ TEST_P(BackendContract, LeaderBoardTextIsTheRecordsOwnJson) {
   ASSERT_TRUE(answer.ok()) << answer.errorMessage;
   const auto decoded = FromJson<Entity::LeaderBoard>(answer.body);
   ASSERT_TRUE(decoded) << decoded.error;
-  EXPECT_EQ(decoded.value->stageList[0].count, 24);
-  EXPECT_EQ(decoded.value->stageList[0].std.size(), 4u);  // player thresholds
+  EXPECT_EQ(decoded.value->stageList[1].count, 24);
+  EXPECT_EQ(decoded.value->stageList[1].std.size(), 4u);  // player thresholds
   EXPECT_EQ(answer.body, ToJson(*decoded.value));
 }
 
@@ -371,6 +410,62 @@ TEST_P(BackendContract, FewPlayersGetModelThresholdsManyGetTheirOwn) {
   EXPECT_EQ(many["my"]["grade"], 0);
   EXPECT_EQ(many["top"].size(), 10u);
   EXPECT_EQ(Stage(Caller{"3P-device"}, "3P", 1)["my"]["grade"], 1);
+}
+
+// A time the backend cannot believe is kept for its player, who sees it as their own result
+// (after every believed one), and moves nothing others see: no count, top, rank or threshold.
+TEST_P(BackendContract, UnbelievedTimesAreTheirPlayersAloneAndMoveNothingOthersSee) {
+  Join(ALICE, "A1");
+  Record(ALICE, "A1", "lb1", 30.0f);
+  const json before = Stage(ALICE, "A1", 1);
+  const auto report = [](const std::string& uid, const char* board, float seconds, const char* drags) {
+    InvokeRequest request = Func::GetScoreToCache_Record(uid, board, "x", Func::ScoreText(seconds));
+    if (drags) AddDrags(request, drags);
+    return request;
+  };
+  struct Doubt {
+    const char* why;
+    const char* board;
+    float seconds;
+    const char* drags;  // none: not sent
+    std::int64_t sinceStart;  // -1: no start reported
+  };
+  const Doubt doubts[] = {
+      {"no drags", "lb1", 20.0f, nullptr, 20},
+      {"drags that clear nothing", "lb1", 20.0f, "a b c", 20},
+      {"below what the fewest drags take", "lb1", 0.4f, FakeRules::WIN, 20},
+      {"below what its own drags take", "lb1", 0.6f, "a b c d e f g win", 20},
+      {"sooner after its start than its time", "lb1", 20.0f, FakeRules::WIN, 2},
+      {"no start", "lb1", 20.0f, FakeRules::WIN, -1},
+      {"a stage past the player's reach", "lb5", 20.0f, FakeRules::WIN, 20},
+  };
+  for (std::size_t i = 0; i < std::size(doubts); ++i) {
+    const Doubt& doubt = doubts[i];
+    const std::string uid = Numbered("D", i);
+    const Caller player{uid + "-device"};
+    Join(player, uid);
+    if (doubt.sinceStart >= 0) Ok(player, PlayStartRequest(uid, doubt.board));
+    clock += doubt.sinceStart >= 0 ? doubt.sinceStart : 100;
+    const json answer = Ok(player, report(uid, doubt.board, doubt.seconds, doubt.drags));
+    EXPECT_EQ(answer["believed"], false) << doubt.why;
+    EXPECT_EQ(answer["updated"], true) << doubt.why;
+    const json own = Stage(player, uid, *LevelNumOfBoard(doubt.board))["my"];
+    EXPECT_EQ(own["rank"], doubt.board == std::string("lb1") ? "1" : "0") << doubt.why;
+    EXPECT_FLOAT_EQ(own["score"].get<float>(), doubt.seconds) << doubt.why;
+    EXPECT_EQ(Ok(player, report(uid, doubt.board, doubt.seconds + 0.05f, doubt.drags))["updated"], false) << doubt.why;
+  }
+  EXPECT_EQ(Stage(ALICE, "A1", 1), before);
+  EXPECT_EQ(Stage(ALICE, "A1", 5)["count"], 0);
+  // Once a time of theirs is believed, the player sees that one, to better.
+  EXPECT_EQ(Record(Caller{"D0-device"}, "D0", "lb1", 25.0f)["believed"], true);
+  EXPECT_EQ(Stage(Caller{"D0-device"}, "D0", 1)["my"], json::parse(R"({"rank":"0","score":25.0,"grade":1,"preGrade":1})"));
+
+  // A date whose day is over everywhere on Earth (it is 22:13 UTC on the 14th).
+  Join(BOB, "B1");
+  EXPECT_EQ(DailyRecord(BOB, "B1", "2023-11-13", 20.0f)["believed"], false);
+  EXPECT_EQ(Daily(BOB, "B1", "2023-11-13")["board"]["my"]["rank"], "0");
+  EXPECT_EQ(Daily(ALICE, "A1", "2023-11-13")["board"]["count"], 0);
+  EXPECT_EQ(DailyRecord(BOB, "B1", "2023-11-14", 20.0f)["believed"], true);
 }
 
 TEST_P(BackendContract, FixedThresholdsReplaceTheModelAcrossAReopenUntilCleared) {
@@ -640,8 +735,8 @@ TEST_P(BackendContract, TheDailyStageIsMadeOnceAndServedWithItsBoard) {
   EXPECT_EQ(first["board"]["my"]["rank"], "");
   EXPECT_EQ(first["board"]["std"], json::parse("[16.0,32.0,56.0]"));  // six optimal drags
 
-  EXPECT_EQ(Ok(BOB, DailyRecordRequest("B1", "2023-11-14", "20.5"))["updated"], true);
-  EXPECT_EQ(Ok(BOB, DailyRecordRequest("B1", "2023-11-14", "30"))["updated"], false);
+  EXPECT_EQ(DailyRecord(BOB, "B1", "2023-11-14", 20.5f)["updated"], true);
+  EXPECT_EQ(DailyRecord(BOB, "B1", "2023-11-14", 30.0f)["updated"], false);
   const json bobs = Daily(BOB, "B1", "2023-11-14");
   EXPECT_EQ(bobs["board"]["count"], 1);
   EXPECT_EQ(bobs["board"]["my"]["rank"], "0");
@@ -673,8 +768,13 @@ TEST_P(BackendContract, DailyCallsServeTheDaysAroundTodayAndTheCallersOwnAccount
     EXPECT_EQ(answer.errorType, ERROR_INVALID_REQUEST) << date;
   }
   EXPECT_EQ(Call(BOB, DailyStageRequest("A1", "2023-11-14")).errorType, ERROR_ACCESS_DENIED);
-  EXPECT_EQ(Call(BOB, DailyRecordRequest("A1", "2023-11-14", "5")).errorType, ERROR_ACCESS_DENIED);
-  EXPECT_EQ(Call(ALICE, DailyRecordRequest("A1", "2023-11-14", "-0")).errorType, ERROR_INVALID_REQUEST);
+  EXPECT_EQ(Call(BOB, DailyRecordRequest("A1", "2023-11-14", "5", "")).errorType, ERROR_ACCESS_DENIED);
+  EXPECT_EQ(Call(BOB, PlayStartRequest("A1", "daily:2023-11-14")).errorType, ERROR_ACCESS_DENIED);
+  EXPECT_EQ(Call(BOB, PlayStartRequest("A1", "lb1")).errorType, ERROR_ACCESS_DENIED);
+  for (const char* board : {"lb0", "lb221", "daily:2023-11-16", "daily:", "info"}) {
+    EXPECT_EQ(Call(ALICE, PlayStartRequest("A1", board)).errorType, ERROR_INVALID_REQUEST) << board;
+  }
+  EXPECT_EQ(Call(ALICE, DailyRecordRequest("A1", "2023-11-14", "-0", "")).errorType, ERROR_INVALID_REQUEST);
   InvokeRequest unknown = DailyStageRequest("A1", "2023-11-14");
   unknown.payload = R"({"action":"peek","uid":"A1","date":"2023-11-14"})";
   EXPECT_EQ(Call(ALICE, unknown).errorType, ERROR_INVALID_REQUEST);
@@ -684,7 +784,7 @@ TEST_P(BackendContract, DailyCallsServeTheDaysAroundTodayAndTheCallersOwnAccount
 TEST_P(BackendContract, ANameChangeListsTheStageBoardsAndRenamesTheDailyOnes) {
   Join(ALICE, "A1");
   Record(ALICE, "A1", "lb1", 12);
-  Ok(ALICE, DailyRecordRequest("A1", "2023-11-14", "9"));
+  DailyRecord(ALICE, "A1", "2023-11-14", 9.0f);
   const json changed = Ok(ALICE, Func::GetUserNameChangeRequest("A1", "Alicia"));
   EXPECT_EQ(changed["code"], 0);
   EXPECT_EQ(changed["data"], json::parse(R"(["lb1"])"));

@@ -13,10 +13,13 @@ TEST(GradeThresholdsTest, ModelScalesWithOptimalMoves) {
   EXPECT_TRUE(GradeThresholds(0, 5, none).empty());
 }
 
-TEST(GradeThresholdsTest, InstantClearsCannotPutThreeStarsOutOfReach) {
-  // Every one of 30 players cleared in the bonus phase (time 0).
+// Every one of 30 players cleared in the bonus phase (time 0), or claims to have: three
+// stars stay within twice the expert pace, and the time-out, past the last threshold, never
+// ends a play at the expert pace (4 + 2 s a drag: 52 s for 24 drags).
+TEST(GradeThresholdsTest, InstantClearsCannotPutThreeStarsOrTheEndOutOfReach) {
   const auto zero = [](std::int64_t) { return 0.0f; };
-  EXPECT_EQ(GradeThresholds(5, 30, zero), std::vector<float>({7.0f, 7.5f, 8.0f, 8.5f}));
+  EXPECT_EQ(GradeThresholds(5, 30, zero), std::vector<float>({7.0f, 7.5f, 8.0f, 14.0f}));
+  EXPECT_EQ(GradeThresholds(24, 30, zero), std::vector<float>({26.0f, 26.5f, 27.0f, 52.0f}));
   EXPECT_EQ(GradeThresholds(std::nullopt, 30, zero), std::vector<float>({1.0f, 1.5f, 2.0f, 2.5f}));
 }
 

@@ -1,6 +1,9 @@
 // The leaderboard's local copy with the grades last shown, and the saving chain of a clear.
 #include "board/all_levels.h"
+#include "board/block.h"
+#include "board/level.h"
 #include "online_game.h"
+#include "records/play_proof.h"
 
 namespace tolvar::testing {
 namespace {
@@ -134,6 +137,35 @@ TEST_F(OnlineGame, ARetriedCacheReportSendsTheSameRecord) {
   Press(gm().networkErrorUi, "GameObject/Panel/Retry");
   EXPECT_EQ(cloud_.Next().payload, report);
   EXPECT_EQ(ToJson(gm().myRecord), recordItem);
+}
+
+// The game proves its times as it can: a play's start goes to the backend as it begins
+// (a lost one is only logged), and its new best carries the drags it was played with.
+TEST_F(OnlineGame, APlaysStartAndItsDragsGoWithItsRecord) {
+  BootToMenu(NewPlayer("device-7"));
+  gm().GameReady(0);
+  ASSERT_EQ(cloud_.pending.size(), 1u);
+  EXPECT_EQ(cloud_.Next().function, FUNCTION_PLAY_START);
+  EXPECT_EQ(cloud_.Next().payload, PlayStartRequest("device-7", "lb1").payload);
+  cloud_.Reply(false);
+  EXPECT_FALSE(gm().networkErrorUi->activeSelf());
+
+  AllLevels::_instance->CreateNewLevel(0);
+  Level& board = *AllLevels::_instance->currentLevel;
+  for (const char letter : {'3', '2'}) {  // stage 1's solution: 3 up, 2 up
+    ASSERT_TRUE(RunUntil([&] { return !board.letters.empty() && board.IsAtRest(); }));
+    const auto block = std::find_if(board.letters.begin(), board.letters.end(),
+                                    [&](const Block* b) { return TileGrid(board).Current(b->x, b->y) == letter; });
+    ASSERT_NE(block, board.letters.end());
+    (*block)->Slide(Dir::Up);
+  }
+  ASSERT_TRUE(RunUntil([&] { return !cloud_.pending.empty(); }));  // the clear's record item
+  EXPECT_EQ(cloud_.Next().kind, "PutItem");
+  cloud_.Reply(true);
+  InvokeRequest report = Func::GetScoreToCache_Record("device-7", "lb1", "Kim", Func::ScoreText(gm().myRecord.scr));
+  AddDrags(report, "3U 2U");
+  ASSERT_EQ(cloud_.pending.size(), 1u);
+  EXPECT_EQ(cloud_.Next().payload, report.payload);
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "backend/backend.h"
 #include "game/game_manager.h"
 #include "platform/temporary_folder.h"
+#include "records/play_proof.h"
 #include "records/stages.h"
 
 namespace tolvar {
@@ -228,14 +229,23 @@ class Problems {
   std::string text_;
 };
 
-// The calls after an accepted nickname change (the cache report and the leaderboard) only
-// log a failure: the change is already made, and nothing is sent again.
-bool OnlyLogged(const Session& clean, int call) {
-  const auto change = std::find(clean.functions.begin(), clean.functions.end(), "tolvar-user-name-change");
-  return change != clean.functions.end() && call > change - clean.functions.begin();
+// The board (from 0) of the play whose start report is this call, if it is one. Such a
+// report only logs a failure: that play's time is then kept for the player alone, off the
+// board's ranking.
+std::optional<size_t> StartReportBoard(const Session& clean, int call) {
+  const auto at = clean.functions.begin() + call;
+  if (*at != FUNCTION_PLAY_START) return std::nullopt;
+  return static_cast<size_t>(std::count(clean.functions.begin(), at, std::string(FUNCTION_PLAY_START)));
 }
 
-std::string SameAsClean(const Session& run, const Session& clean, int call) {
+// The calls after an accepted nickname change (the cache report and the leaderboard) only
+// log a failure: the change is already made, and nothing is sent again. So does a start report.
+bool OnlyLogged(const Session& clean, int call) {
+  const auto change = std::find(clean.functions.begin(), clean.functions.end(), "tolvar-user-name-change");
+  return StartReportBoard(clean, call) || (change != clean.functions.end() && call > change - clean.functions.begin());
+}
+
+std::string SameAsClean(const Session& run, const Session& clean, int call, Fault fault = Fault::NotSent) {
   Problems p;
   if (!run.failure.empty()) p.Add("the session stopped: " + run.failure);
   if (run.quit) p.Add("the game quit");
@@ -243,10 +253,13 @@ std::string SameAsClean(const Session& run, const Session& clean, int call) {
   p.Equal(run.dialogs.size(), logged ? 0u : 1u, "dialogs: " + std::to_string(run.dialogs.size()));
   p.Equal(run.calls, clean.calls + (logged ? 0 : 1), "calls: " + std::to_string(run.calls));
   p.Equal(run.table.profile, clean.table.profile, "profile " + run.table.profile.dump() + " instead of " + clean.table.profile.dump());
-  for (size_t b = 0; b < clean.table.boards.size(); ++b)
-    p.Equal(run.table.boards[b], clean.table.boards[b],
-            "board lb" + std::to_string(b + 1) + ": " + Describe(run.table.boards[b]) + " instead of " +
-                Describe(clean.table.boards[b]));
+  // A start report whose answer alone was lost reached the backend.
+  const std::optional<size_t> unstarted = fault == Fault::NotSent ? StartReportBoard(clean, call) : std::nullopt;
+  for (size_t b = 0; b < clean.table.boards.size(); ++b) {
+    const Board wanted = b == unstarted ? Board{clean.table.boards[b].record, {}} : clean.table.boards[b];
+    p.Equal(run.table.boards[b], wanted,
+            "board lb" + std::to_string(b + 1) + ": " + Describe(run.table.boards[b]) + " instead of " + Describe(wanted));
+  }
   p.Equal(run.user.coin, clean.user.coin, "coins in memory " + std::to_string(run.user.coin));
   p.Equal(run.user.star, clean.user.star, "stars in memory " + std::to_string(run.user.star));
   p.Equal(run.user.pgs, clean.user.pgs, "progress in memory " + std::to_string(run.user.pgs));
@@ -313,7 +326,7 @@ TEST_F(FaultEveryCall, RetryAtEveryCallEndsAsWithoutFaults) {
     for (int k = 0; k < clean.calls; ++k) {
       const std::string where = std::string(fault == Fault::NotSent ? "not sent" : "answer lost") + ": call " +
                                 std::to_string(k) + " (" + clean.functions[static_cast<size_t>(k)] + ")";
-      const std::string problems = SameAsClean(RunSession({k, fault, Choice::Retry}), clean, k);
+      const std::string problems = SameAsClean(RunSession({k, fault, Choice::Retry}), clean, k, fault);
       ++tried;
       passed += problems.empty();
       EXPECT_EQ(problems, "") << where;

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "records/func.h"
+#include "records/play_proof.h"
 #include "wire/blocking_cloud.h"
 #include "server/server_secret.h"
 #include "wire/sigv4.h"
@@ -191,30 +192,38 @@ TEST_F(WireProbe, RankingsRecoverAtOnceWhenRedisComesBack) {
     players.push_back(Player("p" + std::to_string(i)));
     ASSERT_TRUE(players.back()->Invoke("tolvar-user", Func::GetUserRequest(std::string("P").append(std::to_string(i)), "").payload).ok);
   }
+  // A time the rankings take: a play of stage 1 as the game reports it, its start and its
+  // drags, in no less than a second's play.
+  const auto play = [&](int i, float seconds) {
+    const std::string uid = std::string("P").append(std::to_string(i));
+    const InvokeRequest start = PlayStartRequest(uid, "lb1");
+    if (!players[i]->Invoke(start.functionName, start.payload).ok) return CloudAnswer{};
+    InvokeRequest request = Func::GetScoreToCache_Record(uid, "lb1", "x", Func::ScoreText(seconds));
+    AddDrags(request, "3U 2U");
+    return players[i]->Invoke(request.functionName, request.payload);
+  };
   // All at once, so the server's pool holds several connections.
   const auto recordAll = [&](float seconds) {
     std::vector<std::thread> threads;
     std::atomic<int> failed{0};
     for (int i = 0; i < PLAYERS; ++i) {
       threads.emplace_back([&, i] {
-        const auto request = Func::GetScoreToCache_Record(std::string("P").append(std::to_string(i)), "lb1", "x", Func::ScoreText(seconds));
-        if (!players[i]->Invoke(request.functionName, request.payload).ok) ++failed;
+        if (!play(i, seconds).ok) ++failed;
       });
     }
     for (auto& thread : threads) thread.join();
     return failed.load();
   };
-  ASSERT_EQ(recordAll(50), 0);
+  ASSERT_EQ(recordAll(0.9f), 0);
 
   redis.Kill();
-  const auto record = Func::GetScoreToCache_Record("P0", "lb1", "x", "40");
-  const CloudAnswer down = players[0]->Invoke(record.functionName, record.payload);
+  const CloudAnswer down = play(0, 0.8f);
   EXPECT_FALSE(down.ok);
   EXPECT_EQ(down.error, "StoreError: The service could not complete this call; try again.");  // no cause shown
   EXPECT_EQ(RawHttp::Get(port_, "/ready").status, 503);
 
   redis.Start();
-  EXPECT_EQ(recordAll(30), 0);
+  EXPECT_EQ(recordAll(0.7f), 0);
   EXPECT_EQ(RawHttp::Get(port_, "/ready").status, 200);
   // The cause went to the log, with the request and the function it failed.
   const std::string log = server_->Log();

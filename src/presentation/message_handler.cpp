@@ -17,6 +17,7 @@ void MessageHandler::Fields(FieldTable& t) {
   t("messageText", messageText);
   t("backgroundImage", backgroundImage);
   t("stageSpot", stageSpot);
+  t("panelSpot", panelSpot);
 }
 
 void MessageHandler::Awake() {
@@ -24,15 +25,31 @@ void MessageHandler::Awake() {
   if (backgroundImage && backgroundImage->rect) ownPosition_ = backgroundImage->rect->anchoredPosition;
 }
 
+namespace {
+
+int SortOrderOf(const GameObject* object) {
+  for (; object; object = object->parent())
+    if (const Canvas* canvas = object->Get<Canvas>()) return canvas->sortOrder;
+  return 0;
+}
+
+}  // namespace
+
+// A press there would reach a panel laid over the play screen.
+bool MessageHandler::UnderAPopup(Vec2 canvasPoint) const {
+  const Scene& s = scene();
+  const Vec2 screen{canvasPoint.x * s.screenSize.x / kCanvasWidth, (kCanvasHeight - canvasPoint.y) * s.screenSize.y / kCanvasHeight};
+  const GameObject* hit = s.HitTest(screen).interfaceObject;
+  return hit && SortOrderOf(hit) > SortOrderOf(stageSpot) && SortOrderOf(hit) < SortOrderOf(&gameObject());
+}
+
 // The box is centred in its canvas, which covers the screen as every canvas does.
 void MessageHandler::Place() {
   if (!backgroundImage || !backgroundImage->rect) return;
-  Vec2 position = ownPosition_;
-  if (stageSpot && scene().IsDrawn(*stageSpot)) {
-    const Vec2 spot = scene().CanvasRectOf(*stageSpot).Center();
-    position = {spot.x - kCanvasWidth / 2, spot.y - kCanvasHeight / 2};
-  }
-  backgroundImage->rect->anchoredPosition = position;
+  Vec2 centre{kCanvasWidth / 2 + ownPosition_.x, kCanvasHeight / 2 + ownPosition_.y};
+  if (stageSpot && scene().IsDrawn(*stageSpot)) centre = scene().CanvasRectOf(*stageSpot).Center();
+  if (panelSpot && UnderAPopup(centre)) centre = scene().CanvasRectOf(*panelSpot).Center();
+  backgroundImage->rect->anchoredPosition = {centre.x - kCanvasWidth / 2, centre.y - kCanvasHeight / 2};
 }
 
 void MessageHandler::ShowMessage(const std::string& text, float duration, Color c) {

@@ -36,13 +36,16 @@ class MessageHandler : public BehaviourOf<MessageHandler> {
   GameObject* backgroundImage = nullptr;  // behind it, black at a fraction of its opacity
   std::string prevText;                   // the message on screen; empty when none is
   // Where a message stands while this object is drawn (the play screen's band over the hint
-  // strip, clear of every board); elsewhere it keeps its own place.
+  // strip, clear of every board); elsewhere it keeps its own place. Where a popup over the
+  // play screen lies there, it stands at `panelSpot`, clear of the popups' panels.
   GameObject* stageSpot = nullptr;
+  GameObject* panelSpot = nullptr;
 
  private:
   Task Fade(float duration, Color c);
   void Paint(Color c, float t);
   void Place();
+  bool UnderAPopup(Vec2 canvasPoint) const;
 
   Vec2 ownPosition_{};
 

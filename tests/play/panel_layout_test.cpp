@@ -5,6 +5,8 @@
 #include <string>
 
 #include "game/game_manager.h"
+#include "game/panels.h"
+#include "presentation/message_handler.h"
 #include "support/game_harness.h"
 
 namespace tolvar::testing {
@@ -44,6 +46,32 @@ TEST_F(PanelLayoutTest, PiecesStandApartAndBadgesStayOnTheirCards) {
   const std::string card = "GameObject/Panel/Scroll/Viewport/Contents/FreeCoin";
   EXPECT_TRUE(Inside(RectOf(gm().coinShopUi, card + "/Btn/Hot"), RectOf(gm().coinShopUi, card)))
       << "the free coins' badge sticks out of its card";
+}
+
+// A message over a popup stands clear of its panel (the shops' titles and close buttons), on
+// the play screen as on the menu; over the play screen alone it keeps the band over the hint
+// strip.
+TEST_F(PanelLayoutTest, AMessageOverAPopupStandsClearOfItsPanel) {
+  MessageHandler& messages = *MessageHandler::_instance;
+  auto message = [&](const char* text) {
+    messages.ShowMessage(text, 2, MessageColor::red);
+    Frames();
+    return scene().CanvasRectOf(*messages.backgroundImage);
+  };
+  gm().OpenCoinShop();
+  EXPECT_FALSE(Overlap(message("over the coin shop"), RectOf(gm().coinShopUi, "GameObject/Panel")));
+  gm().CloseCoinShop();
+
+  std::string error;
+  ASSERT_TRUE(scene().operations().Call(scene(), "GameManager.OnClickLevelSelectionToRanking 0 0", nullptr, error)) << error;
+  ASSERT_TRUE(scene().operations().Call(scene(), "Ranking.StartGamePlay false", nullptr, error)) << error;
+  ASSERT_TRUE(RunUntil([&] { return gm().isStart; }));
+  const Rect band = scene().CanvasRectOf(*messages.stageSpot);
+  EXPECT_EQ(message("over the stage").Center().y, band.Center().y);
+  SetShown(gm().boosterShop, true);
+  EXPECT_FALSE(Overlap(message("over the booster shop"), RectOf(gm().boosterShop, "GameObject/Panel")));
+  gm().OpenCoinShop();
+  EXPECT_FALSE(Overlap(message("over both shops"), RectOf(gm().coinShopUi, "GameObject/Panel")));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "board/level.h"
 #include "board/tile.h"
 #include "game/game_manager.h"
+#include "game/panels.h"
 #include "presentation/message_handler.h"
 #include "presentation/multi_text.h"
 #include "presentation/sound_manager.h"
@@ -16,9 +17,14 @@ namespace tolvar {
 namespace {
 
 constexpr Behaviour::ChildPath kShopPanel{"boosterShop", "GameObject/Panel"};
+constexpr Behaviour::ChildPath kShopTitle{"boosterShop", "GameObject/Panel/Title/Text"};
+constexpr Behaviour::ChildPath kShopCoins{"boosterShop", "GameObject/Panel/Coins/Text"};
 
 constexpr float kGuideSeconds = 2, kShopMessageSeconds = 1;
 constexpr const char* kTypeNames[] = {"HAMMER", "CLOCK", "SWITCH", "MIX"};
+// What the player reads each kind as, in PowerupType order.
+constexpr std::string (MultiText::*kNames[])() const = {&MultiText::Hammer, &MultiText::Clock, &MultiText::Swap,
+                                                       &MultiText::Mix};
 
 GameManager& Gm() { return *GameManager::_instance; }
 
@@ -69,7 +75,7 @@ void ConnectBoardTaps() {
 
 }  // namespace
 
-std::vector<Behaviour::ChildPath> GameManager::PowerUpPaths() { return {kShopPanel}; }
+std::vector<Behaviour::ChildPath> GameManager::PowerUpPaths() { return {kShopPanel, kShopTitle, kShopCoins}; }
 
 void PowerUp::Fields(FieldTable& t) {
   t("kind", typeName_);  // "type" names the component in a scene file
@@ -196,6 +202,9 @@ void PowerUp::OpenBoosterShop() {
   for (GameObject* page : itemPage)
     if (page) page->SetActive(false);
   if (static_cast<size_t>(type) < itemPage.size() && itemPage[type]) itemPage[type]->SetActive(true);
+  // The shop is titled with what it sells and shows what the player has to pay with.
+  if (MultiText::lm) SetLabel(&gm.ChildAt(kShopTitle), (MultiText::lm->*kNames[type])());
+  SetLabel(&gm.ChildAt(kShopCoins), CoinText(gm.user.coin));
   if (GameObject* shop = gm.boosterShop) {
     if (auto* canvas = shop->Get<Canvas>()) canvas->enabled = true;
     shop->SetActive(true);
@@ -269,6 +278,7 @@ void PowerUp::BuyPowerUp(int price) {
   scene().services().analytics->LogEvent("purchase", "item_id", GetItemId(type));
   if (Sound()) Sound()->PlayGetCoin();
   user.coin -= price;
+  SetLabel(&Gm().ChildAt(kShopCoins), CoinText(user.coin));
   AddQuantity(1);
   Show(&MultiText::PurchaseSuccess, kShopMessageSeconds, MessageColor::green);
 }

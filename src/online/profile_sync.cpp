@@ -19,15 +19,6 @@ namespace {
 
 constexpr int kStarsPerReward = 20;
 
-// 999 -> "999"; 1234 -> "1.2K"; 1234567 -> "1,234.6K".
-std::string CoinText(std::int32_t coin) {
-  if (coin < 1000) return std::to_string(coin);
-  const long long tenths = (static_cast<long long>(coin) + 50) / 100;  // thousands, rounded to one decimal
-  std::string whole = std::to_string(tenths / 10);
-  for (int at = static_cast<int>(whole.size()) - 3; at > 0; at -= 3) whole.insert(static_cast<size_t>(at), ",");
-  return whole + "." + std::to_string(tenths % 10) + "K";
-}
-
 }  // namespace
 
 std::vector<int> GameManager::StrToList(std::string_view intListStr) { return Func::StrToList(intListStr); }

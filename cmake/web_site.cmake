@@ -18,7 +18,7 @@ set_property(TARGET tolvar-web APPEND PROPERTY LINK_DEPENDS ${asset_files})
 target_link_options(tolvar-web PRIVATE
   -sMODULARIZE=1 -sEXPORT_NAME=createTolvar -sENVIRONMENT=web
   -sALLOW_MEMORY_GROWTH=1 -sFORCE_FILESYSTEM=1
-  "-sEXPORTED_FUNCTIONS=_main,_tolvar_frame,_tolvar_pointer,_tolvar_back_key,_tolvar_key,_tolvar_typed,_tolvar_erased,_tolvar_hidden,_tolvar_locate,_tolvar_flag,_tolvar_posted,_tolvar_signed,_tolvar_data_seal,_tolvar_data_kept,_tolvar_data_lost,_malloc,_free"
+  "-sEXPORTED_FUNCTIONS=_main,_tolvar_frame,_tolvar_pointer,_tolvar_back_key,_tolvar_key,_tolvar_typed,_tolvar_erased,_tolvar_hidden,_tolvar_locate,_tolvar_flag,_tolvar_settled,_tolvar_posted,_tolvar_signed,_tolvar_data_seal,_tolvar_data_kept,_tolvar_data_lost,_malloc,_free"
   "-sEXPORTED_RUNTIME_METHODS=FS,ccall"
   --js-library ${bridge}
   "--embed-file=${PROJECT_SOURCE_DIR}/assets@/assets")

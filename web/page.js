@@ -8,13 +8,16 @@
   const canvas = document.getElementById('game');
   const status = document.getElementById('status');
   const typing = document.getElementById('typing');
+  const turn = document.getElementById('turn');
   const settings = new URLSearchParams(location.search);
   let game = null;
 
   // The page's own words, in the game's two languages.
   const WORDS = {
-    en: {unreachable: 'Tolvar cannot reach its server.\nCheck the network and try again.', retry: 'Try again'},
-    id: {unreachable: 'Tolvar tidak dapat menghubungi servernya.\nPeriksa jaringan, lalu coba lagi.', retry: 'Coba lagi'},
+    en: {unreachable: 'Tolvar cannot reach its server.\nCheck the network and try again.', retry: 'Try again',
+         turn: 'Turn your phone upright to play.'},
+    id: {unreachable: 'Tolvar tidak dapat menghubungi servernya.\nPeriksa jaringan, lalu coba lagi.', retry: 'Coba lagi',
+         turn: 'Putar ponsel ke posisi tegak untuk bermain.'},
   };
   const words = WORDS[(settings.get('lang') || navigator.language || 'en').slice(0, 2).toLowerCase()] || WORDS.en;
 
@@ -171,6 +174,25 @@
     setTimeout(() => { leaving = false; }, 1000);  // still here: there was no page before
   }
 
+  // ---- away: the page hidden, or a phone held sideways ----
+
+  // The view is 9:16: on a phone held sideways it would be a strip too narrow to read, so
+  // the page asks for the phone upright, and the game waits meanwhile as when the page is
+  // hidden (the app in the background, at once).
+  const NARROWEST_VIEW = 320;  // CSS pixels: a view this wide still reads
+  const sideways = () => window.matchMedia('(pointer: coarse)').matches && innerWidth > innerHeight &&
+                         innerHeight * 9 / 16 < NARROWEST_VIEW;
+  let gone = false;
+  function away() {
+    const turned = sideways();
+    turn.textContent = words.turn;
+    turn.hidden = !turned;
+    if (gone === (document.hidden || turned)) return;
+    gone = !gone;
+    game._tolvar_hidden(gone ? 1 : 0);
+    if (gone) game.keep();
+  }
+
   let finger = null;  // the pointer that is the finger; a second touch is ignored
   function pointer(phase, event) {
     const box = canvas.getBoundingClientRect();
@@ -243,10 +265,9 @@
       guard();
     });
 
-    document.addEventListener('visibilitychange', () => {
-      game._tolvar_hidden(document.hidden ? 1 : 0);
-      if (document.hidden) game.keep();
-    });
+    document.addEventListener('visibilitychange', away);
+    window.addEventListener('resize', away);
+    away();
     window.addEventListener('pagehide', () => game.keep());
     window.addEventListener('pageshow', () => { leaving = false; });
     window.addEventListener('resize', fitCanvas);
@@ -332,6 +353,7 @@
       memory() {
         return {wasm: game.HEAPU8.length, jsHeap: performance.memory ? performance.memory.usedJSHeapSize : 0};
       },
+      settled: () => game._tolvar_settled() === 1,  // a press now reaches what it lands on
       // A true-or-false field of a behaviour of the game ("GameManager", "isMoving"); null when none.
       flag(className, field) {
         const value = game.ccall('tolvar_flag', 'number', ['string', 'string'], [className, field]);

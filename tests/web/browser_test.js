@@ -1,10 +1,11 @@
 // The web build played end to end in real headless Chromium, by mouse (540×960) and by
-// touch (a 390×844 phone at a pixel ratio of 3): boot, menu, level selection, stage 1 solved
-// by real drags, the clear popup held until IndexedDB keeps the clear (a commit held back, a
+// touch (a 390×844 phone at a pixel ratio of 3) side by side: boot, menu, level selection,
+// stage 1 left and come back to (the page hidden; by touch, the phone sideways), solved by
+// real drags, the clear popup held until IndexedDB keeps the clear (a commit held back, a
 // commit failed), a tab closed at once that keeps the progress, a reload with no network,
 // stage 2 by keyboard alone (mouse mode), the puzzle of the day, a new name typed on the
-// phone's keyboard (touch mode), and the game against a local tolvar-server. A screenshot of
-// each step goes to --shots.
+// phone's keyboard (touch mode), back and Quit, and the game against a local tolvar-server
+// (and opened again with it down). A screenshot of each step goes to --shots.
 //
 //   node tests/web/browser_test.js --site build/web/site --server build/release/src/programs/tolvar-server
 //        [--shots DIR] [--chromium PATH]
@@ -105,6 +106,7 @@ class Player {
   }
 
   async press(x, y) {
+    await this.inPage('the screen settled', () => window.tolvar.settled());  // as a player waits
     if (this.mode === 'touch') await this.page.touchscreen.touchStart(x, y);
     else { await this.page.mouse.move(x, y); await this.page.mouse.down(); }
   }
@@ -301,9 +303,51 @@ async function pastTheFirstOffer(p) {
   if (!(await p.where('LevelButton0'))) await p.tap('/Menu/GameObject/Main/PlayButton', 'LevelButton0');
 }
 
+// The player away from a running stage and back: the page hidden (another tab in front),
+// or, by touch, the phone held sideways (844×390), where the page asks in the player's
+// language for it upright, in letters of at least 16 CSS pixels, while the game waits.
+// Back, the stage waits under the pause menu, and Resume goes on.
+async function awayAndBack(p, how) {
+  const stepsAway = () => p.page.evaluate(() => window.tolvar.steps);
+  if (how === 'hidden') {
+    const other = await p.page.browser().newPage();
+    await other.bringToFront();
+    await p.until('the page hidden', () => p.page.evaluate(() => document.hidden));
+    await p.page.bringToFront();
+    await other.close();
+  } else {
+    await p.page.setViewport({...MODES.touch.viewport, width: 844, height: 390, isLandscape: true});
+    const notice = await p.inPage('the notice to turn the phone', () => {
+      const turn = document.getElementById('turn');
+      return !turn.hidden && {text: turn.textContent, px: parseFloat(getComputedStyle(turn).fontSize)};
+    });
+    if (!/upright/.test(notice.text) || notice.px < 16) throw new Error(`${p.name}: sideways, the page showed ${JSON.stringify(notice)}`);
+    const before = await stepsAway();
+    await p.frames(10);
+    if (await stepsAway() !== before) throw new Error(`${p.name}: the game went on while the phone was sideways`);
+    await p.shot('3-sideways');
+    await p.page.setViewport(MODES.touch.viewport);
+  }
+  await p.settled('/PauseMenu/bg/Resume', 5);
+  await p.tapOn('/PauseMenu/bg/Resume');
+  await p.hidden('/PauseMenu', 5);  // gone whole: a touch on a closing panel reaches nothing
+}
+
+// Opened sideways in Indonesian, the page asks for the phone upright in Indonesian.
+async function sidewaysInIndonesian(browser, url) {
+  const p = await open(browser, 'touch', url + '?lang=id', 'touch-sideways-id');
+  await p.page.setViewport({...MODES.touch.viewport, width: 844, height: 390, isLandscape: true});
+  await p.inPage('the notice in Indonesian', () => !document.getElementById('turn').hidden &&
+                                                    /tegak/.test(document.getElementById('turn').textContent));
+  await p.shot('sideways');
+  await p.page.close();
+  return p.problems;
+}
+
 // Menu, level selection, stage 1 by three drags, the clear popup. A new player is offered
-// the tutorial first; `beforeLastDrag` runs before the drag that clears the stage.
-async function playStageOne(p, {newPlayer = true, beforeLastDrag = async () => {}} = {}) {
+// the tutorial first; `away` lists the ways the player leaves the running stage and comes
+// back (awayAndBack); `beforeLastDrag` runs before the drag that clears the stage.
+async function playStageOne(p, {newPlayer = true, away = [], beforeLastDrag = async () => {}} = {}) {
   await p.atMenu();
   await p.shot('1-menu');
   if (newPlayer) await pastTheFirstOffer(p);
@@ -314,6 +358,7 @@ async function playStageOne(p, {newPlayer = true, beforeLastDrag = async () => {
   await p.hidden('StartFlag', 10);  // the start signal is over: the clock runs
   await p.shot('3-stage');
   if (p.mode === 'touch') await barsAreBlack(p);
+  for (const how of away) await awayAndBack(p, how);
   // Each block slides right to the wall; "123" then reads down the last column.
   for (const row of [3, 2, 1]) {
     if (row === 1) await beforeLastDrag();
@@ -434,7 +479,8 @@ function storedFiles(page, replace = {}) {
 async function clearKeptBeforeReported(browser, mode, url) {
   const p = await open(browser, mode, url, mode);
   await servedCompressed(p);
-  await playStageOne(p, {beforeLastDrag: () => holdCommits(p)});
+  await playStageOne(p, {away: mode === 'touch' ? ['hidden', 'sideways'] : ['hidden'],
+                         beforeLastDrag: () => holdCommits(p)});
   const wentOn = await goesOnFromClear(p, 3);
   await p.page.close();
   const reopened = await open(browser, mode, url, `${mode}-closed-while-held`);
@@ -487,6 +533,7 @@ async function embedded(browser, mode, url) {
   await again.page.close();
   problems.push(...await backAndQuit(browser, mode, url));
   if (mode === 'touch') problems.push(...await nameByPhoneKeyboard(browser, mode, url, 'Ayu2026'));
+  if (mode === 'touch') problems.push(...await sidewaysInIndonesian(browser, url));
   if (problems.length) throw new Error(`${mode}: ${problems.join('; ')}`);
 }
 

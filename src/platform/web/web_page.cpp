@@ -170,6 +170,8 @@ EMSCRIPTEN_KEEPALIVE int tolvar_flag(const char* className, const char* field) {
   return found ? int(*found) : -1;
 }
 
+EMSCRIPTEN_KEEPALIVE int tolvar_settled() { return current && current->Settled(); }
+
 // x, y, width, height into `rect`; 0 when the object is not drawn.
 EMSCRIPTEN_KEEPALIVE int tolvar_locate(const char* name, float* rect) {
   const auto found = current && name ? current->Locate(name) : std::nullopt;

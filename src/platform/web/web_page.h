@@ -51,6 +51,8 @@ class WebPage {
   // A true-or-false field of a behaviour ("GameManager", "isMoving"), for the same tests;
   // nothing when there is no such field.
   std::optional<bool> Flag(const std::string& className, const std::string& field) const;
+  // Whether a press now reaches what it lands on (Scene::Settled), for the same tests.
+  bool Settled() const { return scene_ && scene_->Settled(); }
 
  private:
   WebAudio audio_;  // before the players, which speak to it until they go

@@ -21,8 +21,8 @@
 namespace {
 
 constexpr const char* USAGE = R"(usage: tolvar-server [flags]
-  --listen HOST:PORT        address to serve (default 127.0.0.1:8787); a port that another
-                            program holds is refused
+  --listen HOST:PORT        address to serve (default 127.0.0.1:8787; an IPv6 host in
+                            brackets: [::1]:8787); a port that another program holds is refused
   --store sqlite:PATH       table, links and rankings in one SQLite file (default sqlite:tolvar-server.db)
   --store dynamodb:URL      the table in DynamoDB at URL (signed with AWS_ACCESS_KEY_ID/AWS_SECRET_ACCESS_KEY)
   --ranking sqlite|redis:HOST:PORT
@@ -36,12 +36,21 @@ constexpr const char* USAGE = R"(usage: tolvar-server [flags]
   --max-connections N       client connections open at once (default 10000); when all are
                             taken, the longest idle one is closed for a new one
   --connections-per-address N
-                            of those, from one address (default 256)
+                            of those, from one address (an IPv6 /64; default 256); past it
+                            that address's longest idle one is closed for a new one
   --request-timeout S       a request must arrive whole within S seconds of its first
                             byte (default 10); idle connections close after 5
   --new-players-rate R      new identities and new accounts one address may make each
                             second (default 1; 0: no limit) ...
-  --new-players-burst B     ... after a first B at once (default 100)
+  --new-players-burst B     ... after a first B at once (default 300)
+  --calls-per-player-rate R signed calls one player (identity) may make each second
+                            (default 50; 0: no limit) ...
+  --calls-per-player-burst B
+                            ... after a first B at once (default 500)
+  --trusted-proxy CIDR      a reverse proxy in front (10.0.0.0/8, ::1): the client of its
+                            requests is the rightmost address in X-Forwarded-For that is
+                            not a trusted proxy; it has no limit on its connections.
+                            May be given again
   --web DIR                 also serve the web build's site in DIR (build/web/site), whose
                             page then plays on this backend
   --site-only               serve only the site of --web, with no backend and no store:
@@ -97,7 +106,8 @@ int main(int argc, char** argv) {
   const auto line = CommandLine::Parse(std::vector<std::string>(argv + 1, argv + argc),
                                        {"--listen", "--store", "--ranking", "--pool", "--secret-file", "--threads", "--web",
                                         "--max-connections", "--connections-per-address", "--request-timeout", "--new-players-rate",
-                                        "--new-players-burst", "--backup-to", "--restore-from"},
+                                        "--new-players-burst", "--calls-per-player-rate", "--calls-per-player-burst",
+                                        "--trusted-proxy", "--backup-to", "--restore-from"},
                                        {"--help", "--site-only"}, error);
   if (!line) return Fail(error);
   if (line->Has("--help")) {
@@ -110,20 +120,34 @@ int main(int argc, char** argv) {
   if (line->Has("--site-only") && !line->Has("--web")) return Fail("--site-only serves the site of --web DIR");
 
   CloudServerOptions options;
-  RateLimit newPlayers;
+  RateLimit newPlayers{1, 300};
   const std::string listen = line->Value("--listen", "127.0.0.1:8787");
   const std::size_t colon = listen.rfind(':');
   const auto port = colon == std::string::npos ? std::nullopt : WholeNumber(listen.substr(colon + 1), 0, 65535);
-  if (colon == 0 || !port) return Fail("--listen " + listen + ": expected HOST:PORT");
-  options.http.host = listen.substr(0, colon);
+  std::string host = colon == std::string::npos ? std::string() : listen.substr(0, colon);
+  if (host.size() > 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+  if (host.empty() || !port) return Fail("--listen " + listen + ": expected HOST:PORT ([ADDRESS]:PORT for IPv6)");
+  options.http.host = host;
   options.http.port = static_cast<int>(*port);
+  std::vector<AddressRange> proxies;
+  for (const std::string& proxy : line->Values("--trusted-proxy")) {
+    const auto range = AddressRange::Parse(proxy);
+    if (!range) return Fail("--trusted-proxy " + proxy + ": expected an address or a range such as 10.0.0.0/8");
+    proxies.push_back(*range);
+  }
+  options.http.trustedProxies = TrustedProxies(std::move(proxies));
   const auto threads = line->Integer("--threads", options.http.workers, 1, 4096, error);
   const auto connections = line->Integer("--max-connections", 10'000, 1, 1'000'000, error);
   const auto perAddress = line->Integer("--connections-per-address", 256, 1, 1'000'000, error);
   const auto requestSeconds = line->Decimal("--request-timeout", 10, 0.1, 3600, error);
   const auto rate = line->Decimal("--new-players-rate", newPlayers.perSecond, 0, 1e6, error);
   const auto burst = line->Decimal("--new-players-burst", newPlayers.burst, 1, 1e9, error);
-  if (!threads || !connections || !perAddress || !requestSeconds || !rate || !burst) return Fail(error);
+  const auto callRate = line->Decimal("--calls-per-player-rate", options.callsPerIdentity.perSecond, 0, 1e6, error);
+  const auto callBurst = line->Decimal("--calls-per-player-burst", options.callsPerIdentity.burst, 1, 1e9, error);
+  if (!threads || !connections || !perAddress || !requestSeconds || !rate || !burst || !callRate || !callBurst) {
+    return Fail(error);
+  }
+  options.callsPerIdentity = {*callRate, *callBurst};
   options.http.workers = static_cast<int>(*threads);
   options.http.maxConnections = static_cast<std::size_t>(*connections);
   options.http.maxConnectionsPerAddress = static_cast<std::size_t>(*perAddress);
@@ -169,7 +193,7 @@ int main(int argc, char** argv) {
         return HttpResponse{404, "application/json", {}, R"({"message":"the site has no such file"})"};
       });
       if (!server.Bind(error)) return Fail(error);
-      log.Info("serving the site alone on http://" + options.http.host + ":" + std::to_string(server.port()));
+      log.Info("serving the site alone on http://" + HostPortText(options.http.host, server.port()));
       serveUntilStopped(server);
       log.Info("stopped");
       return 0;
@@ -178,7 +202,7 @@ int main(int argc, char** argv) {
     const IdentityPool pool(poolId, LoadOrCreateSecret(line->Value("--secret-file", "tolvar-server.secret")), UnixNow);
     BackendConfig config = GameBackendConfig(std::string(BUILD_VERSION), UnixNow);
     RateLimiter newAccounts(newPlayers);
-    config.admitNewAccount = [&newAccounts](const Caller& caller) { return newAccounts.Take(caller.origin); };
+    config.admitNewAccount = [&newAccounts](const Caller& caller) { return newAccounts.Take(LimitKeyOf(caller.origin)); };
     CallFigures storeCalls("tolvar_store_calls", "Calls of the stores to what keeps their data", "store",
                            StoreNames());
     const auto observe = [&storeCalls, &log](std::string_view store, double seconds, std::string_view failure) {
@@ -199,7 +223,7 @@ int main(int argc, char** argv) {
     Backend backend(*stores.table, *stores.rankings, verifier, config);
     CloudServer server(backend, pool, log, options);
     if (!server.Bind(error)) return Fail(error);
-    log.Info("serving pool " + pool.poolId() + " on http://" + options.http.host + ":" + std::to_string(server.port()));
+    log.Info("serving pool " + pool.poolId() + " on http://" + HostPortText(options.http.host, server.port()));
     serveUntilStopped(server);
     log.Info("stopped");
   } catch (const std::exception& e) {

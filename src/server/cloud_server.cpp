@@ -25,6 +25,11 @@ constexpr std::string_view INVOKE_SUFFIX = "/invocations";
 constexpr std::size_t MAX_FUNCTION_NAME_BYTES = 64;
 constexpr const char* OTHER_CALL = "other";
 constexpr const char* COULD_NOT_ANSWER = "The service could not answer this request; try again.";
+// Deeper than any request of the wire nests, and shallow enough that a body of brackets
+// is refused before any parser builds it.
+constexpr int MAX_JSON_DEPTH = 32;
+constexpr const char* TOO_DEEP = "The body nests JSON deeper than 32 levels";
+constexpr const char* TOO_MANY_CALLS = "Too many calls from this player; slow down";
 
 // Every call the figures count, by name; anything else counts as OTHER_CALL.
 std::vector<std::string> CallNames() {
@@ -61,6 +66,12 @@ HttpResponse FunctionServiceError(int status, std::string_view type, const std::
   return response;
 }
 
+// A refusal for calling too often, with when to try again.
+HttpResponse Throttled(HttpResponse response) {
+  response.headers.emplace_back("Retry-After", "1");
+  return response;
+}
+
 // The backend's refusals of item access, as the table names them.
 std::pair<int, std::string_view> TableErrorOf(const Answer& answer) {
   if (answer.errorType == ERROR_ACCESS_DENIED) return {400, "AccessDeniedException"};
@@ -85,6 +96,30 @@ bool IsFunctionName(std::string_view name) {
   if (name.empty() || name.size() > MAX_FUNCTION_NAME_BYTES) return false;
   for (const char c : name) {
     if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_') return false;
+  }
+  return true;
+}
+
+// Whether the JSON text nests arrays and objects at most `depth` deep (brackets inside
+// strings do not count). It reads the text only: what is malformed is left to the parser.
+bool NestsAtMost(std::string_view text, int depth) {
+  int open = 0;
+  bool inString = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inString) {
+      if (c == '\\') {
+        ++i;
+      } else if (c == '"') {
+        inString = false;
+      }
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++open > depth) return false;
+    } else if (c == ']' || c == '}') {
+      --open;
+    }
   }
   return true;
 }
@@ -121,6 +156,7 @@ CloudServer::CloudServer(Backend& backend, const IdentityPool& pool, ServerLog& 
       log_(log),
       options_(std::move(options)),
       identityLimiter_(options_.newIdentities),
+      callLimiter_(options_.callsPerIdentity),
       calls_("tolvar_calls", "Calls of the service", "function", CallNames()),
       http_(options_.http, [this](HttpRequest& request) { return Handle(request); }) {}
 
@@ -142,17 +178,21 @@ HttpResponse CloudServer::Handle(HttpRequest& request) {
   Call call;
   HttpResponse response;
   try {
+    const bool tooDeep = !NestsAtMost(request.body, MAX_JSON_DEPTH);
     if (request.method != "POST") {
       response = NothingServedAt(request);
     } else if (request.path.starts_with(INVOKE_PREFIX) && request.path.ends_with(INVOKE_SUFFIX)) {
-      response = Invoke(call, request, name);
+      response = tooDeep ? FunctionServiceError(400, "InvalidRequestContentException", TOO_DEEP)
+                         : Invoke(call, request, name);
     } else if (request.path == "/") {
       const std::string* target = request.Header("X-Amz-Target");
       const std::string operation = target == nullptr ? std::string() : *target;
       if (operation.starts_with(IDENTITY_PREFIX)) {
-        response = Identity(call, request, operation.substr(IDENTITY_PREFIX.size()));
+        response = tooDeep ? IdentityError(400, "InvalidParameterException", TOO_DEEP)
+                           : Identity(call, request, operation.substr(IDENTITY_PREFIX.size()));
       } else if (operation.starts_with(TABLE_PREFIX)) {
-        response = Table(call, request, operation.substr(TABLE_PREFIX.size()));
+        response = tooDeep ? TableError(400, "SerializationException", TOO_DEEP)
+                           : Table(call, request, operation.substr(TABLE_PREFIX.size()));
       } else {
         response = TableError(400, "UnknownOperationException", "X-Amz-Target names no served operation");
       }
@@ -175,6 +215,7 @@ HttpResponse CloudServer::Handle(HttpRequest& request) {
 HttpResponse CloudServer::Invoke(Call& call, const HttpRequest& request, const std::string& function) {
   const Verification verified = pool_.Verify(SignedPartsOf(request), "lambda");
   if (!verified.ok()) return FunctionServiceError(403, verified.errorType, verified.message);
+  if (!callLimiter_.Take(verified.identity)) return Throttled(FunctionServiceError(429, "TooManyRequestsException", TOO_MANY_CALLS));
   const std::string* type = request.Header("X-Amz-Invocation-Type");
   if (type != nullptr && !type->empty() && *type != "RequestResponse") {
     return FunctionServiceError(400, "InvalidParameterValueException", "Only the RequestResponse invocation type is served");
@@ -187,9 +228,7 @@ HttpResponse CloudServer::Invoke(Call& call, const HttpRequest& request, const s
   call.cause = answer.cause;
   if (answer.ok()) return {200, JSON, {}, answer.body};
   if (answer.errorType == ERROR_THROTTLED) {
-    HttpResponse response = FunctionServiceError(429, "TooManyRequestsException", answer.errorMessage);
-    response.headers.emplace_back("Retry-After", "1");
-    return response;
+    return Throttled(FunctionServiceError(429, "TooManyRequestsException", answer.errorMessage));
   }
   HttpResponse response = Reply(200, {{"errorType", answer.errorType}, {"errorMessage", answer.errorMessage}}, JSON);
   response.headers.emplace_back("X-Amz-Function-Error", "Handled");
@@ -206,7 +245,7 @@ HttpResponse CloudServer::Identity(Call&, const HttpRequest& request, const std:
     if (body.value("IdentityPoolId", json()) != pool_.poolId()) {
       return IdentityError(400, "ResourceNotFoundException", "IdentityPool not found");
     }
-    if (!identityLimiter_.Take(request.peer)) {
+    if (!identityLimiter_.Take(LimitKeyOf(request.peer))) {
       return IdentityError(429, "TooManyRequestsException", "Too many new identities from this address; try later");
     }
     return Reply(200, {{"IdentityId", pool_.NewIdentity()}}, JSON_11);
@@ -232,6 +271,7 @@ HttpResponse CloudServer::Identity(Call&, const HttpRequest& request, const std:
 HttpResponse CloudServer::Table(Call& call, const HttpRequest& request, const std::string& operation) {
   const Verification verified = pool_.Verify(SignedPartsOf(request), "dynamodb");
   if (!verified.ok()) return TableError(403, verified.errorType, verified.message);
+  if (!callLimiter_.Take(verified.identity)) return Throttled(TableError(400, "ThrottlingException", TOO_MANY_CALLS));
   const json body = json::parse(request.body, nullptr, false);
   if (!body.is_object()) return TableError(400, "SerializationException", "Body is not a JSON object");
   if (body.value("TableName", json()) != std::string(TABLE_NAME)) {

@@ -24,6 +24,9 @@ struct CloudServerOptions {
   HttpServerOptions http;
   // New guest identities (GetId) one address may ask for.
   RateLimit newIdentities;
+  // Signed calls (functions and items) one identity may make: a player flooding the
+  // service is answered 429 past it, and the others' calls go on.
+  RateLimit callsPerIdentity{50, 500};
   // Why the stores cannot serve now, or empty: asked by GET /ready.
   std::function<std::string()> unready;
   // More figures for GET /metrics: the stores' calls and gauges such as the log's size.
@@ -63,6 +66,7 @@ class CloudServer {
   ServerLog& log_;
   CloudServerOptions options_;
   RateLimiter identityLimiter_;
+  RateLimiter callLimiter_;
   CallFigures calls_;
   HttpServer http_;
 };

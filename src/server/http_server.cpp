@@ -1,6 +1,7 @@
 #include "server/http_server.h"
 
 #include <arpa/inet.h>
+#include <linux/filter.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -11,7 +12,9 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <strings.h>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <thread>
 #include <unordered_map>
@@ -27,6 +30,9 @@ constexpr std::uint64_t FIRST_CONNECTION_ID = 1;
 constexpr std::size_t READ_CHUNK = 16 * 1024;
 constexpr auto SWEEP_INTERVAL = std::chrono::milliseconds(100);
 constexpr auto ACCEPT_PAUSE = std::chrono::milliseconds(100);
+// While stopping, a connection taken that has not sent its first request yet may have it
+// on the way: it is given this long before it is closed.
+constexpr auto FIRST_REQUEST_GRACE = std::chrono::seconds(1);
 constexpr std::string_view CONTINUE = "HTTP/1.1 100 Continue\r\n\r\n";
 
 std::string JsonMessage(std::string_view message) {
@@ -61,6 +67,34 @@ std::string AddressText(const sockaddr_storage& address) {
     ::inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6&>(address).sin6_addr, text, sizeof text);
   }
   return text;
+}
+
+// Every X-Forwarded-For header of a request, joined as one list; null when none came.
+std::optional<std::string> ForwardedFor(const HttpRequest& request) {
+  std::optional<std::string> joined;
+  for (const auto& [name, value] : request.headers) {
+    if (name.size() != 15 || ::strncasecmp(name.c_str(), "X-Forwarded-For", 15) != 0) continue;
+    joined = joined ? *joined + "," + value : value;
+  }
+  return joined;
+}
+
+// Makes the listening socket drop new connections' first packets (a bare SYN) while
+// letting handshakes already under way complete, so that it can be emptied and closed
+// with nobody left between: whoever the system took is served, a later client's
+// connection attempt is refused once the socket is closed.
+void RefuseNewConnections(int listenFd) {
+  constexpr std::uint32_t TCP_FLAGS_OFFSET = 13;  // in the TCP header, where the filter starts
+  constexpr std::uint32_t SYN = 0x02, ACK = 0x10;
+  sock_filter code[] = {
+      BPF_STMT(BPF_LD | BPF_B | BPF_ABS, TCP_FLAGS_OFFSET),
+      BPF_STMT(BPF_ALU | BPF_AND | BPF_K, SYN | ACK),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYN, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, 0),
+      BPF_STMT(BPF_RET | BPF_K, 0xffffffff),
+  };
+  const sock_fprog program{static_cast<unsigned short>(std::size(code)), code};
+  ::setsockopt(listenFd, SOL_SOCKET, SO_ATTACH_FILTER, &program, sizeof program);
 }
 
 }  // namespace
@@ -121,12 +155,13 @@ class HttpServer::Pool {
 
   // Whoever holds `mutex` owns the connection: the thread with its event, or the sweep.
   struct Connection {
-    Connection(int fd, std::uint64_t id, std::string peer, const HttpLimits& limits)
-        : fd(fd), id(id), peer(std::move(peer)), reader(limits) {}
+    Connection(int fd, std::uint64_t id, std::string peer, std::string limitKey, const HttpLimits& limits)
+        : fd(fd), id(id), peer(std::move(peer)), limitKey(std::move(limitKey)), reader(limits) {}
     std::mutex mutex;
     const int fd;
     const std::uint64_t id;
     const std::string peer;
+    const std::string limitKey;  // empty: counted under no address (a trusted proxy)
     HttpRequestReader reader;
     std::string input;  // read, not yet taken by the reader (the next request's bytes)
     std::string output;
@@ -135,6 +170,7 @@ class HttpServer::Pool {
     Clock::time_point deadline;  // of the phase; none while handling
     Clock::time_point idleSince;
     bool closeAfterWrite = false;
+    bool answeredOne = false;
     bool closed = false;
   };
   using Shared = std::shared_ptr<Connection>;
@@ -184,6 +220,8 @@ class HttpServer::Pool {
   }
 
   void AcceptAll() {
+    const std::lock_guard accepting(acceptMutex_);
+    if (listenFd_ < 0) return;
     for (;;) {
       sockaddr_storage address{};
       socklen_t length = sizeof address;
@@ -198,7 +236,7 @@ class HttpServer::Pool {
         Log("out of file descriptors with " + std::to_string(server_.openConnections()) + " connections open");
         return;
       }
-      if (!stopping_) Watch(listenFd_, LISTEN_TAG, EPOLLIN | EPOLLONESHOT, EPOLL_CTL_MOD);
+      if (listening_ == Listening::Open) Watch(listenFd_, LISTEN_TAG, EPOLLIN | EPOLLONESHOT, EPOLL_CTL_MOD);
       return;
     }
   }
@@ -206,23 +244,30 @@ class HttpServer::Pool {
   void Admit(int fd, std::string peer) {
     const int on = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    std::string limitKey = options_.trustedProxies.Trusts(peer) ? std::string() : LimitKeyOf(peer);
     std::unique_lock lock(countsMutex_);
-    std::size_t& fromPeer = perAddress_[peer];
     const char* refusal = nullptr;
-    if (fromPeer >= options_.maxConnectionsPerAddress) {
-      refusal = "too many connections from this address";
-    } else if (open_ >= options_.maxConnections && !CloseLongestIdle()) {
+    if (!limitKey.empty()) {
+      const auto fromPeer = perAddress_.find(limitKey);
+      // An address's own longest idle connection makes room for its new one: whoever
+      // holds connections open behind a shared address takes no more than their share.
+      if (fromPeer != perAddress_.end() && fromPeer->second >= options_.maxConnectionsPerAddress &&
+          !CloseLongestIdle(&limitKey)) {
+        refusal = "too many connections from this address";
+      }
+    }
+    if (refusal == nullptr && open_ >= options_.maxConnections && !CloseLongestIdle(nullptr)) {
       refusal = "the server has no room for another connection";
     }
     if (refusal != nullptr) {
-      if (fromPeer == 0) perAddress_.erase(peer);
       lock.unlock();
       SendAndClose(fd, 503, refusal);
       return;
     }
-    ++fromPeer;
+    if (!limitKey.empty()) ++perAddress_[limitKey];
     const std::uint64_t id = nextId_++;
-    const auto connection = std::make_shared<Connection>(fd, id, std::move(peer), options_.limits);
+    const auto connection =
+        std::make_shared<Connection>(fd, id, std::move(peer), std::move(limitKey), options_.limits);
     connection->idleSince = Clock::now();
     connection->deadline = connection->idleSince + options_.idleTimeout;
     {
@@ -243,12 +288,14 @@ class HttpServer::Pool {
     ::close(fd);
   }
 
-  // With the counts' lock held: closes the connection idle the longest, if one is.
-  bool CloseLongestIdle() {
+  // With the counts' lock held: closes the connection idle the longest (of the address
+  // `limitKey`, or of all when null), if one is.
+  bool CloseLongestIdle(const std::string* limitKey) {
     Shared longest;
     for (Shard& shard : shards_) {
       const std::lock_guard lock(shard.mutex);
       for (auto& [id, connection] : shard.connections) {
+        if (limitKey != nullptr && connection->limitKey != *limitKey) continue;
         const std::unique_lock owned(connection->mutex, std::try_to_lock);
         if (owned && connection->phase == Phase::Idle && (!longest || connection->idleSince < longest->idleSince)) {
           longest = connection;
@@ -266,7 +313,7 @@ class HttpServer::Pool {
 
   // With the counts' lock held.
   void Forget(const Connection& connection) {
-    const auto peer = perAddress_.find(connection.peer);
+    const auto peer = perAddress_.find(connection.limitKey);
     if (peer != perAddress_.end() && --peer->second == 0) perAddress_.erase(peer);
     Shard& shard = ShardOf(connection.id);
     const std::lock_guard lock(shard.mutex);
@@ -323,7 +370,8 @@ class HttpServer::Pool {
           return;
         case HttpRequestReader::State::Complete: {
           HttpRequest request = reader.Take();
-          request.peer = connection.peer;
+          const std::optional<std::string> forwardedFor = ForwardedFor(request);
+          request.peer = options_.trustedProxies.ClientOf(connection.peer, forwardedFor ? &*forwardedFor : nullptr);
           request.id = RequestId();
           connection.phase = Phase::Handling;
           HttpResponse response;
@@ -382,6 +430,7 @@ class HttpServer::Pool {
       return false;
     }
     connection.output.clear();
+    connection.answeredOne = true;
     connection.phase = Phase::Idle;
     connection.idleSince = Clock::now();
     connection.deadline = connection.idleSince + options_.idleTimeout;
@@ -391,14 +440,12 @@ class HttpServer::Pool {
   // Closes what is past its deadline and, once stopping, what waits for nothing; a
   // connection another thread holds is left to the next sweep.
   void Sweep(Clock::time_point now) {
-    if (stopping_ && !listenClosed_) {
-      ::epoll_ctl(epoll_, EPOLL_CTL_DEL, listenFd_, nullptr);
-      listenClosed_ = true;
-    }
+    StopListeningWhenAsked();
     const auto paused = acceptPausedUntil_.load();
-    if (paused != 0 && now.time_since_epoch().count() >= paused && !stopping_) {
+    if (paused != 0 && now.time_since_epoch().count() >= paused) {
       acceptPausedUntil_ = 0;
-      Watch(listenFd_, LISTEN_TAG, EPOLLIN | EPOLLONESHOT, EPOLL_CTL_MOD);
+      const std::lock_guard accepting(acceptMutex_);
+      if (listening_ == Listening::Open) Watch(listenFd_, LISTEN_TAG, EPOLLIN | EPOLLONESHOT, EPOLL_CTL_MOD);
     }
     std::vector<Shared> all;
     all.reserve(server_.openConnections());
@@ -409,15 +456,49 @@ class HttpServer::Pool {
     for (const Shared& connection : all) {
       const std::unique_lock owned(connection->mutex, std::try_to_lock);
       if (!owned || connection->closed || connection->phase == Phase::Handling) continue;
-      const bool waiting = connection->phase == Phase::Idle || connection->phase == Phase::Reading;
       if (connection->phase == Phase::Reading && now >= connection->deadline) {
         Close(*connection, 408, "the request did not arrive within " + std::to_string(options_.requestDeadline.count()) +
                                     " ms");
-      } else if (now >= connection->deadline || (stopping_ && waiting)) {
+      } else if (now >= connection->deadline || (stopping_ && AwaitsNothing(*connection, now))) {
         Close(*connection);
       }
     }
-    if (stopping_ && server_.openConnections() == 0) done_ = true;
+    if (listening_ == Listening::Closed && server_.openConnections() == 0) done_ = true;
+  }
+
+  // While stopping, whether an idle connection can be closed: not while its next request
+  // has arrived unread, nor soon after it was taken, with its first request on the way.
+  // (A client whose kept-alive connection closes as it sends tries again on a new one.)
+  static bool AwaitsNothing(const Connection& connection, Clock::time_point now) {
+    if (connection.phase != Phase::Idle) return false;
+    char byte = 0;
+    if (::recv(connection.fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) > 0) return false;
+    return connection.answeredOne || now - connection.idleSince >= FIRST_REQUEST_GRACE;
+  }
+
+  // The sweeps after a stop: the first turns new connections away, the next (a sweep
+  // later, when every handshake under way has completed) takes all the system completed
+  // and closes the socket.
+  void StopListeningWhenAsked() {
+    if (!stopping_ || listening_ == Listening::Closed) return;
+    const std::lock_guard accepting(acceptMutex_);
+    if (listening_ == Listening::Open) {
+      RefuseNewConnections(listenFd_);
+      listening_ = Listening::Emptying;
+      return;
+    }
+    ::epoll_ctl(epoll_, EPOLL_CTL_DEL, listenFd_, nullptr);
+    for (;;) {
+      sockaddr_storage address{};
+      socklen_t length = sizeof address;
+      const int fd = ::accept4(listenFd_, reinterpret_cast<sockaddr*>(&address), &length, SOCK_NONBLOCK | SOCK_CLOEXEC);
+      if (fd < 0 && errno == EINTR) continue;
+      if (fd < 0) break;
+      Admit(fd, AddressText(address));
+    }
+    ::close(listenFd_);
+    server_.listenFd_ = listenFd_ = -1;
+    listening_ = Listening::Closed;
   }
 
   void Log(const std::string& line) const {
@@ -430,7 +511,9 @@ class HttpServer::Pool {
   int listenFd_ = -1;
   std::atomic<bool> stopping_{false};
   std::atomic<bool> done_{false};
-  bool listenClosed_ = false;  // the sweeping thread's
+  enum class Listening { Open, Emptying, Closed };
+  std::mutex acceptMutex_;  // held while the listening socket is used; taken before the counts'
+  Listening listening_ = Listening::Open;
   std::atomic<Clock::rep> acceptPausedUntil_{0};
   std::uint64_t idPrefix_ = 0;
   std::atomic<std::uint64_t> nextRequest_{0};
@@ -450,7 +533,7 @@ HttpServer::~HttpServer() {
 }
 
 bool HttpServer::Bind(std::string& error) {
-  const std::string where = options_.host + ":" + std::to_string(options_.port);
+  const std::string where = HostPortText(options_.host, options_.port);
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;

@@ -6,7 +6,8 @@
 // connection costs a descriptor and a bounded buffer, never a thread, and a request costs
 // no hand-over between threads. A request has a deadline from its first byte to its last,
 // a connection between requests closes when idle, one address holds a bounded share of
-// the connections, and when they run out the longest idle one makes room.
+// the connections (when its share is taken, its own longest idle one makes room), and
+// when they all run out the longest idle one makes room.
 #include <atomic>
 #include <chrono>
 #include <cstddef>
@@ -16,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "server/client_address.h"
 #include "server/http_request_reader.h"
 
 namespace tolvar {
@@ -29,7 +31,9 @@ struct HttpServerOptions {
   std::chrono::milliseconds idleTimeout{5'000};       // between requests
   std::chrono::milliseconds writeTimeout{5'000};      // to send one answer
   std::size_t maxConnections = 10'000;
-  std::size_t maxConnectionsPerAddress = 256;
+  std::size_t maxConnectionsPerAddress = 256;  // counted by LimitKeyOf; a trusted proxy has no limit
+  // Proxies whose X-Forwarded-For names the client (HttpRequest::peer).
+  TrustedProxies trustedProxies;
   std::function<void(const std::string&)> log;  // one line per event worth an operator's eye
 };
 
@@ -56,7 +60,8 @@ class HttpServer {
   int port() const { return port_; }
   // Serves until Stop; the requests being handled are answered before it returns.
   void Run();
-  // Safe from any thread, before or during Run.
+  // Safe from any thread, before or during Run. It stops listening first: connections
+  // the system completed by then are taken and answered, later ones are refused.
   void Stop();
 
   std::size_t openConnections() const { return openConnections_.load(std::memory_order_relaxed); }

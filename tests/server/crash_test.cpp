@@ -14,7 +14,7 @@ namespace tolvar {
 namespace {
 
 TEST_F(ServerProcessTest, KilledDuringALoadRunItLosesNoAcknowledgedWrite) {
-  ASSERT_TRUE(Start());
+  ASSERT_TRUE(Start(UnthrottledPlayers()));
   const LoadOptions options = Load("crash", 16, 2.5);
   LoadReport report;
   std::thread load([&] { report = RunLoad(options); });
@@ -36,7 +36,7 @@ TEST_F(ServerProcessTest, KilledDuringALoadRunItLosesNoAcknowledgedWrite) {
 // The operator's backup runs beside the serving server; its restore brings back all that
 // was acknowledged before it, and is refused while a server has the store.
 TEST_F(ServerProcessTest, ABackupTakenWhileServingRestoresWhatItHeld) {
-  ASSERT_TRUE(Start());
+  ASSERT_TRUE(Start(UnthrottledPlayers()));
   auto player = Player("keeper");
   auto user = FromJson<Entity::User>(player->Invoke("tolvar-user", Func::GetUserRequest("K1", "").payload).body);
   ASSERT_TRUE(user);

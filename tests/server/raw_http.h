@@ -1,7 +1,7 @@
 #pragma once
 // HTTP spoken by hand over plain sockets, for probes that send what no client library
 // would: bodies past the limit, endless heads, a byte a second, from chosen loopback
-// addresses (all of 127.0.0.0/8 reaches this machine).
+// addresses (all of 127.0.0.0/8 reaches this machine; "::1" connects over IPv6).
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -18,6 +18,15 @@ namespace tolvar {
 class RawConnection {
  public:
   explicit RawConnection(int port, const std::string& from = "127.0.0.1") {
+    if (from == "::1") {
+      fd_ = ::socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0);
+      sockaddr_in6 remote{};
+      remote.sin6_family = AF_INET6;
+      remote.sin6_port = htons(static_cast<std::uint16_t>(port));
+      remote.sin6_addr = in6addr_loopback;
+      connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&remote), sizeof remote) == 0;
+      return;
+    }
     fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in local{};
     local.sin_family = AF_INET;
@@ -85,8 +94,8 @@ struct RawHttp {
   };
   // One request on a connection of its own, closed after the answer.
   static Reply Request(int port, const std::string& method, const std::string& path, const std::string& headers = "",
-                       const std::string& body = "") {
-    RawConnection connection(port);
+                       const std::string& body = "", const std::string& from = "127.0.0.1") {
+    RawConnection connection(port, from);
     if (!connection.connected()) return {};
     connection.Send(method + " " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n" + headers +
                     "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);

@@ -128,7 +128,7 @@ TEST_F(RedisClusterTest, AWriteIsNotAnsweredUntilAReplicaTheClusterCallsFailedTo
 }
 
 TEST_F(RedisClusterTest, APrimaryKilledUnderLoadLosesNoAcknowledgedRecord) {
-  ASSERT_TRUE(Start({"--ranking", "redis:" + cluster_->seed()}));
+  ASSERT_TRUE(Start(UnthrottledPlayers({"--ranking", "redis:" + cluster_->seed()})));
   const LoadOptions options = Load("failover", 16, 6, LoadMix::Records);
   LoadReport report;
   std::thread load([&] { report = RunLoad(options); });

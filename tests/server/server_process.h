@@ -158,11 +158,12 @@ class RedisProcess {
 
 inline const std::string GET_ID_BODY = R"({"IdentityPoolId":")" + std::string(LOCAL_POOL_ID) + R"("})";
 
-// One GetId on a fresh connection from `from`; the status, or 0 without an answer in time.
+// One GetId on a fresh connection from `from` (with more header lines `headers`); the
+// status, or 0 without an answer in time.
 inline int GetIdStatus(int port, const std::string& from = "127.0.0.1",
-                std::chrono::milliseconds patience = std::chrono::seconds(5)) {
+                std::chrono::milliseconds patience = std::chrono::seconds(5), const std::string& headers = "") {
   RawConnection connection(port, from);
-  connection.Send("POST / HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
+  connection.Send("POST / HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n" + headers +
                   "X-Amz-Target: AWSCognitoIdentityService.GetId\r\nContent-Length: " +
                   std::to_string(GET_ID_BODY.size()) + "\r\n\r\n" + GET_ID_BODY);
   connection.Receive(patience);
@@ -195,6 +196,13 @@ class PrivateCluster {
   std::string script_;
   std::string seed_;
 };
+
+// The flags for a server that load runs play against: their players call as fast as
+// they are answered, far past any person's pace.
+inline std::vector<std::string> UnthrottledPlayers(std::vector<std::string> flags = {}) {
+  flags.insert(flags.end(), {"--calls-per-player-rate", "0"});
+  return flags;
+}
 
 // A test with a server process of its own, started on demand.
 class ServerProcessTest : public ::testing::Test {

@@ -83,6 +83,151 @@ TEST_F(WireProbe, IdleAndTricklingConnectionsStallNoPlayer) {
   EXPECT_EQ(ended, 300);
 }
 
+// A stop closes the listening socket before anything else: every connection the system
+// completed is answered, and later clients are refused, not cut after sending.
+TEST_F(WireProbe, AStopAnswersEveryConnectionTakenAndRefusesLaterOnes) {
+  ASSERT_TRUE(Start());
+  constexpr int CLIENTS = 32;
+  std::atomic<int> answered{0}, cut{0}, refused{0};
+  std::vector<std::thread> clients;
+  for (int i = 0; i < CLIENTS; ++i) {
+    clients.emplace_back([&] {
+      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+      while (std::chrono::steady_clock::now() < until) {
+        RawConnection connection(port_);
+        if (!connection.connected()) {
+          ++refused;
+          return;
+        }
+        connection.Send("GET /health HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
+        connection.Receive(std::chrono::seconds(5));
+        ++(connection.status() == 200 ? answered : cut);
+      }
+    });
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const int status = server_->Signal(SIGTERM);
+  for (std::thread& client : clients) client.join();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_GT(answered.load(), 0);
+  EXPECT_EQ(cut.load(), 0) << "connections taken but not answered";
+  EXPECT_EQ(refused.load(), CLIENTS);
+}
+
+TEST_F(WireProbe, ListensOnAnIpv6AddressInBrackets) {
+  if (!RawConnection(FreeLoopbackPort(), "::1").connected() && errno == EADDRNOTAVAIL) GTEST_SKIP() << "no IPv6 loopback";
+  ChildProcess server(BuiltProgram("tolvar-server").string(),
+                      {"--listen", "[::1]:" + std::to_string(port_), "--store",
+                       "sqlite:" + (folder_.path() / "v6.db").string(), "--secret-file",
+                       (folder_.path() / "v6.secret").string()},
+                      folder_.path() / "v6.log");
+  RawHttp::Reply health;
+  for (int attempt = 0; attempt < 100 && health.status != 200; ++attempt) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    health = RawHttp::Request(port_, "GET", "/health", "", "", "::1");
+  }
+  EXPECT_EQ(health.status, 200) << server.Log();
+  EXPECT_NE(server.Log().find(" on http://[::1]:" + std::to_string(port_) + "\""), std::string::npos) << server.Log();
+}
+
+// A body of brackets is refused before any parser builds it, on every path, signed or not.
+TEST_F(WireProbe, DeeplyNestedBodiesAreRefusedUnparsed) {
+  ASSERT_TRUE(Start());
+  const std::string nested = std::string(30'000, '[') + std::string(30'000, ']');
+  struct Path {
+    const char* path;
+    const char* target;
+    const char* errorType;
+  };
+  for (const Path& path : {Path{"/", "AWSCognitoIdentityService.GetId", "InvalidParameterException"},
+                           Path{"/", "DynamoDB_20120810.GetItem", "SerializationException"},
+                           Path{"/2015-03-31/functions/tolvar-user/invocations", "", "InvalidRequestContentException"}}) {
+    const RawHttp::Reply reply =
+        RawHttp::Request(port_, "POST", path.path, std::string("X-Amz-Target: ") + path.target + "\r\n", nested);
+    EXPECT_EQ(reply.status, 400) << path.errorType;
+    EXPECT_NE(reply.body.find("nests JSON deeper than"), std::string::npos) << path.errorType << ": " << reply.body;
+  }
+  // Brackets in a string are text, not nesting.
+  const std::string bracketsInText = R"({"IdentityPoolId":")" + std::string(LOCAL_POOL_ID) + R"(","Note":")" +
+                                     std::string(100, '[') + R"("})";
+  EXPECT_EQ(RawHttp::Request(port_, "POST", "/", "X-Amz-Target: AWSCognitoIdentityService.GetId\r\n", bracketsInText).status,
+            200);
+}
+
+TEST_F(WireProbe, SignedCallsAreLimitedPerPlayer) {
+  ASSERT_TRUE(Start({"--calls-per-player-rate", "0.01", "--calls-per-player-burst", "3"}));
+  auto flooder = Player("flooder");
+  auto other = Player("other");  // from the same address
+  for (int call = 0; call < 3; ++call) {
+    EXPECT_TRUE(flooder->Invoke("tolvar-user", Func::GetUserRequest("F1", "").payload).ok) << call;
+  }
+  const CloudAnswer function = flooder->Invoke("tolvar-user", Func::GetUserRequest("F1", "").payload);
+  EXPECT_NE(function.error.find("TooManyRequestsException"), std::string::npos) << function.error;
+  const CloudAnswer item = flooder->GetItem("F1", "info");
+  EXPECT_NE(item.error.find("ThrottlingException"), std::string::npos) << item.error;
+  EXPECT_TRUE(other->Invoke("tolvar-user", Func::GetUserRequest("O1", "").payload).ok);
+}
+
+// Many players behind one address (a school's or a carrier's NAT) all start at once.
+TEST_F(WireProbe, ManyNewPlayersBehindOneAddressAllStart) {
+  ASSERT_TRUE(Start());
+  constexpr int PLAYERS = 150;
+  std::atomic<int> started{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 10; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = t; i < PLAYERS; i += 10) {
+        BlockingCloud player(*CloudEndpoints::ForServer(server_->url(), LOCAL_POOL_ID),
+                             folder_.path() / ("nat-" + std::to_string(i) + ".identity"), std::chrono::seconds(5), nullptr,
+                             "127.0.0.9");
+        if (player.Invoke("tolvar-user", Func::GetUserRequest("N" + std::to_string(i), "").payload).ok) ++started;
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(started.load(), PLAYERS);
+}
+
+// One client holding all of an address's connections costs the others behind it only
+// its own idle ones.
+TEST_F(WireProbe, AnAddressAtItsConnectionLimitMakesRoomWithItsOwnIdleOnes) {
+  ASSERT_TRUE(Start({"--connections-per-address", "10"}));
+  std::vector<std::unique_ptr<RawConnection>> held;
+  for (int i = 0; i < 10; ++i) {
+    held.push_back(std::make_unique<RawConnection>(port_, "127.0.0.7"));
+    held.back()->Send("GET /health HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    held.back()->Receive(std::chrono::milliseconds(100));
+    ASSERT_EQ(held.back()->status(), 200) << i;
+  }
+  EXPECT_EQ(RawHttp::Request(port_, "GET", "/health", "", "", "127.0.0.7").status, 200);
+  held.front()->Receive(std::chrono::milliseconds(500));
+  EXPECT_TRUE(held.front()->closed()) << "the longest idle one made room";
+}
+
+// Behind a trusted proxy the client is the rightmost address it did not add itself, and
+// an IPv6 /64 counts as one address; from anyone else X-Forwarded-For is only text.
+TEST_F(WireProbe, ATrustedProxyNamesTheClient) {
+  ASSERT_TRUE(Start({"--trusted-proxy", "127.0.0.1/32", "--new-players-rate", "0.01", "--new-players-burst", "1"}));
+  struct Case {
+    const char* from;
+    const char* forwardedFor;
+    int status;
+  };
+  const Case cases[] = {
+      {"127.0.0.1", "2001:db8:1:2::5", 200},
+      {"127.0.0.1", "2001:db8:1:2::6", 429},                    // the same /64
+      {"127.0.0.1", "203.0.113.9, 2001:db8:1:3::5", 200},       // what the client wrote itself is not it
+      {"127.0.0.1", "2001:db8:1:3:ffff::1", 429},
+      {"127.0.0.2", "198.51.100.1", 200},                       // not a trusted proxy: its own address
+      {"127.0.0.2", "198.51.100.2", 429},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(GetIdStatus(port_, c.from, std::chrono::seconds(5), std::string("X-Forwarded-For: ") + c.forwardedFor + "\r\n"),
+              c.status)
+        << c.from << " for " << c.forwardedFor;
+  }
+}
+
 TEST_F(WireProbe, ASecondServerOnAPortInUseRefusesToStart) {
   ASSERT_TRUE(Start());
   ChildProcess second(BuiltProgram("tolvar-server").string(),

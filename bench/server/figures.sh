@@ -5,7 +5,8 @@
 # runs the stand-in (scripts/setup installs it). Takes about a quarter of an hour; run it
 # on a quiet machine (the line before the figures says how busy it was).
 #   bench/server/figures.sh [--build DIR] [--against SERVER] [--only NAME...]
-#     NAME: load, cluster, dynamo, stalling, log, redis-outage, failover, backup, bodies
+#     NAME: load, cluster, dynamo, stalling, flood, log, redis-outage, failover, backup,
+#     bodies, nesting
 #     --against SERVER: another tolvar-server binary (an older build) run in turn with
 #     this one in the load, cluster, dynamo and stalling figures, so both see the same
 #     machine
@@ -51,10 +52,15 @@ free_port() {
 }
 seconds_since() { awk -v began="$1" -v now="$(date +%s.%N)" 'BEGIN {printf "%.2f", now - began}'; }
 
-# Starts a server with the flags; its port goes to $port, its pid to $pid.
+# Starts a server with the flags; its port goes to $port, its pid to $pid. The load tool's
+# players call far faster than a person, so the limit of calls per player is lifted
+# (where the build has one), unless $throttled is set.
+throttled=
 start_server() {
   port=$(free_port)
-  "$server" --listen "127.0.0.1:$port" --secret-file "$work/secret" "$@" \
+  local limits=()
+  [ -n "$throttled" ] || ! "$server" --help | grep -q -- --calls-per-player-rate || limits=(--calls-per-player-rate 0)
+  "$server" --listen "127.0.0.1:$port" --secret-file "$work/secret" "${limits[@]}" "$@" \
     2>>"$work/server.log" &
   pid=$!
   pids+=("$pid")
@@ -156,6 +162,21 @@ if wanted stalling; then
   }
   echo "2,000/s offered, unloaded: $(three stalling_run)"
   echo "2,000/s offered, 1,000 idle and 300 trickling connections: $(three stalling_run --idle 1000 --trickle 300)"
+fi
+
+if wanted flood; then
+  # One player flooding its leaderboard on 64 connections from the address of the first 50
+  # honest players, with the server's limits as they ship.
+  flood_run() {
+    local throttled=yes
+    start_server --store "sqlite:$work/flood-$RANDOM.db"
+    run_load --server "http://127.0.0.1:$port" --players 100 --seconds 20 --rate 2000 "$@"
+    stop_server "$pid"
+    echo "$(rate_of) $(p99_of 'all calls')"
+    sed -n 's/^flood: /    flood: /p' "$work/run.out" >&2
+  }
+  echo "2,000/s offered by 100 players, unloaded: $(three flood_run)"
+  echo "2,000/s offered by 100 players, one more flooding on 64 connections: $(three flood_run --flood 64)"
 fi
 
 if wanted log; then

@@ -228,6 +228,40 @@ class Player {
   std::map<std::string, std::int64_t> failures_;
 };
 
+// The flooding player: its account made first, then its leaderboard asked on every
+// connection until the deadline.
+class Flood {
+ public:
+  Flood(const Shared& shared, const LoadOptions& options)
+      : identity_(options.folder / "flooder.identity"), uid_("load-" + options.runName + "-flood") {
+    const InvokeRequest account = Func::GetUserRequest(uid_, "");
+    BlockingCloud(shared.endpoints.front(), identity_, CALL_TIMEOUT, nullptr, PlayerAddress(0))
+        .Invoke(account.functionName, account.payload);
+  }
+  void Start(const Shared& shared, int connections) {
+    for (int i = 0; i < connections; ++i) {
+      threads_.emplace_back([this, &shared] {
+        BlockingCloud cloud(shared.endpoints.front(), identity_, CALL_TIMEOUT, nullptr, PlayerAddress(0));
+        const InvokeRequest request = Func::GetLeaderBoardRequest(uid_, "");
+        while (Clock::now() < shared.deadline) {
+          ++(cloud.Invoke(request.functionName, request.payload).ok ? answered_ : refused_);
+        }
+      });
+    }
+  }
+  void Join(LoadReport& report) {
+    for (std::thread& thread : threads_) thread.join();
+    report.floodAnswered = answered_.load();
+    report.floodRefused = refused_.load();
+  }
+
+ private:
+  std::filesystem::path identity_;
+  std::string uid_;
+  std::vector<std::thread> threads_;
+  std::atomic<std::int64_t> answered_{0}, refused_{0};
+};
+
 }  // namespace
 
 LoadReport RunLoad(const LoadOptions& options) {
@@ -251,10 +285,13 @@ LoadReport RunLoad(const LoadOptions& options) {
   }
   std::vector<std::unique_ptr<Player>> players;
   for (int i = 0; i < options.players; ++i) players.push_back(std::make_unique<Player>(shared, i));
+  std::optional<Flood> flood;
+  if (options.floodConnections > 0) flood.emplace(shared, options);
   const auto start = shared.start = Clock::now();
   shared.deadline = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(options.seconds));
   std::vector<std::thread> threads;
   for (auto& player : players) threads.emplace_back([&player] { player->Play(); });
+  if (flood) flood->Start(shared, options.floodConnections);
 
   std::atomic<bool> done{false};
   std::thread progress([&] {
@@ -274,6 +311,7 @@ LoadReport RunLoad(const LoadOptions& options) {
   progress.join();
 
   LoadReport report;
+  if (flood) flood->Join(report);
   report.seconds = std::chrono::duration<double>(Clock::now() - start).count();
   report.calls = shared.calls.load();
   report.errors = shared.errors.load();

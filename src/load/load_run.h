@@ -47,6 +47,10 @@ struct LoadOptions {
   // byte a second (StallingConnections): what the players' figures must shrug off.
   int idleConnections = 0;
   int tricklingConnections = 0;
+  // One more player, from the first players' address, asking for its leaderboard on this
+  // many connections at once, each again as soon as answered or refused: a flood that the
+  // players' figures should not feel (0: none). Its calls count apart from theirs.
+  int floodConnections = 0;
 };
 
 struct FunctionFigures {
@@ -75,6 +79,9 @@ struct LoadReport {
   // length and its failures.
   std::vector<std::int64_t> answeredPerSecond;
   std::vector<std::int64_t> failedPerSecond;
+  // The flooding player's calls.
+  std::int64_t floodAnswered = 0;
+  std::int64_t floodRefused = 0;
 };
 
 // Throws std::invalid_argument for options out of bounds (players, seconds, a URL that is

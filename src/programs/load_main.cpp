@@ -33,6 +33,9 @@ constexpr const char* USAGE = R"(usage: tolvar-load [flags]
   --idle N --trickle M  meanwhile keep N connections open at the first server that send
                         nothing, and M that send a request a byte a second (from
                         127.0.2.x and 127.0.3.x): the players' figures should not care
+  --flood N             meanwhile one more player, from the first players' address, asks
+                        for its leaderboard on N connections, each again as soon as
+                        answered or refused; its calls are counted apart
   --seed-redis HOST:PORT --seed-players N
                         first put N made-up players on every board of that Redis
   --help                this text
@@ -75,7 +78,7 @@ int main(int argc, char** argv) {
   std::string error;
   const auto line = CommandLine::Parse(std::vector<std::string>(argv + 1, argv + argc),
                                        {"--server", "--pool", "--players", "--seconds", "--rate", "--mix", "--data-dir",
-                                        "--seed-redis", "--seed-players", "--idle", "--trickle"},
+                                        "--seed-redis", "--seed-players", "--idle", "--trickle", "--flood"},
                                        {"--help"}, error);
   if (!line) return Fail(error);
   if (line->Has("--help")) {
@@ -95,7 +98,9 @@ int main(int argc, char** argv) {
   const auto rate = line->Decimal("--rate", options.rate, 0, 1e7, error);
   const auto idle = line->Integer("--idle", 0, 0, 20000, error);
   const auto trickle = line->Integer("--trickle", 0, 0, 20000, error);
-  if (!seconds || !rate || !idle || !trickle) return Fail(error);
+  const auto flood = line->Integer("--flood", 0, 0, 1000, error);
+  if (!seconds || !rate || !idle || !trickle || !flood) return Fail(error);
+  options.floodConnections = static_cast<int>(*flood);
   options.idleConnections = static_cast<int>(*idle);
   options.tricklingConnections = static_cast<int>(*trickle);
   options.seconds = *seconds;
@@ -148,6 +153,10 @@ int main(int argc, char** argv) {
     };
     std::cout << "answered each second: " << perSecond(report.answeredPerSecond) << "\n";
     std::cout << "failed each second: " << perSecond(report.failedPerSecond) << "\n";
+    if (options.floodConnections > 0) {
+      std::cout << "flood: " << report.floodAnswered << " answered (" << static_cast<double>(report.floodAnswered) / report.seconds
+                << " per second), " << report.floodRefused << " refused\n";
+    }
     const LossReport loss = CheckAcknowledged(options.urls, options.poolId, report.acknowledged);
     std::cout << "acknowledged, asked of " << options.urls.size() << (options.urls.size() == 1 ? " server" : " servers")
               << ": " << loss.recordsChecked << " records, " << loss.recordsLost << " missing; " << loss.savesChecked

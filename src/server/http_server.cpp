@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -67,6 +68,16 @@ std::string AddressText(const sockaddr_storage& address) {
     ::inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6&>(address).sin6_addr, text, sizeof text);
   }
   return text;
+}
+
+// The pause an answer asks of its client (Retry-After in seconds), at most a minute.
+std::chrono::seconds RetryAfter(const HttpResponse& response) {
+  for (const auto& [name, value] : response.headers) {
+    if (::strcasecmp(name.c_str(), "Retry-After") == 0) {
+      return std::chrono::seconds(std::clamp(std::atoi(value.c_str()), 0, 60));
+    }
+  }
+  return std::chrono::seconds(0);
 }
 
 // Every X-Forwarded-For header of a request, joined as one list; null when none came.
@@ -171,6 +182,10 @@ class HttpServer::Pool {
     Clock::time_point idleSince;
     bool closeAfterWrite = false;
     bool answeredOne = false;
+    // A client told to come back later (429 with Retry-After) is read again only then, so
+    // a flood costs one answer per connection and pause, not one per request it sends.
+    std::optional<Clock::time_point> heldUntil;
+    std::chrono::seconds holdAfterWrite{0};
     bool closed = false;
   };
   using Shared = std::shared_ptr<Connection>;
@@ -201,7 +216,7 @@ class HttpServer::Pool {
       const std::lock_guard owned(connection->mutex);
       if (connection->closed) continue;
       Ready(*connection, event.events);
-      if (!connection->closed) Arm(*connection);
+      if (!connection->closed && !connection->heldUntil) Arm(*connection);
     }
   }
 
@@ -339,7 +354,10 @@ class HttpServer::Pool {
       if (Flush(connection)) Process(connection);
       return;
     }
-    // Reads until the socket has no more, answering each request as it is whole.
+    // A held connection's requests that came meanwhile, then what the socket has more,
+    // answering each request as it is whole.
+    Process(connection);
+    if (connection.closed || connection.phase == Phase::Writing || connection.heldUntil) return;
     for (;;) {
       char buffer[READ_CHUNK];
       const ssize_t got = ::recv(connection.fd, buffer, sizeof buffer, 0);
@@ -348,13 +366,13 @@ class HttpServer::Pool {
       if (got <= 0) return Close(connection);
       connection.input.append(buffer, static_cast<std::size_t>(got));
       Process(connection);
-      if (connection.closed || connection.phase == Phase::Writing) return;
+      if (connection.closed || connection.phase == Phase::Writing || connection.heldUntil) return;
     }
   }
 
   // Feeds what was read to the reader and answers each request it completes.
   void Process(Connection& connection) {
-    while (!connection.closed && !connection.input.empty() &&
+    while (!connection.closed && !connection.input.empty() && !connection.heldUntil &&
            (connection.phase == Phase::Idle || connection.phase == Phase::Reading)) {
       HttpRequestReader& reader = connection.reader;
       const std::size_t used = reader.Feed(connection.input);
@@ -405,6 +423,7 @@ class HttpServer::Pool {
   void Answer(Connection& connection, const HttpResponse& response, bool keepAlive, bool headOnly = false) {
     keepAlive = keepAlive && !stopping_;
     connection.output = Serialized(response, keepAlive, headOnly);
+    connection.holdAfterWrite = response.status == 429 ? RetryAfter(response) : std::chrono::seconds(0);
     connection.written = 0;
     connection.closeAfterWrite = !keepAlive;
     connection.phase = Phase::Writing;
@@ -434,6 +453,11 @@ class HttpServer::Pool {
     connection.phase = Phase::Idle;
     connection.idleSince = Clock::now();
     connection.deadline = connection.idleSince + options_.idleTimeout;
+    if (connection.holdAfterWrite.count() > 0) {
+      connection.heldUntil = connection.idleSince + connection.holdAfterWrite;
+      connection.deadline += connection.holdAfterWrite;
+      return false;
+    }
     return true;
   }
 
@@ -456,6 +480,13 @@ class HttpServer::Pool {
     for (const Shared& connection : all) {
       const std::unique_lock owned(connection->mutex, std::try_to_lock);
       if (!owned || connection->closed || connection->phase == Phase::Handling) continue;
+      if (connection->heldUntil && now >= *connection->heldUntil) {
+        // Armed for writing too, which fires at once, so that requests it sent meanwhile
+        // are answered.
+        connection->heldUntil.reset();
+        Watch(connection->fd, connection->id, EPOLLIN | EPOLLOUT | EPOLLRDHUP | EPOLLONESHOT, EPOLL_CTL_MOD);
+        continue;
+      }
       if (connection->phase == Phase::Reading && now >= connection->deadline) {
         Close(*connection, 408, "the request did not arrive within " + std::to_string(options_.requestDeadline.count()) +
                                     " ms");

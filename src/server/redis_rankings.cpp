@@ -14,7 +14,9 @@ namespace {
 constexpr std::uint64_t TIE_BITS = 22;
 
 // Keeps the entry only when strictly better; ties at one exact time count their arrivals.
+// The player's name goes with it, into the board's own names.
 constexpr const char* SUBMIT_SCRIPT = R"(
+redis.call('HSET', KEYS[3], ARGV[2], ARGV[3])
 local bits = tonumber(ARGV[1])
 local current = redis.call('ZSCORE', KEYS[1], ARGV[2])
 if current and math.floor(tonumber(current) / 4194304) <= bits then return 0 end
@@ -22,6 +24,16 @@ local arrival = redis.call('HINCRBY', KEYS[2], ARGV[1], 1)
 if arrival > 4194303 then arrival = 4194303 end
 return redis.call('ZADD', KEYS[1], 'LT', 'CH', string.format('%.0f', bits * 4194304 + arrival), ARGV[2])
 )";
+
+// A new name on a board that has the player.
+constexpr const char* RENAME_SCRIPT = R"(
+if redis.call('ZSCORE', KEYS[1], ARGV[1]) then redis.call('HSET', KEYS[2], ARGV[1], ARGV[2]) end
+return 0
+)";
+
+// Names written while they lived in one hash for all boards are copied in pieces of this
+// many.
+constexpr std::size_t MOVED_NAMES_AT_ONCE = 1000;
 
 std::uint32_t BitsOf(float score) {
   std::uint32_t bits = 0;
@@ -66,7 +78,34 @@ std::vector<RankedEntry> TopEntries(const RedisReply& range) {
 }  // namespace
 
 RedisRankings::RedisRankings(RedisAddress address, std::string keyPrefix, StoreCallObserver observe)
-    : prefix_(std::move(keyPrefix)), client_(std::move(address), std::move(observe)) {}
+    : prefix_(std::move(keyPrefix)), client_(std::move(address), std::move(observe)) {
+  MoveNamesIntoTheirBoards();
+}
+
+void RedisRankings::MoveNamesIntoTheirBoards() {
+  const std::string oldNames = prefix_ + "names";
+  try {
+    if (Run({{"EXISTS", oldNames}})[0].integer == 0) return;
+  } catch (const std::runtime_error&) {
+    return;  // its shard is away: the next start moves them
+  }
+  const std::vector<RedisReply> boards = Run({{"SMEMBERS", BoardsKey()}});
+  for (const RedisReply& board : boards[0].elements) {
+    const std::vector<RedisReply> members = Run({{"ZRANGE", BoardKey(board.text), "0", "-1"}})[0].elements;
+    for (std::size_t from = 0; from < members.size(); from += MOVED_NAMES_AT_ONCE) {
+      const std::size_t to = std::min(members.size(), from + MOVED_NAMES_AT_ONCE);
+      RedisCommand read{"HMGET", oldNames};
+      for (std::size_t i = from; i < to; ++i) read.push_back(members[i].text);
+      const std::vector<RedisReply> nicks = Run({read})[0].elements;
+      RedisCommand write{"HSET", NamesKey(board.text)};
+      for (std::size_t i = from; i < to; ++i) {
+        if (!nicks[i - from].nil()) write.insert(write.end(), {members[i].text, nicks[i - from].text});
+      }
+      if (write.size() > 2) Run({write});
+    }
+  }
+  Run({{"DEL", oldNames}});
+}
 
 std::vector<RedisReply> RedisRankings::Run(const std::vector<RedisCommand>& commands) {
   std::vector<RedisReply> replies = client_.Run(commands);
@@ -77,23 +116,42 @@ std::vector<RedisReply> RedisRankings::Run(const std::vector<RedisCommand>& comm
 }
 
 std::string RedisRankings::BoardKey(std::string_view board) const { return prefix_ + "{" + std::string(board) + "}"; }
+std::string RedisRankings::NamesKey(std::string_view board) const { return BoardKey(board) + ":names"; }
+std::string RedisRankings::BoardsKey() const { return prefix_ + "boards"; }
 
 bool RedisRankings::SubmitScore(std::string_view board, std::string_view uid, std::string_view nick, float score) {
   const std::string key = BoardKey(board);
-  const std::vector<RedisReply> replies = Run({
-      {"HSET", prefix_ + "names", std::string(uid), std::string(nick)},
-      {"SADD", prefix_ + "boards", std::string(board)},
-      {"EVAL", SUBMIT_SCRIPT, "2", key, key + ":ties", std::to_string(BitsOf(score)), std::string(uid)},
-  });
-  return replies[2].integer > 0;
+  std::vector<RedisCommand> commands;
+  const std::string name(board);
+  const bool listed = [&] {
+    const std::lock_guard lock(listedMutex_);
+    return listed_.contains(name);
+  }();
+  // The list of boards is written before the board's first entry (from this server), so
+  // it never lacks a board that has one.
+  if (!listed) commands.push_back({"SADD", BoardsKey(), name});
+  commands.push_back({"EVAL", SUBMIT_SCRIPT, "3", key, key + ":ties", NamesKey(board), std::to_string(BitsOf(score)),
+                      std::string(uid), std::string(nick)});
+  const std::vector<RedisReply> replies = Run(commands);
+  if (!listed) {
+    const std::lock_guard lock(listedMutex_);
+    listed_.insert(name);
+  }
+  return replies.back().integer > 0;
 }
 
 void RedisRankings::RenamePlayer(std::string_view uid, std::string_view nick) {
-  Run({{"HSET", prefix_ + "names", std::string(uid), std::string(nick)}});
+  std::vector<RedisCommand> commands;
+  const std::vector<RedisReply> boards = Run({{"SMEMBERS", BoardsKey()}});
+  for (const RedisReply& board : boards[0].elements) {
+    commands.push_back({"EVAL", RENAME_SCRIPT, "2", BoardKey(board.text), NamesKey(board.text), std::string(uid),
+                        std::string(nick)});
+  }
+  if (!commands.empty()) Run(commands);
 }
 
 std::vector<std::string> RedisRankings::BoardsOf(std::string_view uid) {
-  const std::vector<RedisReply> members = Run({{"SMEMBERS", prefix_ + "boards"}});
+  const std::vector<RedisReply> members = Run({{"SMEMBERS", BoardsKey()}});
   std::vector<std::string> boards;
   std::vector<RedisCommand> commands;
   for (const RedisReply& member : members[0].elements) {
@@ -119,7 +177,7 @@ std::vector<RankedEntry> RedisRankings::Top(std::string_view board, std::size_t 
   const std::vector<RedisReply> range = Run({{"ZRANGE", BoardKey(board), "0", std::to_string(count - 1), "WITHSCORES"}});
   std::vector<RankedEntry> top = TopEntries(range[0]);
   if (top.empty()) return top;
-  RedisCommand names{"HMGET", prefix_ + "names"};
+  RedisCommand names{"HMGET", NamesKey(board)};
   for (const RankedEntry& entry : top) names.push_back(entry.uid);
   const std::vector<RedisReply> nicks = Run({names});
   for (std::size_t i = 0; i < top.size(); ++i) top[i].nick = nicks[0].elements[i].text;
@@ -160,7 +218,7 @@ std::vector<BoardSummary> RedisRankings::Summaries(const std::vector<std::string
 
   std::vector<RedisCommand> second;
   std::vector<std::size_t> thresholdsOf(boards.size());
-  RedisCommand names{"HMGET", prefix_ + "names"};
+  std::vector<RedisCommand> names;  // of each board with a top
   for (std::size_t b = 0; b < boards.size(); ++b) {
     const RedisReply* parts = &firsts[b * PER_BOARD];
     BoardSummary& summary = summaries[b];
@@ -171,10 +229,12 @@ std::vector<BoardSummary> RedisRankings::Summaries(const std::vector<std::string
       second.push_back(EntryAtRank(keys[b], rank));
       ++thresholdsOf[b];
     }
-    for (const RankedEntry& entry : summary.top) names.push_back(entry.uid);
+    if (summary.top.empty()) continue;
+    RedisCommand& boardNames = names.emplace_back(RedisCommand{"HMGET", NamesKey(boards[b])});
+    for (const RankedEntry& entry : summary.top) boardNames.push_back(entry.uid);
   }
-  const bool anyTop = names.size() > 2;
-  if (anyTop) second.push_back(std::move(names));
+  const std::size_t firstNames = second.size();
+  second.insert(second.end(), std::make_move_iterator(names.begin()), std::make_move_iterator(names.end()));
   if (second.empty()) return summaries;
   const std::vector<RedisReply> seconds = Run(second);
 
@@ -187,11 +247,11 @@ std::vector<BoardSummary> RedisRankings::Summaries(const std::vector<std::string
       summaries[b].thresholdScores.push_back(*score);
     }
   }
-  if (!anyTop) return summaries;
-  const RedisReply& nicks = seconds.back();
-  std::size_t nick = 0;
+  std::size_t nicks = firstNames;
   for (BoardSummary& summary : summaries) {
-    for (RankedEntry& entry : summary.top) entry.nick = nicks.elements[nick++].text;
+    if (summary.top.empty()) continue;
+    const RedisReply& reply = seconds[nicks++];
+    for (std::size_t i = 0; i < summary.top.size(); ++i) summary.top[i].nick = reply.elements[i].text;
   }
   return summaries;
 }

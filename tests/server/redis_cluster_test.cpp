@@ -5,7 +5,10 @@
 #include <nlohmann/json.hpp>
 
 #include "load/load_run.h"
+#include "records/func.h"
+#include "records/stages.h"
 #include "server/redis_client.h"
+#include "server/redis_rankings.h"
 #include "server_process.h"
 
 namespace tolvar {
@@ -125,6 +128,46 @@ TEST_F(RedisClusterTest, AWriteIsNotAnsweredUntilAReplicaTheClusterCallsFailedTo
   ::kill(pid, SIGCONT);
   // Not counted from HSET's reply: a write tried again while the replica caught up counts 0.
   EXPECT_NO_THROW(client.Run({{"HSET", key, "once", "back"}}));
+}
+
+// A record report writes its board's shard alone: with one primary gone, the boards of
+// the others are answered at once, not after the replica took over.
+TEST_F(RedisClusterTest, ALostShardStopsOnlyTheBoardsOnIt) {
+  ASSERT_TRUE(Start({"--ranking", "redis:" + cluster_->seed()}));
+  auto player = Player("reporter");
+  ASSERT_TRUE(player->Invoke("tolvar-user", Func::GetUserRequest("R1", "").payload).ok);
+  const auto report = [&](int stage, float seconds) {
+    const auto request = Func::GetScoreToCache_Record("R1", BoardName(stage), "x", Func::ScoreText(seconds));
+    return player->Invoke(request.functionName, request.payload).ok;
+  };
+  for (int stage = 1; stage <= 20; ++stage) ASSERT_TRUE(report(stage, 90)) << stage;
+  // The shard of what every report wrote before: the names of all boards.
+  const RedisAddress victim = PrimaryOfSlotAndAnother(seed_, KeySlot("names")).first;
+  std::vector<int> elsewhere;
+  for (int stage = 1; stage <= 20; ++stage) {
+    if (PrimaryOfSlotAndAnother(seed_, KeySlot("{" + BoardName(stage) + "}")).first != victim) elsewhere.push_back(stage);
+  }
+  ASSERT_FALSE(elsewhere.empty());
+  ::kill(ProcessOf(victim), SIGKILL);
+  for (const int stage : elsewhere) {
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(report(stage, 80)) << stage;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500)) << "stage " << stage << " waited";
+  }
+}
+
+// Rankings written when one hash held the names of all boards show them still.
+TEST_F(RedisClusterTest, NamesKeptForAllBoardsMoveIntoTheirBoards) {
+  {
+    RedisRankings before(seed_, "old-");
+    ASSERT_TRUE(before.SubmitScore("lb3", "u1", "Alpha", 12.5f));
+  }
+  RedisClient client(seed_);
+  client.Run({{"HSET", "old-names", "u1", "Alpha"}, {"DEL", "old-{lb3}:names"}});
+  RedisRankings after(seed_, "old-");
+  ASSERT_EQ(after.Top("lb3", 1).size(), 1u);
+  EXPECT_EQ(after.Top("lb3", 1).front().nick, "Alpha");
+  EXPECT_EQ(client.Run({{"EXISTS", "old-names"}}).front().integer, 0);
 }
 
 TEST_F(RedisClusterTest, APrimaryKilledUnderLoadLosesNoAcknowledgedRecord) {

@@ -163,8 +163,12 @@ TEST_F(WireProbe, SignedCallsAreLimitedPerPlayer) {
   }
   const CloudAnswer function = flooder->Invoke("tolvar-user", Func::GetUserRequest("F1", "").payload);
   EXPECT_NE(function.error.find("TooManyRequestsException"), std::string::npos) << function.error;
+  // Told to come back in a second, its connection is not read before: a flood costs the
+  // server one answer a second per connection.
+  const auto refused = std::chrono::steady_clock::now();
   const CloudAnswer item = flooder->GetItem("F1", "info");
   EXPECT_NE(item.error.find("ThrottlingException"), std::string::npos) << item.error;
+  EXPECT_GE(std::chrono::steady_clock::now() - refused, std::chrono::milliseconds(900));
   EXPECT_TRUE(other->Invoke("tolvar-user", Func::GetUserRequest("O1", "").payload).ok);
 }
 

@@ -5,8 +5,8 @@
 # runs the stand-in (scripts/setup installs it). Takes about a quarter of an hour; run it
 # on a quiet machine (the line before the figures says how busy it was).
 #   bench/server/figures.sh [--build DIR] [--against SERVER] [--only NAME...]
-#     NAME: load, cluster, dynamo, stalling, flood, log, redis-outage, failover, backup,
-#     bodies, nesting
+#     NAME: load, cluster, dynamo, stalling, flood, costs, log, redis-outage, failover,
+#     backup, bodies, nesting
 #     --against SERVER: another tolvar-server binary (an older build) run in turn with
 #     this one in the load, cluster, dynamo and stalling figures, so both see the same
 #     machine
@@ -179,6 +179,41 @@ if wanted flood; then
   echo "2,000/s offered by 100 players, one more flooding on 64 connections: $(three flood_run --flood 64)"
 fi
 
+if wanted costs; then
+  # What the wire's mends may cost, for --against: the full mix on SQLite, and record
+  # reports on the cluster with its rankings emptied first (a build before the names moved
+  # into their boards' keys keeps them elsewhere).
+  sqlite_full() {
+    start_server --store "sqlite:$work/costs-$RANDOM.db"
+    run_load --server "http://127.0.0.1:$port" --players 200 --seconds 8
+    stop_server "$pid"
+    echo "$(rate_of) $(p99_of 'all calls')"
+  }
+  cluster_records() {
+    for node in $(redis-cli -u "redis://$TOLVAR_TEST_REDIS_CLUSTER" cluster nodes | awk '$3 ~ /master/ && $3 !~ /fail/ {print $2}'); do
+      node=${node%@*}
+      redis-cli -p "${node#*:}" flushall >/dev/null
+    done
+    rankings_run "$TOLVAR_TEST_REDIS_CLUSTER" tolvar-score-to-cache --players 200 --mix records
+  }
+  echo "SQLite, full mix, 200 players, as fast as answered: $(three sqlite_full)"
+  echo "Redis Cluster, records only, 200 players, from empty rankings: $(three cluster_records)"
+fi
+
+if wanted nesting; then
+  # The resident size after a full-mix run, then after 4,000 requests of 60,000 nested
+  # brackets each, sent 8 at a time.
+  start_server --store "sqlite:$work/nesting.db"
+  rss() { awk '/VmRSS/ {print $2}' "/proc/$pid/status"; }
+  run_load --server "http://127.0.0.1:$port" --players 200 --seconds 8
+  steady=$(rss)
+  head -c 60000 /dev/zero | tr '\0' '[' >"$work/nested.json"
+  seq 4000 | xargs -P 8 -I{} curl -s -o /dev/null -X POST -H 'X-Amz-Target: AWSCognitoIdentityService.GetId' \
+    --data-binary "@$work/nested.json" "http://127.0.0.1:$port/"
+  echo "4,000 bodies of 60,000 brackets after a full-mix run: resident $steady KiB after the run, $(rss) KiB after them"
+  stop_server "$pid"
+fi
+
 if wanted log; then
   # The write-ahead log's largest size over four 8-second runs of 200 players.
   start_server --store "sqlite:$work/log.db"
@@ -222,11 +257,18 @@ if wanted redis-outage; then
 fi
 
 if wanted failover; then
+  # Each player on a board of its own, so that those of the other shards are seen going
+  # on; the primary killed is the one of the slot where rankings of an earlier build kept
+  # every nickname.
   start_server --store "sqlite:$work/failover.db" --ranking "redis:$TOLVAR_TEST_REDIS_CLUSTER"
-  run_load --server "http://127.0.0.1:$port" --players 200 --seconds 10 --mix records &
+  run_load --server "http://127.0.0.1:$port" --players 200 --seconds 10 --mix records --own-board &
   loader=$!
   sleep 3
-  victim=$(redis-cli -u "redis://$TOLVAR_TEST_REDIS_CLUSTER" cluster nodes | awk '$3 ~ /master/ && $3 !~ /fail/ {print $2; exit}')
+  slot=$(redis-cli -u "redis://$TOLVAR_TEST_REDIS_CLUSTER" cluster keyslot names)
+  victim=$(redis-cli -u "redis://$TOLVAR_TEST_REDIS_CLUSTER" cluster nodes | awk -v slot="$slot" '
+    $3 ~ /master/ && $3 !~ /fail/ {
+      for (i = 9; i <= NF; ++i) { n = split($i, r, "-"); if (n == 1) r[2] = r[1]; if (slot >= r[1] && slot <= r[2]) { print $2; exit } }
+    }')
   victim_port=${victim#*:}
   victim_port=${victim_port%@*}
   kill -9 "$(redis-cli -p "$victim_port" info server | tr -d '\r' | sed -n 's/process_id://p')"

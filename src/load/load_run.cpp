@@ -103,7 +103,9 @@ class Player {
     if (!StartUp()) return;
     while (Clock::now() < shared_.deadline) {
       switch (shared_.options.mix) {
-        case LoadMix::Records: Report(RandomStage(), RandomTime()); break;
+        case LoadMix::Records:
+          Report(shared_.options.ownBoard ? BoardName(index_ % STAGE_COUNT + 1) : RandomStage(), RandomTime());
+          break;
         case LoadMix::Leaderboard: LeaderBoard(); break;
         case LoadMix::Full: {
           const int roll = Roll(100);

@@ -36,6 +36,9 @@ struct LoadOptions {
   int players = 200;
   double seconds = 10;
   LoadMix mix = LoadMix::Full;
+  // In the records mix, each player reports on a board of its own (player i on stage
+  // i mod 220 + 1), so that the players of one board's shard are told apart from others.
+  bool ownBoard = false;
   // Calls per second offered by all players together, each player keeping its share on a
   // fixed schedule (0: every player calls again as soon as it has its answer). A late
   // answer makes the next call late, and that wait counts in its latency.

@@ -29,6 +29,8 @@ constexpr const char* USAGE = R"(usage: tolvar-load [flags]
                         full: start-up, clears (record, ranking report, save), nickname
                         changes, leaderboards; records: ranking reports only;
                         leaderboard: leaderboard answers only (default full)
+  --own-board           records: each player reports on one board of its own (player i
+                        on stage i mod 220 + 1), not on any
   --data-dir DIR        where the players' identities are kept (default: a new temporary folder)
   --idle N --trickle M  meanwhile keep N connections open at the first server that send
                         nothing, and M that send a request a byte a second (from
@@ -79,7 +81,7 @@ int main(int argc, char** argv) {
   const auto line = CommandLine::Parse(std::vector<std::string>(argv + 1, argv + argc),
                                        {"--server", "--pool", "--players", "--seconds", "--rate", "--mix", "--data-dir",
                                         "--seed-redis", "--seed-players", "--idle", "--trickle", "--flood"},
-                                       {"--help"}, error);
+                                       {"--help", "--own-board"}, error);
   if (!line) return Fail(error);
   if (line->Has("--help")) {
     std::cout << USAGE;
@@ -101,6 +103,7 @@ int main(int argc, char** argv) {
   const auto flood = line->Integer("--flood", 0, 0, 1000, error);
   if (!seconds || !rate || !idle || !trickle || !flood) return Fail(error);
   options.floodConnections = static_cast<int>(*flood);
+  options.ownBoard = line->Has("--own-board");
   options.idleConnections = static_cast<int>(*idle);
   options.tricklingConnections = static_cast<int>(*trickle);
   options.seconds = *seconds;

@@ -62,7 +62,7 @@ class DesktopFrame {
   }
   void Frame() {
     app_->Frame(kFrameSeconds, {});
-    sceneRenderer_->Render(app_->scene());
+    sceneRenderer_->Render(app_->scene(), true);  // the whole scene, changed or not
     SDL_RenderFlush(renderer_);
   }
 

@@ -102,10 +102,14 @@ class DrawTarget {
  public:
   virtual ~DrawTarget() = default;
 
-  // Fills the whole view with `background`; no clip.
-  virtual void BeginFrame(Color background) = 0;
-  // The frame is drawn: caches may forget what it did not use.
+  // Fills `area` of the view with `background`, for what is drawn there next; no clip. When
+  // `area` is the whole view, what lies around it is filled black.
+  virtual void BeginArea(Color background, const PixelRect& area) = 0;
+  // The frame is drawn (maybe nothing of it): caches may forget what it did not use.
   virtual void EndFrame() = 0;
+  // Whether the view holds what was drawn until it is drawn over, so that a frame may draw
+  // only the areas that changed; if not, a frame with any change draws the whole view.
+  virtual bool KeepsPixels() const = 0;
 
   virtual const Picture* FindPicture(const std::string& name) = 0;  // null for a name no picture has
   virtual const Picture& ShapePicture(Shape shape) = 0;             // white, to be tinted

@@ -64,11 +64,11 @@ bool CoversTheView(const Scene& scene, const GameObject& canvas) {
 
 }  // namespace
 
-void SceneDrawer::Draw(Scene& scene, DrawTarget& target) {
+bool SceneDrawer::Draw(Scene& scene, DrawTarget& target, bool whole) {
   target_ = &target;
   canvasToPixels_ = scene.screenSize.y / kCanvasHeight;
   clips_.clear();
-  target.BeginFrame(kBackground);
+  frame_.Clear();
 
   canvases_.clear();
   CollectCanvases(scene.root(), canvases_);
@@ -89,8 +89,19 @@ void SceneDrawer::Draw(Scene& scene, DrawTarget& target) {
   }
   for (size_t i = firstShown == 0 ? 0 : firstShown - 1; i < canvases_.size(); ++i)
     if (canvases_[i]->activeInHierarchy() && !canvases_[i]->destroyed()) DrawInterface(scene, *canvases_[i], 1, 1, 0);
+
+  const PixelRect view{0, 0, int(std::lround(scene.screenSize.x)), int(std::lround(scene.screenSize.y))};
+  std::vector<PixelRect> areas = frame_.ChangedAreas(lastFrame_, view.w, view.h);
+  if (whole || (!areas.empty() && !target.KeepsPixels())) areas = {view};
+  for (const PixelRect& area : areas) {
+    target.BeginArea(kBackground, area);
+    const bool all = area.x == 0 && area.y == 0 && area.w == view.w && area.h == view.h;
+    frame_.Replay(target, all ? nullptr : &area);
+  }
   target.EndFrame();
+  std::swap(frame_, lastFrame_);
   target_ = nullptr;
+  return !areas.empty();
 }
 
 // ---- board objects ----
@@ -136,7 +147,7 @@ void SceneDrawer::DrawWorld(const Scene& scene) {
         // A board text has no box: it is set at its size.
         constexpr int kUnbounded = std::numeric_limits<int>::max();
         if (const TextBox* text = target_->SetText(t.text, px, true, kUnbounded, kUnbounded, TextAlign::Center, {t.color}))
-          target_->DrawText(*text, centre.x - float(text->width) / 2.f, centre.y - float(text->height) / 2.f, 1, 1);
+          frame_.AddText(*text, centre.x - float(text->width) / 2.f, centre.y - float(text->height) / 2.f, 1, 1);
         break;
       }
       case WorldKind::Particles: DrawParticles(*o.Get<ParticleEffect>(), centre, pixelsPerUnit, 1); break;
@@ -224,7 +235,7 @@ Rect SceneDrawer::DrawLabel(const GameObject& o, const TextLabel& label, const R
                                                     : rect.x + (rect.w - w) / 2;
   const float y = rect.y + (rect.h - h) / 2;
   const float margin = float(text->margin) * scale;
-  target_->DrawText(*text, x - margin, y - margin, scale, alpha);
+  frame_.AddText(*text, x - margin, y - margin, scale, alpha);
   return {x, y, w, h};
 }
 
@@ -249,7 +260,7 @@ void SceneDrawer::DrawParticles(const ParticleEffect& effect, Vec2 centre, float
     const float distance = effect.speed * (0.45f + 0.55f * a) * t * pixelsPerUnit;
     const float size = pixelsPerUnit * 0.4f * (1 - 0.5f * progress) * (0.6f + 0.4f * b);
     const Color c = WithAlpha(effect.color, effect.color.a * alpha * (1 - progress));
-    target_->DrawGlow({centre.x + std::cos(angle) * distance - size / 2, centre.y + std::sin(angle) * distance - size / 2,
+    frame_.AddGlow({centre.x + std::cos(angle) * distance - size / 2, centre.y + std::sin(angle) * distance - size / 2,
                        size, size},
                       c);
   }
@@ -267,7 +278,7 @@ void SceneDrawer::DrawPicture(const void* owner, const Picture& picture, const R
   if (cropped)
     PushClip(fill == FillMethod::Horizontal ? Rect{rect.x, rect.y, rect.w * amount, rect.h}
                                             : Rect{rect.x, rect.y + rect.h * (1 - amount), rect.w, rect.h * amount});
-  if (!(cropped && ClippedAway())) target_->DrawPicture(owner, picture, rect, color, fade, rotation, borderPixels);
+  if (!(cropped && ClippedAway())) frame_.AddPicture(owner, picture, rect, color, fade, rotation, borderPixels);
   if (cropped) PopClip();
 }
 
@@ -293,7 +304,7 @@ void SceneDrawer::DrawRadial(const Picture& picture, const Rect& rect, Color tin
     const float px = cx + dx * t, py = cy + dy * t;
     fan_.push_back({{px, py}, {(px - rect.x) / rect.w, (py - rect.y) / rect.h}});
   }
-  target_->DrawFan(picture, rect, fan_, tint);
+  frame_.AddFan(picture, rect, fan_, tint);
 }
 
 void SceneDrawer::PushClip(const Rect& rect) {
@@ -305,12 +316,12 @@ void SceneDrawer::PushClip(const Rect& rect) {
     r = r.w > 0 && r.h > 0 && x1 > x0 && y1 > y0 ? PixelRect{x0, y0, x1 - x0, y1 - y0} : PixelRect{r.x, r.y, 0, 0};
   }
   clips_.push_back(r);
-  target_->SetClip(&clips_.back());
+  frame_.SetClip(&clips_.back());
 }
 
 void SceneDrawer::PopClip() {
   clips_.pop_back();
-  target_->SetClip(clips_.empty() ? nullptr : &clips_.back());
+  frame_.SetClip(clips_.empty() ? nullptr : &clips_.back());
 }
 
 const Picture& SceneDrawer::PictureOrShape(const Scene& scene, const std::string& name, Shape shape) {

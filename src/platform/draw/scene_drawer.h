@@ -2,10 +2,12 @@
 // Draws a scene as it stands onto a draw target: the board objects through the camera,
 // then every canvas in its sort order. It reads the object tree only and changes nothing
 // in it; every renderer draws through it, so the desktop and the page show the same.
+// Only what changed since the last frame is drawn (draw_list.h), nothing when nothing did.
 #include <set>
 #include <string>
 #include <vector>
 
+#include "platform/draw/draw_list.h"
 #include "platform/draw/draw_target.h"
 #include "platform/scene.h"
 
@@ -13,8 +15,9 @@ namespace tolvar {
 
 class SceneDrawer {
  public:
-  // The view is `scene.screenSize` pixels.
-  void Draw(Scene& scene, DrawTarget& target);
+  // The view is `scene.screenSize` pixels. `whole`: draw all of it, whatever changed (the
+  // view lost its pixels). Returns whether anything was drawn.
+  bool Draw(Scene& scene, DrawTarget& target, bool whole = false);
 
  private:
   void CollectWorld(const GameObject& object);
@@ -37,7 +40,8 @@ class SceneDrawer {
   bool ClippedAway() const { return !clips_.empty() && (clips_.back().w <= 0 || clips_.back().h <= 0); }
   const Picture& PictureOrShape(const Scene& scene, const std::string& name, Shape shape);
 
-  DrawTarget* target_ = nullptr;
+  DrawTarget* target_ = nullptr;  // sets texts and finds pictures; the calls go to frame_
+  DrawList frame_, lastFrame_;
   std::vector<PixelRect> clips_;
   std::set<std::string> warned_;
   float canvasToPixels_ = 0.5f;  // screen pixels per canvas unit

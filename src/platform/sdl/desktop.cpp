@@ -143,14 +143,15 @@ ViewRect Desktop::ReadEvents(Scene& scene) {
   return view;
 }
 
-void Desktop::Draw(Scene& scene, const ViewRect& view) {
+bool Desktop::Draw(Scene& scene, const ViewRect& view, bool whole) {
   Parts& p = *parts_;
-  SDL_RenderSetViewport(p.renderer, nullptr);
-  SDL_SetRenderDrawColor(p.renderer, 0, 0, 0, 255);
-  SDL_RenderClear(p.renderer);
   const SDL_Rect viewport{view.x, view.y, view.w, view.h};
   SDL_RenderSetViewport(p.renderer, &viewport);
-  p.sceneRenderer->Render(scene);
+  // The window shows the last frame presented until it is resized, uncovered or shown again.
+  const bool repaint = p.input.TakeRepaint();
+  whole = whole || repaint || view != drawnView_;
+  drawnView_ = view;
+  return p.sceneRenderer->Render(scene, whole);
 }
 
 // Sleeps what is left of a frame begun at `frameStart`; the seconds since then, at most a
@@ -183,14 +184,14 @@ int Desktop::Run(Scene& scene, const std::function<void(float, const InputFrame&
 
     const bool shoot = !options_.screenshotPath.empty() && ++frames >= options_.screenshotAfterFrames;
     if (!p.input.minimised() || shoot) {
-      Draw(scene, view);
+      const bool drawn = Draw(scene, view, shoot);
       if (shoot) {
         std::string error;
         const bool saved = SaveViewport(p.renderer, view.w, view.h, options_.screenshotPath, error);
         if (!saved) std::fprintf(stderr, "tolvar: %s\n", error.c_str());
         return saved ? 0 : 1;
       }
-      SDL_RenderPresent(p.renderer);
+      if (drawn) SDL_RenderPresent(p.renderer);
     }
     delta = Pace(scene, frameStart);
   }
@@ -204,10 +205,7 @@ bool Desktop::ShowFrame(Scene& scene) {
   const ViewRect view = ReadEvents(scene);
   p.input.TakeFrame();  // the script plays; the window only shows it
   if (p.input.quitRequested()) return false;
-  if (!p.input.minimised()) {
-    Draw(scene, view);
-    SDL_RenderPresent(p.renderer);
-  }
+  if (!p.input.minimised() && Draw(scene, view, false)) SDL_RenderPresent(p.renderer);
   Pace(scene, frameStart);
   lastShown_ = SDL_GetPerformanceCounter();
   return true;

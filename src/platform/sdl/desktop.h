@@ -53,13 +53,15 @@ class Desktop {
   // Reads the window's events; keeps `scene.screenSize` and `scene.camera.aspect` on the
   // view it returns.
   ViewRect ReadEvents(Scene& scene);
-  void Draw(Scene& scene, const ViewRect& view);
+  // Draws what changed (all of it when `whole`); returns whether there is a frame to present.
+  bool Draw(Scene& scene, const ViewRect& view, bool whole);
   static float Pace(const Scene& scene, uint64_t frameStart);
 
   struct Parts;
   std::unique_ptr<Parts> parts_;
   DesktopOptions options_;
   uint64_t lastShown_ = 0;
+  ViewRect drawnView_;  // where the last frame was drawn
 };
 
 }  // namespace tolvar

@@ -26,11 +26,19 @@ SceneRenderer::SceneRenderer(SDL_Renderer* renderer, FontSet& fonts)
   scalesSlowly_ = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
 }
 
-void SceneRenderer::BeginFrame(Color background) {
+void SceneRenderer::BeginArea(Color background, const PixelRect& area) {
   SDL_RenderSetClipRect(renderer_, nullptr);
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+  SDL_Rect view;
+  SDL_RenderGetViewport(renderer_, &view);
+  const bool all = area.x == 0 && area.y == 0 && area.w == view.w && area.h == view.h;
+  if (all) {  // the bars around the view; a clear takes no notice of the viewport
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+  }
   SDL_SetRenderDrawColor(renderer_, Byte(background.r), Byte(background.g), Byte(background.b), 255);
-  SDL_RenderFillRect(renderer_, nullptr);
+  const SDL_Rect filled = ToSdl(area);
+  SDL_RenderFillRect(renderer_, all ? nullptr : &filled);
 }
 
 void SceneRenderer::EndFrame() {

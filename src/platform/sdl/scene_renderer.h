@@ -16,11 +16,15 @@ class SceneRenderer : public DrawTarget {
  public:
   SceneRenderer(SDL_Renderer* renderer, FontSet& fonts);
 
-  // Draws into the renderer's current viewport, which is `scene.screenSize` pixels.
-  void Render(Scene& scene) { drawer_.Draw(scene, *this); }
+  // Draws into the renderer's current viewport, which is `scene.screenSize` pixels, and
+  // black around it, when anything changed since the last call or `whole` says so; returns
+  // whether it drew.
+  bool Render(Scene& scene, bool whole = false) { return drawer_.Draw(scene, *this, whole); }
 
-  void BeginFrame(Color background) override;
+  void BeginArea(Color background, const PixelRect& area) override;
   void EndFrame() override;
+  // A presented frame is gone from the renderer's buffer.
+  bool KeepsPixels() const override { return false; }
   const Picture* FindPicture(const std::string& name) override { return pictures_.Get(name); }
   const Picture& ShapePicture(Shape shape) override { return pictures_.ShapeTexture(shape); }
   void DrawPicture(const void* owner, const Picture& picture, const Rect& rect, Color tint, float fade, float rotation,

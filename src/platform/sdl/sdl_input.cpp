@@ -39,11 +39,16 @@ void SdlInput::Handle(const SDL_Event& event, const ViewRect& view, float pixelS
     case SDL_TEXTINPUT: frame_.text += event.text.text; break;
     case SDL_WINDOWEVENT:
       switch (event.window.event) {
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED: repaint_ = true; return;
         case SDL_WINDOWEVENT_FOCUS_LOST: focused_ = false; break;
         case SDL_WINDOWEVENT_FOCUS_GAINED: focused_ = true; break;
         case SDL_WINDOWEVENT_MINIMIZED: minimised_ = true; break;
         case SDL_WINDOWEVENT_RESTORED:
-        case SDL_WINDOWEVENT_SHOWN: minimised_ = false; break;
+        case SDL_WINDOWEVENT_SHOWN:
+          minimised_ = false;
+          repaint_ = true;
+          break;
         default: return;
       }
       background_ = !focused_ || minimised_;

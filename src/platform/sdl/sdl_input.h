@@ -4,6 +4,7 @@
 // names (Escape, Backspace and the Android back key are the back key), and losing focus or
 // being minimised sends the game to the background.
 #include <optional>
+#include <utility>
 
 #include <SDL.h>
 
@@ -21,6 +22,8 @@ class SdlInput {
   InputFrame TakeFrame();
   // The background state changed since the last call: true gone to the background, false back.
   std::optional<bool> TakeBackgroundChange();
+  // The window lost what it showed (uncovered, resized, shown again) since the last call.
+  bool TakeRepaint() { return std::exchange(repaint_, false); }
   bool quitRequested() const { return quit_; }
   bool minimised() const { return minimised_; }
 
@@ -34,6 +37,7 @@ class SdlInput {
   bool focused_ = true;
   bool background_ = false;
   bool reportedBackground_ = false;
+  bool repaint_ = false;
 };
 
 }  // namespace tolvar

@@ -35,8 +35,9 @@ float CanvasTarget::Measure::Width(std::string_view line, int pixelSize, bool bo
 
 float CanvasTarget::Measure::LineHeight(int pixelSize, bool bold) { return tolvar_text_line_height(pixelSize, bold); }
 
-void CanvasTarget::BeginFrame(Color background) {
-  tolvar_canvas_begin(view_.x, view_.y, view_.w, view_.h, Rgba(background));
+void CanvasTarget::BeginArea(Color background, const PixelRect& area) {
+  const bool all = area.x == 0 && area.y == 0 && area.w == view_.w && area.h == view_.h;
+  tolvar_canvas_begin(view_.x, view_.y, view_.w, view_.h, Rgba(background), area.x, area.y, area.w, area.h, all);
 }
 
 void CanvasTarget::EndFrame() {

@@ -18,8 +18,10 @@ class CanvasTarget : public DrawTarget {
   // Where the view lies on the canvas, for the next frame.
   void SetView(const ViewRect& view) { view_ = view; }
 
-  void BeginFrame(Color background) override;
+  void BeginArea(Color background, const PixelRect& area) override;
   void EndFrame() override;
+  // A canvas keeps its pixels until it is resized (the page sees to that: web_page.h).
+  bool KeepsPixels() const override { return true; }
   const Picture* FindPicture(const std::string& name) override;
   const Picture& ShapePicture(Shape shape) override;
   void DrawPicture(const void* owner, const Picture& picture, const Rect& rect, Color tint, float fade, float rotation,

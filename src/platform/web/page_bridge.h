@@ -5,9 +5,13 @@
 
 extern "C" {
 
-void tolvar_canvas_size(int* width, int* height);  // the canvas's own pixels
-// Clears the bars and the view (x, y, w, h in canvas pixels); drawing then is in view pixels.
-void tolvar_canvas_begin(int x, int y, int w, int h, uint32_t background);
+// The canvas's own pixels; returns 0 when the browser cleared it (its context was lost and
+// restored) since the last call.
+int tolvar_canvas_size(int* width, int* height);
+// Drawing from here on is in the pixels of the view (x, y, w, h in canvas pixels), inside
+// the area (ax, ay, aw, ah of the view), which is filled with the background; `all`: the
+// whole view, and the bars around it are cleared too.
+void tolvar_canvas_begin(int x, int y, int w, int h, uint32_t background, int ax, int ay, int aw, int ah, int all);
 void tolvar_canvas_add_picture(int id, const uint8_t* rgba, int width, int height, int additive);
 void tolvar_canvas_image(int id, uint32_t rgb, float alpha, float sx, float sy, float sw, float sh, float dx, float dy,
                          float dw, float dh);

@@ -40,12 +40,19 @@ mergeInto(LibraryManager.library, {
   tolvar_canvas_size__deps: ['$tolvarCanvas'],
   tolvar_canvas_size: function (widthOut, heightOut) {
     var canvas = Module.page.canvas;
+    if (!tolvarCanvas.watched) {
+      tolvarCanvas.watched = true;
+      canvas.addEventListener('contextrestored', function () { tolvarCanvas.cleared = true; });
+    }
     HEAP32[widthOut >> 2] = canvas.width;
     HEAP32[heightOut >> 2] = canvas.height;
+    var kept = !tolvarCanvas.cleared;
+    tolvarCanvas.cleared = false;
+    return kept ? 1 : 0;
   },
 
   tolvar_canvas_begin__deps: ['$tolvarCanvas'],
-  tolvar_canvas_begin: function (x, y, w, h, background) {
+  tolvar_canvas_begin: function (x, y, w, h, background, ax, ay, aw, ah, all) {
     var ctx = tolvarCanvas.context(), canvas = Module.page.canvas;
     if (tolvarCanvas.clipped) ctx.restore();
     tolvarCanvas.clipped = false;
@@ -53,13 +60,15 @@ mergeInto(LibraryManager.library, {
     ctx.setTransform(1, 0, 0, 1, 0, 0);
     ctx.globalAlpha = 1;
     ctx.globalCompositeOperation = 'source-over';
-    ctx.fillStyle = '#000';
-    ctx.fillRect(0, 0, canvas.width, canvas.height);
-    ctx.fillStyle = tolvarCanvas.css(background);
-    ctx.fillRect(x, y, w, h);
+    if (all) {
+      ctx.fillStyle = '#000';
+      ctx.fillRect(0, 0, canvas.width, canvas.height);
+    }
     // The view's own pixels from here on, and only those: the bars stay black, as on the
     // desktop, whatever reaches past the view's edges.
     ctx.setTransform(1, 0, 0, 1, x, y);
+    ctx.fillStyle = tolvarCanvas.css(background);
+    ctx.fillRect(ax, ay, aw, ah);
     ctx.save();
     ctx.beginPath();
     ctx.rect(0, 0, w, h);

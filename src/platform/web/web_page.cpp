@@ -51,7 +51,12 @@ bool WebPage::Frame(double now) {
   previous_ = now;
 
   int width = 1, height = 1;
-  tolvar_canvas_size(&width, &height);
+  // A canvas resized, cleared by the browser or shown again holds nothing to draw over.
+  const bool kept = tolvar_canvas_size(&width, &height) != 0;
+  const bool whole = !kept || width != canvasWidth_ || height != canvasHeight_ || shownAgain_;
+  canvasWidth_ = width;
+  canvasHeight_ = height;
+  shownAgain_ = false;
   view_ = LetterboxView(width, height);
   scene_->screenSize = {float(std::max(1, view_.w)), float(std::max(1, view_.h))};
   scene_->camera.aspect = scene_->screenSize.x / scene_->screenSize.y;
@@ -66,7 +71,7 @@ bool WebPage::Frame(double now) {
     tolvar_page_typing(typing);
   }
   canvas_.SetView(view_);
-  drawer_.Draw(*scene_, canvas_);
+  drawer_.Draw(*scene_, canvas_, whole);
   return true;
 }
 
@@ -79,7 +84,10 @@ void WebPage::Hidden(bool hidden) {
   hidden_ = hidden;
   // At once: a hidden page may be frozen or closed before another frame comes.
   if (scene_) scene_->BroadcastApplicationPause(hidden);
-  if (!hidden) previous_ = -1;  // the time away is not a frame
+  if (!hidden) {
+    previous_ = -1;  // the time away is not a frame
+    shownAgain_ = true;
+  }
 }
 
 namespace {

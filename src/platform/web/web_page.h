@@ -66,6 +66,8 @@ class WebPage {
   InputFrame input_;
   PointerFilter pointer_;
   ViewRect view_;
+  int canvasWidth_ = 0, canvasHeight_ = 0;  // when last drawn
+  bool shownAgain_ = false;
   double previous_ = -1;  // milliseconds of the last step; negative before the first
   bool hidden_ = false;
   bool typing_ = false;

@@ -313,7 +313,8 @@
     const page = {
       failed: (line) => { failure = line; },
       canvas: canvas,
-      context: canvas.getContext('2d', {alpha: false}),
+      // Desynchronized: a frame that changes a few pixels costs a few pixels, not a copy of the whole canvas.
+      context: canvas.getContext('2d', {alpha: false, desynchronized: true}),
       fontFamily: 'sans-serif',
       audio: audio,
       language: navigator.language || 'en',

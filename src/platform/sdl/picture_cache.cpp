@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include <SDL_ttf.h>
 
@@ -167,7 +168,7 @@ const PictureTexture* PictureCache::Sized(const PictureTexture& picture, int wid
 
 void PictureCache::EndFrame() {
   constexpr long kKeepFrames = 60;
-  madeThisFrame_ = 0;
+  madeLastFrame_ = std::exchange(madeThisFrame_, 0);
   if (++frame_ % 30) return;
   std::erase_if(recent_, [&](const auto& r) { return frame_ - r.second.lastUsedFrame > kKeepFrames; });
   for (auto it = sized_.begin(); it != sized_.end();) {

@@ -40,6 +40,8 @@ class PictureCache {
                               const void* owner);
   // Forgets the sizes not drawn for a while (a growing animation leaves many behind).
   void EndFrame();
+  // The last frame made new copies: pictures drawn before them look a little different.
+  bool madeCopiesLastFrame() const { return madeLastFrame_ > 0; }
 
  private:
   SDL_Renderer* renderer_;
@@ -59,7 +61,7 @@ class PictureCache {
   };
   std::map<const void*, Recent> recent_;
   long frame_ = 0;
-  int madeThisFrame_ = 0;
+  int madeThisFrame_ = 0, madeLastFrame_ = 0;
 };
 
 }  // namespace tolvar

@@ -23,8 +23,10 @@ class SceneRenderer : public DrawTarget {
 
   void BeginArea(Color background, const PixelRect& area) override;
   void EndFrame() override;
-  // A presented frame is gone from the renderer's buffer.
-  bool KeepsPixels() const override { return false; }
+  // The software renderer draws into memory of its own, kept from frame to frame; a GPU's
+  // buffer is gone once presented. Once new exact-size copies were made, the next frame is
+  // drawn whole, so the pictures drawn before them are drawn alike.
+  bool KeepsPixels() const override { return scalesSlowly_ && !pictures_.madeCopiesLastFrame(); }
   const Picture* FindPicture(const std::string& name) override { return pictures_.Get(name); }
   const Picture& ShapePicture(Shape shape) override { return pictures_.ShapeTexture(shape); }
   void DrawPicture(const void* owner, const Picture& picture, const Rect& rect, Color tint, float fade, float rotation,

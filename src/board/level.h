@@ -48,6 +48,7 @@ class Level : public BehaviourOf<Level> {
   std::string solution;
   int dragCount = 0;  // the player's drags on this board: slides that moved a block
   std::vector<SolutionDrag> playedDrags;  // those drags in order, each from where its block stood
+  bool powerUpsUsed = false;  // a power-up acted in this attempt: its drags are no one's best
 
   // Where a win goes: the stage clear (GameManager::WinLevel) unless this is set, as the
   // board's own tests do to count wins without the clear's panels and saving.

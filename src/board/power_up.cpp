@@ -179,6 +179,7 @@ void PowerUp::OnClick() {
     case CLOCK:
       Show(&MultiText::ClockGuide, kGuideSeconds, MessageColor::white);
       gm.gameTime = RewoundTime(gm.gameTime);
+      if (board) board->powerUpsUsed = true;
       if (Sound()) Sound()->PlayClock();
       break;
     case SWITCH:
@@ -190,6 +191,7 @@ void PowerUp::OnClick() {
       if (board) {
         if (effect) scene().Instantiate(effect, board->gameObject()).SetWorldPosition({0, 0, 0});
         board->ShuffleLetters();
+        board->powerUpsUsed = true;
       }
       if (Sound()) Sound()->PlaySwap();
       break;
@@ -239,6 +241,7 @@ void PowerUp::BombPowerUp(Tile& t) {
   t.defaultValue = "x";
   Level* board = LiveBoard();
   if (board) {
+    board->powerUpsUsed = true;
     board->SetAllBoardTiles();
     if (effect) {
       GameObject& strike = scene().Instantiate(effect, *t.gameObject().parent());
@@ -263,6 +266,7 @@ void PowerUp::SwitchPowerUp(Block& block) {
     return;
   }
   if (Sound()) Sound()->PlaySwap();
+  if (Level* board = LiveBoard()) board->powerUpsUsed = true;
   fromBlock->SwapTile(block);
   fromBlock->StartRoutine(fromBlock->TranslateToPos(1));
   block.StartRoutine(block.TranslateToPos(1));

@@ -300,7 +300,7 @@ class GameManager : public BehaviourOf<GameManager> {
   void ReportPlayStart(int levelIndex);
   // The drags of the player's best clear of a board, kept on this device; 0 when unknown.
   int GetBestDrags(const std::string& boardName) const;
-  void KeepBestDrags(const std::string& boardName, int drags);
+  void KeepBestDrags(const std::string& boardName, int drags);  // 0 forgets them
 
   void OpenNetworkErrorPopup(const std::string& errorType);  // one of the types above
   // The error dialog of a subject with calls of its own (the daily stage): what Retry does
@@ -328,6 +328,7 @@ class GameManager : public BehaviourOf<GameManager> {
     int grade = 0;
     bool firstResult = false;
     int rewardCoin = 0;
+    int drags = 0;  // kept with its time once the record stands; 0: none (power-ups helped)
   };
   std::optional<ClearInSaving> clearInSaving_;
   // A clear is applied to the record in memory and not yet saved; the save that carries it

@@ -31,7 +31,8 @@ int GameManager::GetBestDrags(const std::string& boardName) const {
 
 void GameManager::KeepBestDrags(const std::string& boardName, int drags) {
   nlohmann::json kept = ReadBestDrags(scene());
-  kept[boardName] = drags;
+  if (drags > 0) kept[boardName] = drags;
+  else kept.erase(boardName);
   scene().services().settings->SetString(kBestDragsKey, kept.dump());
 }
 

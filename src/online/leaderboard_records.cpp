@@ -75,14 +75,20 @@ void GameManager::SaveGameResult() {
   const float time = solvedInBonus || gameTime < 0 ? 0.f : gameTime;
   const bool firstResult = nowStage.my.rank.empty();
   const bool newBest = firstResult || time < nowStage.my.score;
+  // The drags go with the time they came with: kept once that time is, and none for a
+  // clear that power-ups helped.
   const Level* board = AllLevels::_instance ? AllLevels::_instance->currentLevel : nullptr;
-  if (board && newBest) KeepBestDrags(nowStage.boardName, board->dragCount);
+  const int drags = board && !board->powerUpsUsed ? board->dragCount : 0;
   myRecordDrags = PlayedDrags(board);
   if (playMode) {
-    playMode->SaveResult(time, newBest, [this] { SetClearExitsClickable(true); });
+    playMode->SaveResult(time, newBest, [this, newBest, boardName = nowStage.boardName, drags] {
+      if (newBest) KeepBestDrags(boardName, drags);
+      SetClearExitsClickable(true);
+    });
     return;
   }
-  const ClearInSaving& clear = clearInSaving_.emplace(ClearInSaving{GetCurrentLevelNum(), nowGrade, firstResult, clearRewardCoin});
+  const ClearInSaving& clear =
+      clearInSaving_.emplace(ClearInSaving{GetCurrentLevelNum(), nowGrade, firstResult, clearRewardCoin, drags});
   if (!newBest) {
     SaveClearAndProfile(clear.levelNum, clear.grade);
     return;
@@ -116,6 +122,7 @@ void GameManager::SaveMyRecordToCache() {
     // given up before this point leaves the board without it, so the next clear is a first
     // result again and pays then.
     const ClearInSaving& clear = *clearInSaving_;
+    KeepBestDrags(myRecord.ctg, clear.drags);
     if (clear.firstResult) user.coin += clear.rewardCoin;
     SaveClearAndProfile(clear.levelNum, clear.grade);
   });

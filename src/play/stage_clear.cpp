@@ -138,15 +138,22 @@ void GameManager::RunStars(bool isStageClear) {
   fx->Run(3 - nowGrade);
 }
 
-// "N drags · best M"; the mark waits for its moment in the chest's routine.
+// "N drags · best M", or that power-ups helped, which earns no mark; the mark waits for
+// its moment in the chest's routine.
 void GameManager::ShowClearDrags(const Level* board) {
   GameObject& line = ChildAt(kDragsLine);
   ChildAt(kBestDragsMark).SetActive(false);
   const bool known = board && board->optimalDrags > 0 && MultiText::lm;
   line.SetActive(known);
-  if (known) SetLabel(&line, MultiText::lm->DragsLine(board->dragCount, board->optimalDrags));
+  if (!known) {
+    isBestDragsClear = false;
+    return;
+  }
+  const MultiText& texts = *MultiText::lm;
+  SetLabel(&line, board->powerUpsUsed ? texts.DragsWithPowerUps(board->dragCount)
+                                      : texts.DragsLine(board->dragCount, board->optimalDrags));
   // Fewer than the best known is possible only where the optimum is not proven: that beats it.
-  isBestDragsClear = known && board->dragCount <= board->optimalDrags;
+  isBestDragsClear = !board->powerUpsUsed && board->dragCount <= board->optimalDrags;
 }
 
 // Each reveal happens once: run again (the popup back after the solution was shown), the

@@ -151,5 +151,8 @@ std::string MultiText::DailyStreak(int days) const {
 std::string MultiText::DragsLine(int drags, int best) const {
   return DragCount(drags) + Pick(" \u00b7 best ", " \u00b7 terbaik ") + std::to_string(best);
 }
+std::string MultiText::DragsWithPowerUps(int drags) const {
+  return DragCount(drags) + Pick(" \u00b7 power-ups helped", " \u00b7 dibantu power-up");
+}
 
 }  // namespace tolvar

@@ -112,6 +112,7 @@ class MultiText : public BehaviourOf<MultiText> {
   // Beyond the original: drags against the proven best.
   std::string DragCount(int drags) const;            // "5 drags"
   std::string DragsLine(int drags, int best) const;  // "5 drags · best 4"
+  std::string DragsWithPowerUps(int drags) const;  // "3 drags · power-ups helped"
   // The solution shown.
   std::string ShowSolution() const;
   std::string Solution() const;

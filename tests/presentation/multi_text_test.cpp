@@ -73,6 +73,8 @@ TEST_F(MultiTextTest, CountedTextsAgreeWithTheirNumber) {
   const Case cases[] = {
       {[](const MultiText& m) { return m.DragsLine(1, 1); }, "1 drag \u00b7 best 1", "1 geseran \u00b7 terbaik 1"},
       {[](const MultiText& m) { return m.DragsLine(12, 9); }, "12 drags \u00b7 best 9", "12 geseran \u00b7 terbaik 9"},
+      {[](const MultiText& m) { return m.DragsWithPowerUps(3); }, "3 drags \u00b7 power-ups helped",
+       "3 geseran \u00b7 dibantu power-up"},
       {[](const MultiText& m) { return m.SolutionStep(2, 5); }, "Drag 2 of 5", "Geseran 2 dari 5"},
       {[](const MultiText& m) { return m.DailyStreak(0); }, "New every day", "Baru setiap hari"},
       {[](const MultiText& m) { return m.DailyStreak(1); }, "Streak: 1 day", "Beruntun: 1 hari"},

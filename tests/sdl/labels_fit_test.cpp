@@ -173,6 +173,10 @@ TEST_P(LabelsFitTest, EveryLabelFitsItsBoxOnEveryScreen) {
   gm.ShowClearPopup();
   ASSERT_TRUE(IsShown(gm.winPanel));
   ExpectEveryLabelFits("stage clear");
+  AllLevels::_instance->currentLevel->powerUpsUsed = true;
+  gm.ShowClearPopup();
+  ExpectEveryLabelFits("stage clear that power-ups helped");
+  AllLevels::_instance->currentLevel->powerUpsUsed = false;
   SolutionReplay& replay = *scene.FindBehaviour<SolutionReplay>();
   replay.Show();
   RunUntil([&] { return !replay.ChildAt({"", "Top/Steps"}).Get<TextLabel>()->text.empty(); }, 2);
@@ -184,6 +188,8 @@ TEST_P(LabelsFitTest, EveryLabelFitsItsBoxOnEveryScreen) {
   DailyStage& daily = *scene.FindBehaviour<DailyStage>();
   daily.ShowStreak();
   ExpectEveryLabelFits("daily stage button");
+  SetShown(gm.gameUi, false);  // the puzzle of the day answers the menu that asked for it
+  SetShown(gm.mainUi, true);
   daily.Open();
   RunUntil([] { return Ranking::_instance->mode() != nullptr; }, 3);
   ASSERT_TRUE(Ranking::_instance->mode());

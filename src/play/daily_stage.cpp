@@ -37,10 +37,21 @@ GameManager& DailyStage::gm() const { return *GameManager::_instance; }
 
 void DailyStage::Update(float) { ShowStreak(); }
 
+// The menu that asked is still what the player looks at, and this was its latest tap.
+bool DailyStage::StillAsked(int asking) const {
+  return asking == asking_ && gameObject().activeInHierarchy() && !IsShown(gm().gameUi) && !IsShown(gm().rankingUi);
+}
+
 void DailyStage::Open() {
   const std::string today = DateOfDay(DayOfUnixTime(gm().GetUnixTime()));
   const InvokeRequest request = DailyStageRequest(gm().user.uid, today);
-  scene().services().cloud->Invoke(request.functionName, request.payload, [this](const CloudAnswer& answer) {
+  const int asking = ++asking_;
+  scene().services().cloud->Invoke(request.functionName, request.payload, [this, asking](const CloudAnswer& answer) {
+    // An answer that comes once the player has gone elsewhere acts on nothing.
+    if (!StillAsked(asking)) {
+      WriteLog(scene(), LogLevel::Info, "the puzzle of the day came after its menu was left");
+      return;
+    }
     std::string why;
     auto loaded = online::ReadAnswer<Entity::Daily>(answer, why);
     if (!loaded) {
@@ -62,12 +73,15 @@ int DailyStage::Streak() const {
   return last == today || last == today - 1 ? settings.GetInt(kStreakKey, 0) : 0;
 }
 
+// The date counted is the puzzle's, whenever it is started: one opened before midnight and
+// started after it is still that date's.
 void DailyStage::Started() {
   SettingsStore& settings = *scene().services().settings;
-  const std::int64_t today = DayOfUnixTime(gm().GetUnixTime());
-  if (settings.GetInt(kStreakDayKey, 0) == today) return;
-  settings.SetInt(kStreakKey, Streak() + 1);
-  settings.SetInt(kStreakDayKey, static_cast<int>(today));
+  const auto day = DayOfDate(daily_.date);
+  const std::int64_t last = settings.GetInt(kStreakDayKey, 0);
+  if (!day || *day <= last) return;
+  settings.SetInt(kStreakKey, *day == last + 1 ? settings.GetInt(kStreakKey, 0) + 1 : 1);
+  settings.SetInt(kStreakDayKey, static_cast<int>(*day));
   ShowStreak();
 }
 

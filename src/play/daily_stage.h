@@ -26,8 +26,8 @@ class DailyStage : public BehaviourOf<DailyStage>, public PlayMode {
   // The button: today's stage (UTC) from the backend, its board on the ranking screen.
   void Open();
   void ShowStreak();  // the button's title and streak
-  // The days in a row on which the daily stage was started, up to today or yesterday; 0
-  // once a day was missed.
+  // The dates in a row whose puzzle was started, up to today's or yesterday's; 0 once a
+  // day was missed.
   int Streak() const;
 
   std::string Title() const override;
@@ -42,11 +42,13 @@ class DailyStage : public BehaviourOf<DailyStage>, public PlayMode {
  private:
   void SaveRecord();  // that call; also the Retry of its error
   GameManager& gm() const;
+  bool StillAsked(int asking) const;
 
   Entity::Daily daily_;  // today's stage as the backend last served it, with its board
   std::string recordScore_;  // the time a retry sends again
   bool isRecordSaving_ = false;
   std::function<void()> filed_;
+  int asking_ = 0;  // the taps that asked for the day's stage
 };
 
 }  // namespace tolvar

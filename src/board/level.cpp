@@ -178,7 +178,9 @@ void Level::CreateLetterBlock(int r, int c, char character) {
   // The introductory stages: a hand shows the first drag of level 1, and level 11 keeps its
   // "2" in place. The board's stage group is the one level selection showed when it was made.
   if (stageId != 0) return;
-  if (levelNum == 1 && character == '1' && block.hand) {
+  // The hand guides the play: not on the copy the solution is shown on.
+  const bool live = AllLevels::_instance && AllLevels::_instance->currentLevel == this;
+  if (levelNum == 1 && character == '1' && block.hand && live) {
     block.hand->SetActive(true);
     gm->SetClipAndPlay(block.hand, "MoveRight");
   }

@@ -247,7 +247,10 @@ ObjectLookup PlaytestRunner::Resolve(const Target& t) {
       return below(**held, t.path, "");
     }
     case TargetKind::Path: return below(&scene_.root(), t.path, "the scene root");
-    case TargetKind::Block: return FindBlockTarget(scene_, t.character);
+    case TargetKind::Block: {
+      const ObjectLookup block = FindBlockTarget(scene_, t.character);
+      return block.object ? below(block.object, t.path, "") : block;
+    }
     case TargetKind::Trick: return FindTrickTarget(scene_, t.row, t.col);
     case TargetKind::Cell: return FindCellTarget(scene_, t.row, t.col);
     case TargetKind::PowerUp: return FindPowerUpTarget(scene_, t.powerUp);

@@ -44,12 +44,22 @@ std::optional<std::vector<std::string>> LiveRows(const Level& level) {
 }
 }  // namespace
 
+// The board a player sees: the live board, or the copy the solution is shown on while the
+// live board is put away for it.
+Level* BoardOnScreen() {
+  Level* live = LiveBoard();
+  if (!live || live->gameObject().activeInHierarchy() || !live->gameObject().parent()) return live;
+  for (const auto& child : live->gameObject().parent()->children())
+    if (Level* other = child->Get<Level>(); other && child->activeInHierarchy() && !child->destroyed()) return other;
+  return live;
+}
+
 ObjectLookup FindBlockTarget(Scene&, std::string_view character) {
-  Level* level = LiveBoard();
+  Level* level = BoardOnScreen();
   if (!level) return {nullptr, kNoBoard, {}};
   for (Block* b : level->letters)
     if (level->TileAt({b->x, b->y}).currentValue == character) return {&b->gameObject(), {}, {}};
-  return {nullptr, "block " + std::string(character) + " on the live board", {}};
+  return {nullptr, "block " + std::string(character) + " on the board on screen", {}};
 }
 
 ObjectLookup FindTrickTarget(Scene&, int row, int col) {

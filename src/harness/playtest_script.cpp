@@ -464,7 +464,7 @@ std::optional<Target> ParseTarget(const std::string& text, std::string& error) {
   t.written = text;
   const size_t colon = text.find(':');
   const std::string head = text.substr(0, colon);
-  const std::string rest = colon == std::string::npos ? "" : text.substr(colon + 1);
+  std::string rest = colon == std::string::npos ? "" : text.substr(colon + 1);
   auto cellOf = [&](TargetKind kind) -> std::optional<Target> {
     const size_t comma = rest.find(',');
     const auto row = comma == std::string::npos ? std::nullopt : Integer(rest.substr(0, comma));
@@ -476,7 +476,14 @@ std::optional<Target> ParseTarget(const std::string& text, std::string& error) {
   };
   if (colon != std::string::npos) {
     if (head == "block") {
-      // One character, which may take several bytes.
+      // One character, which may take several bytes, then a child path.
+      const size_t slash = rest.find('/');
+      if (slash != std::string::npos) {
+        t.path = rest.substr(slash + 1);
+        rest = rest.substr(0, slash);
+        if (t.path.empty() || t.path.front() == '/' || t.path.back() == '/' || t.path.find("//") != std::string::npos)
+          return (error = "block: expects C or C/Child/Path, not '" + text.substr(colon + 1) + "'", std::nullopt);
+      }
       const bool single = !rest.empty() && (rest.size() == 1 || ((static_cast<unsigned char>(rest[0]) & 0xC0) == 0xC0 &&
                                                                  std::all_of(rest.begin() + 1, rest.end(), [](char b) {
                                                                    return (static_cast<unsigned char>(b) & 0xC0) == 0x80;
@@ -516,7 +523,7 @@ std::optional<Target> ParseTarget(const std::string& text, std::string& error) {
                        (rest.empty() || rest.front() == '/' || rest.back() == '/' || rest.find("//") != std::string::npos);
   if (!IsIdentifier(t.className) || !IsIdentifier(t.field) || badPath)
     return (error = "unknown target '" + text +
-                    "' (expects field[:Child/Path], Class.field[:Child/Path], block:C, trick:R,C, cell:R,C, "
+                    "' (expects field[:Child/Path], Class.field[:Child/Path], block:C[/Child/Path], trick:R,C, cell:R,C, "
                     "powerup:KIND, levelbutton:I or path:/Root/...)",
             std::nullopt);
   return t;

@@ -37,7 +37,7 @@ struct Target {
   std::string written;    // as in the script, for messages
   std::string className;  // ControllerField ("GameManager" for a bare field)
   std::string field;      // ControllerField
-  std::string path;       // ControllerField: the child path below it; Path: from the root
+  std::string path;       // ControllerField, Block: the child path below it; Path: from the root
   std::string character;  // Block
   int row = 0, col = 0;   // Trick, Cell
   int index = 0;          // LevelButton

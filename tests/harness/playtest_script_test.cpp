@@ -75,6 +75,11 @@ TEST(PlaytestTarget, ParsesEveryForm) {
   ASSERT_TRUE(t) << error;
   EXPECT_EQ(t->character, "é");
 
+  t = ParseTarget("block:1/hand/Image", error);
+  ASSERT_TRUE(t) << error;
+  EXPECT_EQ(t->character, "1");
+  EXPECT_EQ(t->path, "hand/Image");
+
   t = ParseTarget("trick:2,3", error);
   ASSERT_TRUE(t) << error;
   EXPECT_EQ(t->kind, TargetKind::Trick);
@@ -101,7 +106,7 @@ TEST(PlaytestTarget, ParsesEveryForm) {
 }
 
 TEST(PlaytestTarget, RejectsUnknownForms) {
-  for (const std::string text : {"block:", "block:12", "trick:1", "trick:a,b", "cell:-1,0", "powerup:BOMB",
+  for (const std::string text : {"block:", "block:12", "block:1/", "block:/hand", "block:1//a", "trick:1", "trick:a,b", "cell:-1,0", "powerup:BOMB",
                                  "levelbutton:20", "levelbutton:x", "path:Canvas", "path:/", "path:/A//B",
                                  "9lives", "a.b.c", "winPanel:", "winPanel:/Abs", "winPanel:A/", "bad-name"}) {
     std::string error;

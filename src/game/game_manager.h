@@ -191,8 +191,7 @@ class GameManager : public BehaviourOf<GameManager> {
   void ShowClearPopup();
   void ShowClearReward(bool isStageClear);
   Task OpenChest();
-  // The clear popup's drags against the proven best; whether the clear took no more.
-  void ShowClearDrags(const Level* board);
+  // Whether the clear took no more drags than the proven best, with no power-up.
   bool isBestDragsClear = false;
   void NextStage();  // the clear popup's plain next
   void OutOfTime();

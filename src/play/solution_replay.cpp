@@ -44,7 +44,9 @@ void SolutionReplay::Update(float) {
 void SolutionReplay::Show() {
   GameManager& gm = *GameManager::_instance;
   Level* live = LiveBoard();
-  GameObject* popup = IsShown(gm.winPanel) ? gm.winPanel : IsShown(gm.failedPanel) ? gm.failedPanel : nullptr;
+  GameObject* popup = nullptr;
+  for (GameObject* offering : {gm.winPanel, gm.themeClear, gm.failedPanel})
+    if (IsShown(offering)) popup = offering;
   if (IsShowing() || !live || !popup) return;
   if (popup == gm.failedPanel && !gm.HasClearedCurrentStage()) return;
   auto drags = ReadSolution(Grid::FromSettings(live->entry()), live->solution);
@@ -101,8 +103,8 @@ void SolutionReplay::End(bool backToPopup) {
   GameManager& gm = *GameManager::_instance;
   if (backToPopup) {
     SetShown(returnsTo_, true);
-    // What the clear popup had still to reveal (the medal, the chest) comes now.
-    if (returnsTo_ == gm.winPanel) gm.StartRoutine(gm.OpenChest());
+    // What a clear popup had still to reveal (the medal, the chest) comes now.
+    if (returnsTo_ != gm.failedPanel) gm.StartRoutine(gm.OpenChest());
   }
   returnsTo_ = nullptr;
 }

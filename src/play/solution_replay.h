@@ -1,5 +1,5 @@
 #pragma once
-// The solution shown: from the clear popup, or the failure popup of a stage cleared before,
+// The solution shown: from a clear popup, or the failure popup of a stage cleared before,
 // the stage's stored optimal solution is played on a fresh copy of the board by real
 // slides (teleports and all), one drag at a time with the block marked first, under the
 // bars this sits on, which say which drag it is and offer Stop; then the popup comes back

@@ -28,41 +28,65 @@ constexpr Child kNextWithAdButton{"winPanel", "Image/Container/NextWithADButton"
 constexpr Child kNextWithAdCaption{"winPanel", "Image/Container/NextWithADButton/Next"};
 constexpr Child kBackToMenuButton{"winPanel", "Image/BackToMenuBtn"};
 constexpr Child kThemeClearButton{"themeClear", "Image/NextButton"};
-// The solution is shown only once the clear is saved too: the replay takes the popup's place.
-constexpr Child kShowSolutionButton{"winPanel", "Image/ShowSolution"};
-constexpr Child kClearButtons[] = {kBackToMenuButton, kNextButton, kNextWithAdButton, kThemeClearButton,
-                                   kShowSolutionButton};
 constexpr Child kWinGlow{"winPanel", "Image/GameObject/vfx_CircleGlow01"};
-constexpr Child kDragsLine{"winPanel", "Image/Container/Drags"};
-constexpr Child kBestDragsMark{"winPanel", "Image/Container/BestDrags"};
 // The mark of a clear in the fewest drags comes between the clear's fanfare and the chest.
 constexpr float kBestDragsMarkSeconds = 0.8f;
 constexpr float kChestSeconds = 1.5f;
 
-// What the two clear popups share: the same parts in the same places.
+// What the two clear popups share: the same parts, "N drags · best M" with the mark of a
+// clear in the fewest, and Show solution (which waits for the clear's save too: the replay
+// takes the popup's place).
 struct ClearPopup {
-  Child coinThumb, coinLabel, starSlot;
+  Child coinThumb, coinLabel, starSlot, dragsLine, bestDragsMark, showSolution;
 };
-constexpr ClearPopup kWinPopup{{"winPanel", "Image/GameObject/CoinThumb"},
-                               {"winPanel", "Image/GameObject/CoinLabel"},
-                               {"winPanel", "Image/StarSlot"}};
+constexpr ClearPopup kWinPopup{{"winPanel", "Image/GameObject/CoinThumb"}, {"winPanel", "Image/GameObject/CoinLabel"},
+                               {"winPanel", "Image/StarSlot"},           {"winPanel", "Image/Container/Drags"},
+                               {"winPanel", "Image/Container/BestDrags"}, {"winPanel", "Image/ShowSolution"}};
 constexpr ClearPopup kThemePopup{{"themeClear", "Image/GameObject/CoinThumb"},
                                  {"themeClear", "Image/GameObject/CoinLabel"},
-                                 {"themeClear", "Image/StarSlot"}};
+                                 {"themeClear", "Image/StarSlot"},
+                                 {"themeClear", "Image/Drags"},
+                                 {"themeClear", "Image/BestDrags"},
+                                 {"themeClear", "Image/ShowSolution"}};
+constexpr Child kClearButtons[] = {kBackToMenuButton,        kNextButton,  kNextWithAdButton, kThemeClearButton,
+                                   kWinPopup.showSolution, kThemePopup.showSolution};
+
+// The clear popup on screen, if any.
+const ClearPopup* ShownPopup(const GameManager& gm) {
+  return IsShown(gm.winPanel) ? &kWinPopup : IsShown(gm.themeClear) ? &kThemePopup : nullptr;
+}
 
 void SetChestPicture(GameManager& gm, size_t which) {
   if (which >= gm.winChestSprite.size()) return;
   if (Image* image = gm.ChildAt(kChestImage).Get<Image>()) image->picture = gm.winChestSprite[which];
 }
 
+// "N drags · best M", or that power-ups helped, which earns no mark; the mark waits for
+// its moment in the chest's routine.
+void ShowClearDrags(GameManager& gm, const Level* board, const ClearPopup& popup) {
+  GameObject& line = gm.ChildAt(popup.dragsLine);
+  gm.ChildAt(popup.bestDragsMark).SetActive(false);
+  const bool known = board && board->optimalDrags > 0 && MultiText::lm;
+  line.SetActive(known);
+  if (!known) {
+    gm.isBestDragsClear = false;
+    return;
+  }
+  const MultiText& texts = *MultiText::lm;
+  SetLabel(&line, board->powerUpsUsed ? texts.DragsWithPowerUps(board->dragCount)
+                                      : texts.DragsLine(board->dragCount, board->optimalDrags));
+  // Fewer than the best known is possible only where the optimum is not proven: that beats it.
+  gm.isBestDragsClear = !board->powerUpsUsed && board->dragCount <= board->optimalDrags;
+}
+
 }  // namespace
 
 std::vector<Behaviour::ChildPath> GameManager::StageClearPaths() {
-  std::vector<Child> paths = {kChestImage, kNextWithAdCaption, kWinGlow, kDragsLine, kBestDragsMark};
+  std::vector<Child> paths = {kChestImage, kNextWithAdCaption, kWinGlow};
   paths.insert(paths.end(), std::begin(kBestGradeStars), std::end(kBestGradeStars));
   paths.insert(paths.end(), std::begin(kClearButtons), std::end(kClearButtons));
   for (const ClearPopup& popup : {kWinPopup, kThemePopup})
-    paths.insert(paths.end(), {popup.coinThumb, popup.coinLabel, popup.starSlot});
+    paths.insert(paths.end(), {popup.coinThumb, popup.coinLabel, popup.starSlot, popup.dragsLine, popup.bestDragsMark});
   return paths;
 }
 
@@ -98,6 +122,7 @@ void GameManager::ShowClearPopup() {
   if (!playMode && levelNum % STAGE_NUM_PER_PAGE == 0) {
     ChildAt(kThemePopup.coinThumb).SetActive(false);
     ChildAt(kThemePopup.coinLabel).SetActive(false);
+    ShowClearDrags(*this, board, kThemePopup);
     SetShown(themeClear, true);
     RunStars(false);
     return;
@@ -109,7 +134,7 @@ void GameManager::ShowClearPopup() {
   for (int k = 0; k < 3; ++k) ChildAt(kBestGradeStars[k]).SetActive(k < bestStars);
   ChildAt(kWinPopup.coinThumb).SetActive(false);
   ChildAt(kWinPopup.coinLabel).SetActive(false);
-  ShowClearDrags(board);
+  ShowClearDrags(*this, board, kWinPopup);
 
   // The 1-based number of this stage is the 0-based index of the next one.
   const int next = levelNum;
@@ -138,32 +163,15 @@ void GameManager::RunStars(bool isStageClear) {
   fx->Run(3 - nowGrade);
 }
 
-// "N drags · best M", or that power-ups helped, which earns no mark; the mark waits for
-// its moment in the chest's routine.
-void GameManager::ShowClearDrags(const Level* board) {
-  GameObject& line = ChildAt(kDragsLine);
-  ChildAt(kBestDragsMark).SetActive(false);
-  const bool known = board && board->optimalDrags > 0 && MultiText::lm;
-  line.SetActive(known);
-  if (!known) {
-    isBestDragsClear = false;
-    return;
-  }
-  const MultiText& texts = *MultiText::lm;
-  SetLabel(&line, board->powerUpsUsed ? texts.DragsWithPowerUps(board->dragCount)
-                                      : texts.DragsLine(board->dragCount, board->optimalDrags));
-  // Fewer than the best known is possible only where the optimum is not proven: that beats it.
-  isBestDragsClear = !board->powerUpsUsed && board->dragCount <= board->optimalDrags;
-}
-
 // Each reveal happens once: run again (the popup back after the solution was shown), the
 // routine brings only what the popup had not shown yet.
 Task GameManager::OpenChest() {
   co_await WaitSeconds{kBestDragsMarkSeconds};
-  if (GameObject& mark = ChildAt(kBestDragsMark); IsShown(winPanel) && isBestDragsClear && !mark.activeSelf()) {
-    mark.SetActive(true);
-    Cue(&SoundManager::PlayBestDrags);
-  }
+  if (const ClearPopup* popup = ShownPopup(*this); popup && isBestDragsClear)
+    if (GameObject& mark = ChildAt(popup->bestDragsMark); !mark.activeSelf()) {
+      mark.SetActive(true);
+      Cue(&SoundManager::PlayBestDrags);
+    }
   co_await WaitSeconds{kChestSeconds - kBestDragsMarkSeconds};
   // The theme clear has no chest: its coins show at the same moment, gift tapped or not.
   if (IsShown(themeClear)) ShowClearReward(false);

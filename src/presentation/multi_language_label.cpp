@@ -98,6 +98,7 @@ const std::vector<Caption>& Captions() {
       {{"lostDataUi", "GameObject/Panel/Close/Text"}, &M::Back},
       {{"winPanel", "Image/ShowSolution/Text"}, &M::ShowSolution},
       {{"failedPanel", "Frame/ShowSolution/Text"}, &M::ShowSolution},
+      {{"themeClear", "Image/ShowSolution/Text"}, &M::ShowSolution},
       // Prices and amounts, from the rules' own constants.
       {{"coinShopUi", "GameObject/Panel/Scroll/Viewport/Contents/FreeCoin/Reward/Amount"},
        [](const MultiText&) { return "+" + std::to_string(G::FREE_COIN_REWARD_AMOUNT); }},

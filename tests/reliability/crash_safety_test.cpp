@@ -190,14 +190,17 @@ TEST(CrashSafety, EveryAcknowledgedWriteSurvivesAKill) {
       EXPECT_GE(profile.value->coin, *all.profile) << "a saved profile went back";
     }
     // The times carry no weight (no play proves them): the player's own view of each board shows them.
-    const InvokeRequest boards = Func::GetLeaderBoardRequest(kUid, "Player");
-    const Answer shown = backend.Invoke(kDevice, boards.functionName, boards.payload);
-    ASSERT_TRUE(shown.ok()) << shown.errorMessage;
-    const auto leaderBoard = FromJson<Entity::LeaderBoard>(shown.body);
-    for (auto& [board, value] : all.records) {
-      const Entity::My& own = leaderBoard.value->stageList[static_cast<std::size_t>(*LevelNumOfBoard(board) - 1)].my;
-      ASSERT_NE(own.rank, "") << board << ": an acknowledged record is gone";
-      EXPECT_LE(own.score, Score(value)) << board << ": an acknowledged best time went back";
+    // (A kill before the first record may come before the device holds the account at all.)
+    if (!all.records.empty()) {
+      const InvokeRequest boards = Func::GetLeaderBoardRequest(kUid, "Player");
+      const Answer shown = backend.Invoke(kDevice, boards.functionName, boards.payload);
+      ASSERT_TRUE(shown.ok()) << shown.errorMessage;
+      const auto leaderBoard = FromJson<Entity::LeaderBoard>(shown.body);
+      for (auto& [board, value] : all.records) {
+        const Entity::My& own = leaderBoard.value->stageList[static_cast<std::size_t>(*LevelNumOfBoard(board) - 1)].my;
+        ASSERT_NE(own.rank, "") << board << ": an acknowledged record is gone";
+        EXPECT_LE(own.score, Score(value)) << board << ": an acknowledged best time went back";
+      }
     }
     if (::testing::Test::HasFailure()) break;
   }

@@ -148,6 +148,9 @@ std::string MultiText::DailyStreak(int days) const {
   if (days <= 0) return Pick("New every day", "Baru setiap hari");
   return Pick("Streak: ", "Beruntun: ") + std::to_string(days) + (isIndonesian() ? " hari" : days == 1 ? " day" : " days");
 }
+std::string MultiText::FinishFirst(const std::string& lesson) const {
+  return Pick("Finish ", "Selesaikan ") + lesson + Pick(" first", " dulu");
+}
 std::string MultiText::DragsLine(int drags, int best) const {
   return DragCount(drags) + Pick(" \u00b7 best ", " \u00b7 terbaik ") + std::to_string(best);
 }

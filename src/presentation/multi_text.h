@@ -121,6 +121,8 @@ class MultiText : public BehaviourOf<MultiText> {
   // The daily stage.
   std::string DailyStage() const;             // the menu button, the ranking title, the stage title
   std::string DailyStreak(int days) const;    // "Streak: 3 days"; 0: "New every day"
+  // A tutorial page not yet open: what comes first ("Finish Basic first").
+  std::string FinishFirst(const std::string& lesson) const;
 
  private:
   std::string Pick(const char* english, const char* indonesian) const;

@@ -29,6 +29,10 @@ constexpr Child kStart{"", "Container/Start"};
 constexpr Child kStartCaption{"", "Container/Start/Text"};
 constexpr Child kReward{"completeBox", "Container/SmallBg/Desc"};
 
+// What is locked looks as level selection's locked stages do.
+constexpr const char* kLockedPlate = "UI/button";
+constexpr Color kLockedTint{0.553f, 0.6f, 0.702f, 1};
+
 }  // namespace
 
 TutorialNavigation::~TutorialNavigation() {
@@ -61,6 +65,7 @@ void TutorialNavigation::Awake() {
                    texts->MixGuide()};
     SetLabel(&ChildAt(kStartCaption), texts->StartStr());
   }
+  if (const Image* plate = ChildAt(kStart).Get<Image>()) openPicture_ = plate->picture, openColor_ = plate->color;
 }
 
 SettingsStore& TutorialNavigation::settings() const { return *scene().services().settings; }
@@ -89,7 +94,16 @@ void TutorialNavigation::ShowPage(int aIndex) {
   SetLabel(&ChildAt(kIndex), std::to_string(aIndex + 1) + " / " + std::to_string(tutorialPageNum));
   ChildAt(kLeft).SetActive(aIndex != 0);
   ChildAt(kRight).SetActive(aIndex != tutorialPageNum - 1);
-  SetClickable(&ChildAt(kStart), settings().GetInt(TUTORIAL_PROGRESS_KEY, 0) >= aIndex);
+  // A page not yet open says which lesson opens it, on its Start, greyed until then.
+  const int progress = settings().GetInt(TUTORIAL_PROGRESS_KEY, 0);
+  const bool open = progress >= aIndex;
+  SetClickable(&ChildAt(kStart), open);
+  if (Image* plate = ImageOf(&ChildAt(kStart))) {
+    plate->picture = open ? openPicture_ : kLockedPlate;
+    plate->color = open ? openColor_ : kLockedTint;
+  }
+  if (MultiText* texts = MultiText::lm)
+    SetLabel(&ChildAt(kStartCaption), open ? texts->StartStr() : texts->FinishFirst(at(titleList, progress)));
   gameObject().SetActive(true);
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/behaviour.h"
+#include "platform/color.h"
 #include "platform/services.h"
 
 namespace tolvar {
@@ -53,6 +54,9 @@ class TutorialNavigation : public BehaviourOf<TutorialNavigation> {
   std::vector<std::string> contentList;
 
  private:
+  // The Start's look as the scene gives it, for an open page.
+  std::string openPicture_;
+  Color openColor_{};
   SettingsStore& settings() const;
 };
 

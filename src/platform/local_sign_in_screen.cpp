@@ -55,9 +55,13 @@ void LocalSignInScreen::LogIn(std::function<void(const SignInResult&)> done) {
   done_ = std::move(done);
   if (field->text.empty())
     if (const char* user = std::getenv("USER")) field->SetText(user);
+  // A blank name is no answer: the screen says what it needs instead.
+  GameObject* hint = panel->Find("Panel/Hint");
+  if (hint) hint->SetActive(false);
   ok->RemoveAllListeners();
-  ok->AddListener([this, field] {
-    if (!AccountOf(field->text).empty()) Finish(field->text, false);  // a blank name is no answer
+  ok->AddListener([this, field, hint] {
+    if (!AccountOf(field->text).empty()) Finish(field->text, false);
+    else if (hint) hint->SetActive(true);
   });
   cancel->RemoveAllListeners();
   cancel->AddListener([this] { Finish("", true); });

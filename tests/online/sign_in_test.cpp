@@ -252,9 +252,13 @@ TEST_F(SignInFlow, TheDesktopScreenSignsInByNameAndHoldsTheGameMeanwhile) {
   EXPECT_EQ(settings().GetString("facebookUid", ""), "");
 
   gm().FaceBookLogin();
+  GameObject& hint = *screen->Find("Panel/Hint");
+  EXPECT_FALSE(hint.activeSelf());
   name.text = "   ";
   press("Panel/Ok");
   EXPECT_TRUE(screen->activeSelf()) << "a blank name is no answer";
+  EXPECT_TRUE(hint.activeSelf()) << "and the screen says so";
+  EXPECT_EQ(hint.Get<TextLabel>()->text, "Type a name to sign in as");
   name.text = " Ana ";
   press("Panel/Ok");
   EXPECT_TRUE(RunUntil([&] { return settings().GetString("uid", "") == "device-a"; }));

@@ -1,5 +1,6 @@
 // The embedded backend under a full table: 10,000 players with a best time on each of the
-// stages' boards. Measures the whole leaderboard answer of one player and "record" submissions.
+// stages' boards. Measures the whole leaderboard answer of one player and "record" submissions,
+// with the drags and the start that let the backend believe them and without.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -8,9 +9,13 @@
 #include <memory>
 #include <string>
 
+#include "app/backend_config.h"
 #include "backend/backend.h"
 #include "backend/sqlite_store.h"
+#include "board/stage_optima.h"
+#include "records/entity_json.h"
 #include "records/func.h"
+#include "records/play_proof.h"
 #include "records/stages.h"
 
 namespace tolvar {
@@ -31,15 +36,19 @@ struct FullTable {
   NoSignIn signIn;
   std::unique_ptr<Backend> backend;
   Caller caller{"bench-device"};
+  std::int64_t clock = 1'800'000'000;
 
   FullTable() {
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     store = std::make_unique<SqliteStore>(folder / "tolvar.db");
-    BackendConfig config;
-    config.optimalMoves.assign(STAGE_COUNT, 8);
+    // The game's rules; every play started long enough ago for any time.
+    BackendConfig config = GameBackendConfig("bench", [this] { return clock += 1000; });
     backend = std::make_unique<Backend>(*store, *store, signIn, config);
-    backend->Invoke(caller, FUNCTION_USER, Func::GetUserRequest("P0", "").payload);
+    const Answer user = backend->Invoke(caller, FUNCTION_USER, Func::GetUserRequest("P0", "").payload);
+    Entity::Info info = Entity::UserToInfo(*FromJson<Entity::User>(user.body).value);
+    info.pgs = STAGE_COUNT;  // every board within reach
+    backend->PutItem(caller, ToJson(info));
     for (int stage = 1; stage <= STAGE_COUNT; ++stage) {
       const std::string board = BoardName(stage);
       for (int player = 0; player < PLAYERS; ++player) {
@@ -71,7 +80,29 @@ void BM_LeaderBoardOfOnePlayer(benchmark::State& state) {
 }
 BENCHMARK(BM_LeaderBoardOfOnePlayer)->Unit(benchmark::kMillisecond);
 
-// Every submission is a new best (times keep falling), so every one is written.
+// Every submission is a new best (times keep falling), so every one is written: proven by a
+// start and the stage's solution, on the board's ranking.
+void BM_ProvenRecordSubmission(benchmark::State& state) {
+  FullTable& table = Table();
+  float seconds = 9.0f;
+  int stage = 0;
+  for (auto _ : state) {
+    seconds = std::nextafter(seconds, 0.0f);
+    const std::string board = BoardName(stage % STAGE_COUNT + 1);
+    const InvokeRequest start = PlayStartRequest("P0", board);
+    InvokeRequest request = Func::GetScoreToCache_Record("P0", board, "Player0", Func::ScoreText(seconds));
+    AddDrags(request, StageOptima()[static_cast<std::size_t>(stage % STAGE_COUNT)].solution);
+    ++stage;
+    table.backend->Invoke(table.caller, start.functionName, start.payload);
+    const Answer answer = table.backend->Invoke(table.caller, request.functionName, request.payload);
+    if (!answer.ok() || answer.body.find("\"believed\":true") == std::string::npos) state.SkipWithError("not believed");
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ProvenRecordSubmission)->Unit(benchmark::kMicrosecond);
+
+// The same without drags or start, as the specification's requests send it: kept for the
+// player alone.
 void BM_RecordSubmission(benchmark::State& state) {
   FullTable& table = Table();
   float seconds = 9.0f;

@@ -1,12 +1,14 @@
 #pragma once
 // The engine's built-in components. They hold what the renderer draws and what input hits;
-// only Animation and ParticleEffect advance by themselves (Scene::Step).
+// only Animation and ParticleEffect advance by themselves (Scene::Step). Each names its type
+// (kType) and its Fields as the scene file writes them; BuiltinComponents lists them all.
 #include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "platform/color.h"
+#include "platform/fields.h"
 #include "platform/game_object.h"
 #include "platform/math.h"
 
@@ -15,6 +17,7 @@ namespace tolvar {
 enum class TextAlign { Left, Center, Right };
 
 struct TextLabel : Component {
+  static constexpr std::string_view kType = "Text";
   std::string text;
   float fontSize = 40;
   Color color{};
@@ -25,12 +28,23 @@ struct TextLabel : Component {
   bool outline = false;
   Color outlineColor{0, 0, 0, 1};
   bool enabled = true;  // drawn
+  void Fields(FieldTable& t) {
+    t("text", text);
+    t("fontSize", fontSize);
+    t("color", color);
+    t("align", align, {"left", "center", "right"});
+    t("bold", bold);
+    t("shadow", shadowColor, shadow);
+    t("outline", outlineColor, outline);
+    t("enabled", enabled);
+  }
 };
 
 enum class FillMethod { None, Horizontal, Vertical, Radial };
 enum class Shape { Rectangle, Rounded, Circle };
 
 struct Image : Component {
+  static constexpr std::string_view kType = "Image";
   std::string picture;  // a named picture; empty draws a plain shape
   Color color{};
   float fillAmount = 1;
@@ -38,26 +52,50 @@ struct Image : Component {
   Shape shape = Shape::Rectangle;
   bool raycastTarget = false;  // swallows touches so they do not reach what lies below
   bool enabled = true;
+  void Fields(FieldTable& t) {
+    t("picture", picture);
+    t("color", color);
+    t("fill", fillAmount);
+    t("fillMethod", fillMethod, {"none", "horizontal", "vertical", "radial"});
+    t("shape", shape, {"rectangle", "rounded", "circle"});
+    t("raycastTarget", raycastTarget);
+    t("enabled", enabled);
+  }
 };
 
 // A picture drawn on a board object in world units (one unit square, scaled by the transform).
 struct PictureRenderer : Component {
+  static constexpr std::string_view kType = "PictureRenderer";
   std::string picture;
   Color color{};
   int sortingOrder = 0;
   bool enabled = true;
+  void Fields(FieldTable& t) {
+    t("picture", picture);
+    t("color", color);
+    t("sortingOrder", sortingOrder);
+  }
 };
 
 // Text on a board object.
 struct TextMesh : Component {
+  static constexpr std::string_view kType = "TextMesh";
   std::string text;
   Color color{};
   float characterSize = 0.5f;  // world units
   int sortingOrder = 1;
   bool enabled = true;
+  void Fields(FieldTable& t) {
+    t("text", text);
+    t("color", color);
+    t("characterSize", characterSize);
+    t("sortingOrder", sortingOrder);
+    t("enabled", enabled);
+  }
 };
 
 struct Button : Component {
+  static constexpr std::string_view kType = "Button";
   bool interactable = true;  // clickable
   // Named operations from the scene ("GameManager.PauseGame", "GameManager.RestartStage false").
   std::vector<std::string> onClick;
@@ -74,28 +112,52 @@ struct Button : Component {
   // Canvas units on each side by which a touch reaches past what is drawn: a thumb-sized
   // target for a drawing of a fixed size.
   Vec2 hitMargin{};
+  void Fields(FieldTable& t) {
+    t("interactable", interactable);
+    t("backKey", backKey);
+    t("mainKey", mainKey);
+    t("hitMargin", hitMargin);
+    t("onClick", onClick);
+  }
 };
 
 struct Canvas : Component {
+  static constexpr std::string_view kType = "Canvas";
   bool enabled = true;
   int sortOrder = 0;
   // Controls laid over every screen (the settings gear): never the top panel the keys answer.
   bool overlay = false;
+  void Fields(FieldTable& t) {
+    t("enabled", enabled);
+    t("sortOrder", sortOrder);
+    t("overlay", overlay);
+  }
 };
 
 struct OpacityGroup : Component {
+  static constexpr std::string_view kType = "OpacityGroup";
   float alpha = 1;
   bool interactable = true;
+  void Fields(FieldTable& t) {
+    t("alpha", alpha);
+    t("interactable", interactable);
+  }
 };
 
 struct Outline : Component {
+  static constexpr std::string_view kType = "Outline";
   Color color{0, 0, 0, 1};
   float distance = 2;
+  void Fields(FieldTable& t) {
+    t("color", color);
+    t("distance", distance);
+  }
 };
 
 // A text the player types. Its child label "Text" shows what is typed (with a caret after it
 // while the field has the focus) and its child "Placeholder" shows while nothing is.
 struct InputField : Component {
+  static constexpr std::string_view kType = "InputField";
   std::string text;
   int characterLimit = 0;  // in characters; 0: none
   bool focused = false;    // keys go here (set by the scene when pressed)
@@ -104,18 +166,32 @@ struct InputField : Component {
   void SetText(const std::string& value);
   // Typed characters appended, `erase` characters taken off the end.
   void Type(const std::string& typed, int erase);
+  void Fields(FieldTable& t) {
+    t("text", text);
+    t("characterLimit", characterLimit);
+    t("submit", submit);
+  }
 };
 
 // Lays its children out in cells, left to right, top to bottom.
 struct GridLayout : Component {
+  static constexpr std::string_view kType = "GridLayout";
   Vec2 cellSize{100, 100};
   Vec2 spacing{};
   int columns = 1;
   Vec2 padding{};  // left and top
+  void Fields(FieldTable& t) {
+    t("cellSize", cellSize);
+    t("spacing", spacing);
+    t("columns", columns);
+    t("padding", padding);
+  }
 };
 
 struct ScrollView : Component {
+  static constexpr std::string_view kType = "ScrollView";
   float verticalPosition = 1;  // 1 top, 0 bottom
+  void Fields(FieldTable& t) { t("verticalPosition", verticalPosition); }
 };
 
 // A cut-out in a panel's touch shield: a press inside reaches the colliders of the board
@@ -126,25 +202,21 @@ struct TouchWindow : Component {
 };
 
 struct BoxCollider2D : Component {
+  static constexpr std::string_view kType = "BoxCollider2D";
   Vec2 size{1, 1};  // in the object's units, scaled by its world scale
   Vec2 offset{};
   bool enabled = true;
+  void Fields(FieldTable& t) {
+    t("size", size);
+    t("offset", offset);
+    t("enabled", enabled);
+  }
 };
 
-// Keyframed clips over a few properties of the object or its children.
-struct AnimationTrack {
-  std::string path;      // child path from the animated object; empty for itself
-  std::string property;  // "scale", "x", "y", "rotation", "alpha", "fill"
-  std::vector<std::pair<float, float>> keys;  // (time, value), ascending times
-};
-
-struct AnimationClip {
-  float length = 0;
-  bool loop = false;
-  std::vector<AnimationTrack> tracks;
-};
-
+// Keyframed clips (platform/animation_clip.h) over a few properties of the object or its
+// children.
 struct Animation : Component {
+  static constexpr std::string_view kType = "Animation";
   std::map<std::string, AnimationClip> clips;
   std::string clip;             // the current clip
   std::string playOnEnable;     // played each time the object becomes active
@@ -155,6 +227,11 @@ struct Animation : Component {
   float time() const { return time_; }
   void Advance(float seconds);  // called by the scene each frame
   void OnEnable() override;
+  void Fields(FieldTable& t) {
+    t("clip", clip);
+    t("playOnEnable", playOnEnable);
+    t("clips", clips);
+  }
 
  private:
   void Apply();
@@ -163,6 +240,7 @@ struct Animation : Component {
 };
 
 struct ParticleEffect : Component {
+  static constexpr std::string_view kType = "ParticleEffect";
   float duration = 1;
   bool loop = false;
   bool playOnEnable = true;
@@ -178,10 +256,24 @@ struct ParticleEffect : Component {
   void OnEnable() override {
     if (playOnEnable) Play();
   }
+  void Fields(FieldTable& t) {
+    t("duration", duration);
+    t("loop", loop);
+    t("playOnEnable", playOnEnable);
+    t("count", count);
+    t("color", color);
+    t("speed", speed);
+  }
 
  private:
   bool playing_ = false;
   float time_ = 0;
 };
+
+template <class... C>
+struct ComponentList {};
+// Every built-in component the scene file may name.
+using BuiltinComponents = ComponentList<TextLabel, Image, PictureRenderer, TextMesh, Button, Canvas, OpacityGroup, Outline,
+                                        InputField, GridLayout, ScrollView, BoxCollider2D, Animation, ParticleEffect>;
 
 }  // namespace tolvar

@@ -73,194 +73,6 @@ bool Bool(const json& v, const std::string& where) {
   return v.get<bool>();
 }
 
-template <class E>
-E Enum(const json& v, const std::string& where, std::initializer_list<std::pair<const char*, E>> names) {
-  const std::string s = Str(v, where);
-  for (auto& [name, value] : names)
-    if (s == name) return value;
-  Fail(where, "unknown value '" + s + "'");
-}
-
-// Reads the props of a built-in component; false when `type` is not one.
-bool BuildBuiltin(GameObject& o, const std::string& type, const json& props, const std::string& where) {
-  auto each = [&](auto&& apply) {
-    for (auto& [key, value] : props.items()) {
-      if (key == "type") continue;
-      const std::string at = where + "." + key;
-      if (!apply(key, value, at)) Fail(at, "unknown property of " + type);
-    }
-  };
-  if (type == "Text") {
-    auto& c = o.Add<TextLabel>();
-    each([&](const std::string& k, const json& v, const std::string& at) {
-      if (k == "text") c.text = Str(v, at);
-      else if (k == "fontSize") c.fontSize = Num(v, at);
-      else if (k == "color") c.color = ToColor(v, at);
-      else if (k == "align") c.align = Enum<TextAlign>(v, at, {{"left", TextAlign::Left}, {"center", TextAlign::Center}, {"right", TextAlign::Right}});
-      else if (k == "bold") c.bold = Bool(v, at);
-      else if (k == "shadow") c.shadow = true, c.shadowColor = ToColor(v, at);
-      else if (k == "outline") c.outline = true, c.outlineColor = ToColor(v, at);
-      else if (k == "enabled") c.enabled = Bool(v, at);
-      else return false;
-      return true;
-    });
-  } else if (type == "Image") {
-    auto& c = o.Add<Image>();
-    each([&](const std::string& k, const json& v, const std::string& at) {
-      if (k == "picture") c.picture = Str(v, at);
-      else if (k == "color") c.color = ToColor(v, at);
-      else if (k == "fill") c.fillAmount = Num(v, at);
-      else if (k == "fillMethod") c.fillMethod = Enum<FillMethod>(v, at, {{"none", FillMethod::None}, {"horizontal", FillMethod::Horizontal}, {"vertical", FillMethod::Vertical}, {"radial", FillMethod::Radial}});
-      else if (k == "shape") c.shape = Enum<Shape>(v, at, {{"rectangle", Shape::Rectangle}, {"rounded", Shape::Rounded}, {"circle", Shape::Circle}});
-      else if (k == "raycastTarget") c.raycastTarget = Bool(v, at);
-      else if (k == "enabled") c.enabled = Bool(v, at);
-      else return false;
-      return true;
-    });
-  } else if (type == "PictureRenderer") {
-    auto& c = o.Add<PictureRenderer>();
-    each([&](const std::string& k, const json& v, const std::string& at) {
-      if (k == "picture") c.picture = Str(v, at);
-      else if (k == "color") c.color = ToColor(v, at);
-      else if (k == "sortingOrder") c.sortingOrder = int(Num(v, at));
-      else return false;
-      return true;
-    });
-  } else if (type == "TextMesh") {
-    auto& c = o.Add<TextMesh>();
-    each([&](const std::string& k, const json& v, const std::string& at) {
-      if (k == "text") c.text = Str(v, at);
-      else if (k == "color") c.color = ToColor(v, at);
-      else if (k == "characterSize") c.characterSize = Num(v, at);
-      else if (k == "sortingOrder") c.sortingOrder = int(Num(v, at));
-      else if (k == "enabled") c.enabled = Bool(v, at);
-      else return false;
-      return true;
-    });
-  } else if (type == "Button") {
-    auto& c = o.Add<Button>();
-    each([&](const std::string& k, const json& v, const std::string& at) {
-      if (k == "interactable") c.interactable = Bool(v, at);
-      else if (k == "backKey") c.backKey = Bool(v, at);
-      else if (k == "mainKey") c.mainKey = Bool(v, at);
-      else if (k == "hitMargin") c.hitMargin = ToVec2(v, at);
-      else if (k == "onClick") {
-        if (!v.is_array()) Fail(at, "expected a list of operations");
-        for (auto& call : v) c.onClick.push_back(Str(call, at));
-      } else return false;
-      return true;
-    });
-  } else if (type == "Canvas") {
-    auto& c = o.Add<Canvas>();
-    each([&](const std::string& k, const json& v, const std::string& at) {
-      if (k == "enabled") c.enabled = Bool(v, at);
-      else if (k == "sortOrder") c.sortOrder = int(Num(v, at));
-      else if (k == "overlay") c.overlay = Bool(v, at);
-      else return false;
-      return true;
-    });
-  } else if (type == "OpacityGroup") {
-    auto& c = o.Add<OpacityGroup>();
-    each([&](const std::string& k, const json& v, const std::string& at) {
-      if (k == "alpha") c.alpha = Num(v, at);
-      else if (k == "interactable") c.interactable = Bool(v, at);
-      else return false;
-      return true;
-    });
-  } else if (type == "Outline") {
-    auto& c = o.Add<Outline>();
-    each([&](const std::string& k, const json& v, const std::string& at) {
-      if (k == "color") c.color = ToColor(v, at);
-      else if (k == "distance") c.distance = Num(v, at);
-      else return false;
-      return true;
-    });
-  } else if (type == "InputField") {
-    auto& c = o.Add<InputField>();
-    each([&](const std::string& k, const json& v, const std::string& at) {
-      if (k == "text") c.text = Str(v, at);
-      else if (k == "characterLimit") c.characterLimit = int(Num(v, at));
-      else if (k == "submit") c.submit = Str(v, at);
-      else return false;
-      return true;
-    });
-  } else if (type == "GridLayout") {
-    auto& c = o.Add<GridLayout>();
-    each([&](const std::string& k, const json& v, const std::string& at) {
-      if (k == "cellSize") c.cellSize = ToVec2(v, at);
-      else if (k == "spacing") c.spacing = ToVec2(v, at);
-      else if (k == "columns") c.columns = int(Num(v, at));
-      else if (k == "padding") c.padding = ToVec2(v, at);
-      else return false;
-      return true;
-    });
-  } else if (type == "ScrollView") {
-    auto& c = o.Add<ScrollView>();
-    each([&](const std::string& k, const json& v, const std::string& at) {
-      if (k == "verticalPosition") c.verticalPosition = Num(v, at);
-      else return false;
-      return true;
-    });
-  } else if (type == "BoxCollider2D") {
-    auto& c = o.Add<BoxCollider2D>();
-    each([&](const std::string& k, const json& v, const std::string& at) {
-      if (k == "size") c.size = ToVec2(v, at);
-      else if (k == "offset") c.offset = ToVec2(v, at);
-      else if (k == "enabled") c.enabled = Bool(v, at);
-      else return false;
-      return true;
-    });
-  } else if (type == "Animation") {
-    auto& c = o.Add<Animation>();
-    each([&](const std::string& k, const json& v, const std::string& at) {
-      if (k == "clip") c.clip = Str(v, at);
-      else if (k == "playOnEnable") c.playOnEnable = Str(v, at);
-      else if (k == "clips") {
-        if (!v.is_object()) Fail(at, "expected clips by name");
-        for (auto& [name, clipNode] : v.items()) {
-          const std::string cw = at + "." + name;
-          if (!clipNode.is_object()) Fail(cw, "expected a clip description");
-          AnimationClip clip;
-          clip.length = Num(clipNode.value("length", json(0)), cw);
-          clip.loop = Bool(clipNode.value("loop", json(false)), cw);
-          for (auto& t : clipNode.value("tracks", json::array())) {
-            if (!t.is_object()) Fail(cw, "expected a track description");
-            AnimationTrack track;
-            track.path = Str(t.value("path", json("")), cw);
-            track.property = Str(t.value("property", json()), cw);
-            for (auto& key : t.value("keys", json::array())) {
-              const Vec2 k2 = ToVec2(key, cw);
-              track.keys.emplace_back(k2.x, k2.y);
-            }
-            clip.tracks.push_back(std::move(track));
-          }
-          c.clips[name] = std::move(clip);
-        }
-      } else return false;
-      return true;
-    });
-  } else if (type == "ParticleEffect") {
-    auto& c = o.Add<ParticleEffect>();
-    each([&](const std::string& k, const json& v, const std::string& at) {
-      if (k == "duration") c.duration = Num(v, at);
-      else if (k == "loop") c.loop = Bool(v, at);
-      else if (k == "playOnEnable") c.playOnEnable = Bool(v, at);
-      else if (k == "count") c.count = int(Num(v, at));
-      else if (k == "color") c.color = ToColor(v, at);
-      else if (k == "speed") c.speed = Num(v, at);
-      else return false;
-      return true;
-    });
-  } else {
-    return false;
-  }
-  return true;
-}
-
-}  // namespace
-
-namespace {
-
 GameObject* ResolvePath(GameObject& root, GameObject& self, const std::string& path) {
   if (path.empty()) return nullptr;
   if (path == ".") return &self;
@@ -268,16 +80,35 @@ GameObject* ResolvePath(GameObject& root, GameObject& self, const std::string& p
   return self.Find(path);
 }
 
-void BindOne(GameObject& root, Behaviour& b, const json& fields, const std::string& where) {
-  FieldTable table;
-  b.Fields(table);
-  GameObject& self = b.gameObject();
+AnimationClip ToClip(const json& v, const std::string& where) {
+  if (!v.is_object()) Fail(where, "expected a clip description");
+  AnimationClip clip;
+  clip.length = Num(v.value("length", json(0)), where);
+  clip.loop = Bool(v.value("loop", json(false)), where);
+  for (auto& t : v.value("tracks", json::array())) {
+    if (!t.is_object()) Fail(where, "expected a track description");
+    AnimationTrack track;
+    track.path = Str(t.value("path", json("")), where);
+    track.property = Str(t.value("property", json()), where);
+    for (auto& key : t.value("keys", json::array())) {
+      const Vec2 k2 = ToVec2(key, where);
+      track.keys.emplace_back(k2.x, k2.y);
+    }
+    clip.tracks.push_back(std::move(track));
+  }
+  return clip;
+}
+
+// Sets each field `fields` gives from the table of its holder (a controller or a built-in
+// component on `self`); `unknown` says what a name missing from the table is.
+void BindFields(GameObject& root, GameObject& self, const FieldTable& table, const json& fields, const std::string& where,
+                const std::string& unknown) {
   for (auto& [key, bound] : fields.items()) {
     const json& value = bound;  // clang 14 cannot capture a structured binding
     if (key == "type") continue;
     const std::string at = where + "." + key;
     const FieldTable::Entry* entry = table.Find(key);
-    if (!entry) Fail(at, "no such field of " + std::string(b.className()));
+    if (!entry) Fail(at, unknown);
     auto object = [&](const json& v) {
       const std::string path = Str(v, at);
       GameObject* found = ResolvePath(root, self, path);
@@ -285,37 +116,72 @@ void BindOne(GameObject& root, Behaviour& b, const json& fields, const std::stri
       return found;
     };
     std::visit(
-        [&](auto* ref) {
-          using T = std::remove_pointer_t<decltype(ref)>;
-          if constexpr (std::is_same_v<T, bool>) *ref = Bool(value, at);
-          else if constexpr (std::is_same_v<T, int>) *ref = int(Num(value, at));
-          else if constexpr (std::is_same_v<T, float>) *ref = Num(value, at);
-          else if constexpr (std::is_same_v<T, std::string>) *ref = Str(value, at);
-          else if constexpr (std::is_same_v<T, Color>) *ref = ToColor(value, at);
-          else if constexpr (std::is_same_v<T, Vec3>) *ref = ToVec3(value, at);
-          else if constexpr (std::is_same_v<T, GameObject*>) *ref = object(value);
-          else if constexpr (std::is_same_v<T, std::vector<GameObject*>>) {
-            if (!value.is_array()) Fail(at, "expected a list of paths");
-            ref->clear();
-            for (auto& v : value) ref->push_back(object(v));
-          } else if constexpr (std::is_same_v<T, Template>) {
+        [&](auto ref) {
+          using R = decltype(ref);
+          if constexpr (std::is_same_v<R, Choice>) {
             const std::string name = Str(value, at);
-            Scene& scene = *root.scene();
-            if (name.size() < 2 || name[0] != '@') Fail(at, "expected a template name like \"@Cell\"");
-            *ref = scene.FindTemplate(name.substr(1));
-            if (!*ref) Fail(at, "no template " + name);
-          } else if constexpr (std::is_same_v<T, std::vector<std::string>>) {
-            if (!value.is_array()) Fail(at, "expected a list of texts");
-            ref->clear();
-            for (auto& v : value) ref->push_back(Str(v, at));
-          } else if constexpr (std::is_same_v<T, std::vector<int>>) {
-            if (!value.is_array()) Fail(at, "expected a list of numbers");
-            ref->clear();
-            for (auto& v : value) ref->push_back(int(Num(v, at)));
+            const auto it = std::find(ref.names.begin(), ref.names.end(), name);
+            if (it == ref.names.end()) Fail(at, "unknown value '" + name + "'");
+            ref.set(static_cast<int>(it - ref.names.begin()));
+          } else if constexpr (std::is_same_v<R, SwitchedColor>) {
+            *ref.color = ToColor(value, at);
+            *ref.on = true;
+          } else {
+            using T = std::remove_pointer_t<R>;
+            if constexpr (std::is_same_v<T, bool>) *ref = Bool(value, at);
+            else if constexpr (std::is_same_v<T, int>) *ref = int(Num(value, at));
+            else if constexpr (std::is_same_v<T, float>) *ref = Num(value, at);
+            else if constexpr (std::is_same_v<T, std::string>) *ref = Str(value, at);
+            else if constexpr (std::is_same_v<T, Color>) *ref = ToColor(value, at);
+            else if constexpr (std::is_same_v<T, Vec2>) *ref = ToVec2(value, at);
+            else if constexpr (std::is_same_v<T, Vec3>) *ref = ToVec3(value, at);
+            else if constexpr (std::is_same_v<T, GameObject*>) *ref = object(value);
+            else if constexpr (std::is_same_v<T, std::vector<GameObject*>>) {
+              if (!value.is_array()) Fail(at, "expected a list of paths");
+              ref->clear();
+              for (auto& v : value) ref->push_back(object(v));
+            } else if constexpr (std::is_same_v<T, Template>) {
+              const std::string name = Str(value, at);
+              Scene& scene = *root.scene();
+              if (name.size() < 2 || name[0] != '@') Fail(at, "expected a template name like \"@Cell\"");
+              *ref = scene.FindTemplate(name.substr(1));
+              if (!*ref) Fail(at, "no template " + name);
+            } else if constexpr (std::is_same_v<T, std::vector<std::string>>) {
+              if (!value.is_array()) Fail(at, "expected a list of texts");
+              ref->clear();
+              for (auto& v : value) ref->push_back(Str(v, at));
+            } else if constexpr (std::is_same_v<T, std::vector<int>>) {
+              if (!value.is_array()) Fail(at, "expected a list of numbers");
+              ref->clear();
+              for (auto& v : value) ref->push_back(int(Num(v, at)));
+            } else if constexpr (std::is_same_v<T, std::map<std::string, AnimationClip>>) {
+              if (!value.is_object()) Fail(at, "expected clips by name");
+              for (auto& [name, clip] : value.items()) (*ref)[name] = ToClip(clip, at + "." + name);
+            }
           }
         },
         entry->ref);
   }
+}
+
+void BindOne(GameObject& root, Behaviour& b, const json& fields, const std::string& where) {
+  FieldTable table;
+  b.Fields(table);
+  BindFields(root, b.gameObject(), table, fields, where, "no such field of " + std::string(b.className()));
+}
+
+// Adds the built-in component `type` names, its fields bound; false when it names none.
+template <class... C>
+bool BuildBuiltin(GameObject& root, GameObject& o, const std::string& type, const json& props, const std::string& where,
+                  ComponentList<C...>) {
+  auto build = [&]<class T>(std::type_identity<T>) {
+    if (type != T::kType) return false;
+    FieldTable table;
+    o.Add<T>().Fields(table);
+    BindFields(root, o, table, props, where, "unknown property of " + type);
+    return true;
+  };
+  return (build(std::type_identity<C>{}) || ...);
 }
 
 // Every child path the code looks up must exist under its field's object. Checked once all
@@ -364,7 +230,7 @@ std::unique_ptr<GameObject> Scene::Build(const json& node, const std::string& wh
     if (!comp.is_object()) Fail(at, "expected a component description like {\"type\": \"Image\"}, got " + comp.dump());
     const std::string type = Str(comp.value("type", json("")), at + ".type");
     const std::string cat = at + "[" + type + "]";
-    if (BuildBuiltin(*o, type, comp, cat)) {
+    if (BuildBuiltin(*root_, *o, type, comp, cat, BuiltinComponents{})) {
       // A button naming an operation that cannot run stops the load, not its first click.
       if (const Button* button = o->Get<Button>(); button && type == "Button")
         for (const std::string& call : button->onClick)

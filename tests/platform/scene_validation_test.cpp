@@ -80,6 +80,119 @@ TEST_F(SceneValidationTest, BindsEveryKindOfField) {
   EXPECT_EQ(made.Get<Holder>()->panel, &Object("Panel"));
 }
 
+// Every property of every built-in component, each away from its default.
+TEST_F(SceneValidationTest, BindsEveryBuiltInProperty) {
+  Load(R"({"objects": [{"name": "A", "components": [
+    {"type": "Text", "text": "Hi", "fontSize": 30, "color": "#ff0000", "align": "left", "bold": true,
+     "shadow": "#00ff00", "outline": "#0000ff", "enabled": false},
+    {"type": "Image", "picture": "frame", "color": "#00ff00", "fill": 0.25, "fillMethod": "radial",
+     "shape": "circle", "raycastTarget": true, "enabled": false},
+    {"type": "PictureRenderer", "picture": "block", "color": "#0000ff", "sortingOrder": 4},
+    {"type": "TextMesh", "text": "7", "color": "#ffffff", "characterSize": 0.75, "sortingOrder": 3, "enabled": false},
+    {"type": "Button", "interactable": false, "backKey": true, "mainKey": true, "hitMargin": [4, 6],
+     "onClick": ["Holder.Open 2"]},
+    {"type": "Canvas", "enabled": false, "sortOrder": 5, "overlay": true},
+    {"type": "OpacityGroup", "alpha": 0.5, "interactable": false},
+    {"type": "Outline", "color": "#ff0000", "distance": 3},
+    {"type": "InputField", "text": "Ann", "characterLimit": 12, "submit": "Save"},
+    {"type": "GridLayout", "cellSize": [10, 20], "spacing": [1, 2], "columns": 4, "padding": [3, 4]},
+    {"type": "ScrollView", "verticalPosition": 0.5},
+    {"type": "BoxCollider2D", "size": [2, 3], "offset": [0.5, 1], "enabled": false},
+    {"type": "Animation", "clip": "pop", "playOnEnable": "pop", "clips": {"pop": {"length": 0.5, "loop": true,
+     "tracks": [{"path": "Icon", "property": "scale", "keys": [[0, 1], [0.5, 2]]}]}}},
+    {"type": "ParticleEffect", "duration": 2, "loop": true, "playOnEnable": false, "count": 8, "color": "#ff0000",
+     "speed": 3}]}]})");
+  GameObject& a = Object("A");
+  const Color red{1, 0, 0, 1}, green{0, 1, 0, 1}, blue{0, 0, 1, 1};
+
+  const TextLabel& text = *a.Get<TextLabel>();
+  EXPECT_EQ(text.text, "Hi");
+  EXPECT_FLOAT_EQ(text.fontSize, 30);
+  EXPECT_EQ(text.color, red);
+  EXPECT_EQ(text.align, TextAlign::Left);
+  EXPECT_TRUE(text.bold);
+  EXPECT_TRUE(text.shadow);
+  EXPECT_EQ(text.shadowColor, green);
+  EXPECT_TRUE(text.outline);
+  EXPECT_EQ(text.outlineColor, blue);
+  EXPECT_FALSE(text.enabled);
+
+  const Image& image = *a.Get<Image>();
+  EXPECT_EQ(image.picture, "frame");
+  EXPECT_EQ(image.color, green);
+  EXPECT_FLOAT_EQ(image.fillAmount, 0.25f);
+  EXPECT_EQ(image.fillMethod, FillMethod::Radial);
+  EXPECT_EQ(image.shape, Shape::Circle);
+  EXPECT_TRUE(image.raycastTarget);
+  EXPECT_FALSE(image.enabled);
+
+  const PictureRenderer& picture = *a.Get<PictureRenderer>();
+  EXPECT_EQ(picture.picture, "block");
+  EXPECT_EQ(picture.color, blue);
+  EXPECT_EQ(picture.sortingOrder, 4);
+
+  const TextMesh& mesh = *a.Get<TextMesh>();
+  EXPECT_EQ(mesh.text, "7");
+  EXPECT_EQ(mesh.color, (Color{1, 1, 1, 1}));
+  EXPECT_FLOAT_EQ(mesh.characterSize, 0.75f);
+  EXPECT_EQ(mesh.sortingOrder, 3);
+  EXPECT_FALSE(mesh.enabled);
+
+  const Button& button = *a.Get<Button>();
+  EXPECT_FALSE(button.interactable);
+  EXPECT_TRUE(button.backKey);
+  EXPECT_TRUE(button.mainKey);
+  EXPECT_EQ(button.hitMargin, (Vec2{4, 6}));
+  EXPECT_THAT(button.onClick, ::testing::ElementsAre("Holder.Open 2"));
+
+  const Canvas& canvas = *a.Get<Canvas>();
+  EXPECT_FALSE(canvas.enabled);
+  EXPECT_EQ(canvas.sortOrder, 5);
+  EXPECT_TRUE(canvas.overlay);
+
+  EXPECT_FLOAT_EQ(a.Get<OpacityGroup>()->alpha, 0.5f);
+  EXPECT_FALSE(a.Get<OpacityGroup>()->interactable);
+  EXPECT_EQ(a.Get<Outline>()->color, red);
+  EXPECT_FLOAT_EQ(a.Get<Outline>()->distance, 3);
+
+  const InputField& field = *a.Get<InputField>();
+  EXPECT_EQ(field.text, "Ann");
+  EXPECT_EQ(field.characterLimit, 12);
+  EXPECT_EQ(field.submit, "Save");
+
+  const GridLayout& grid = *a.Get<GridLayout>();
+  EXPECT_EQ(grid.cellSize, (Vec2{10, 20}));
+  EXPECT_EQ(grid.spacing, (Vec2{1, 2}));
+  EXPECT_EQ(grid.columns, 4);
+  EXPECT_EQ(grid.padding, (Vec2{3, 4}));
+
+  EXPECT_FLOAT_EQ(a.Get<ScrollView>()->verticalPosition, 0.5f);
+  const BoxCollider2D& box = *a.Get<BoxCollider2D>();
+  EXPECT_EQ(box.size, (Vec2{2, 3}));
+  EXPECT_EQ(box.offset, (Vec2{0.5f, 1}));
+  EXPECT_FALSE(box.enabled);
+
+  const Animation& animation = *a.Get<Animation>();
+  EXPECT_EQ(animation.clip, "pop");
+  EXPECT_EQ(animation.playOnEnable, "pop");
+  ASSERT_EQ(animation.clips.count("pop"), 1u);
+  const AnimationClip& pop = animation.clips.at("pop");
+  EXPECT_FLOAT_EQ(pop.length, 0.5f);
+  EXPECT_TRUE(pop.loop);
+  ASSERT_EQ(pop.tracks.size(), 1u);
+  EXPECT_EQ(pop.tracks[0].path, "Icon");
+  EXPECT_EQ(pop.tracks[0].property, "scale");
+  EXPECT_THAT(pop.tracks[0].keys, ::testing::ElementsAre(std::pair{0.f, 1.f}, std::pair{0.5f, 2.f}));
+
+  const ParticleEffect& particles = *a.Get<ParticleEffect>();
+  EXPECT_FLOAT_EQ(particles.duration, 2);
+  EXPECT_TRUE(particles.loop);
+  EXPECT_FALSE(particles.playOnEnable);
+  EXPECT_EQ(particles.count, 8);
+  EXPECT_EQ(particles.color, red);
+  EXPECT_FLOAT_EQ(particles.speed, 3);
+}
+
 struct BadScene {
   const char* what;
   std::string document;
@@ -101,6 +214,10 @@ TEST_F(SceneValidationTest, NamesTheFirstProblemInOneLine) {
        {"/A", "expected a component description", "\"Text\""}},
       {"unknown built-in property", R"({"objects": [{"name": "A", "components": [{"type": "Text", "colour": "#fff"}]}]})",
        {"A[Text].colour", "unknown property of Text"}},
+      {"unknown built-in value", R"({"objects": [{"name": "A", "components": [{"type": "Image", "shape": "oval"}]}]})",
+       {"A[Image].shape", "unknown value 'oval'"}},
+      {"built-in size of one number", R"({"objects": [{"name": "A", "components": [{"type": "GridLayout", "spacing": [1]}]}]})",
+       {"A[GridLayout].spacing", "expected [x, y]"}},
       {"unknown object property", R"({"objects": [{"name": "A", "postion": [1, 2]}]})", {"A.postion", "unknown object property"}},
       {"unknown behaviour field", WithHolder(R"(, "cont": 3)"), {"Ctl[Holder].cont", "no such field of Holder"}},
       {"wrong value type", WithHolder(R"(, "count": "three")"), {"Ctl[Holder].count", "expected a number"}},

@@ -70,7 +70,6 @@ class GameApp {
   ScriptedSignIn& playGames() { return *playGames_; }
   RecordingAnalytics& analytics() { return analytics_; }
   RecordingNotifications& notifications() { return *notifications_; }
-  SignInIssuer& signInAuthority() { return *signInAuthority_; }
   SeededRandom& random() { return random_; }
   HeadlessDevice& device() { return *device_; }
   MemoryLog& log() { return log_; }

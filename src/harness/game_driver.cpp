@@ -200,12 +200,10 @@ bool GameDriver::AnswerDialogs() {
   if (!answersDialogs || !game) return false;
   std::string why;
   if (IsVisible(game->lostDataUi)) {
-    ++dialogsAnswered_;
     GameObject* quit = Under(game->lostDataUi, "GameObject/Panel/Quit");
     return quit && TapAt(*quit, kCentre, why);
   }
   if (!IsVisible(game->networkErrorUi)) return false;
-  ++dialogsAnswered_;
   const GameObject* label = Under(game->networkErrorUi, "GameObject/Panel/ErrorMessageBox/Text");
   const std::string message = label && label->Get<TextLabel>() ? label->Get<TextLabel>()->text : "";
   const bool retry = onNetworkError(message) == DialogChoice::Retry;

@@ -90,8 +90,6 @@ class GameDriver {
   bool lastClearSaved() const { return lastClearSaved_; }
   // Back at level selection with no play screen, the menu canvas on.
   bool AtLevelSelection() const;
-  // The number of error dialogs answered so far.
-  int dialogsAnswered() const { return dialogsAnswered_; }
 
  private:
   bool AnswerDialogs();  // true when it pressed something
@@ -99,7 +97,6 @@ class GameDriver {
   bool TapOrSay(GameObject* object, const std::string& what, std::string& why);
 
   GameApp& app_;
-  int dialogsAnswered_ = 0;
   bool lastClearSaved_ = false;
 };
 

@@ -152,10 +152,6 @@ struct Parser {
     if (!RecordShape<Record>().contains(c.name)) return Fail("the player record has no field '" + c.name + "'");
     return true;
   }
-  bool AllTexts() {
-    for (const ScriptArg& a : args) c.args.push_back(a.text);
-    return true;
-  }
 
   bool Setup() {
     switch (c.verb) {

@@ -7,16 +7,12 @@ namespace tolvar {
 namespace {
 
 constexpr int WORST_GRADE = 3;
-// Good play beats the expert pace; steady play within twice it; any finish within 3.5 times.
-constexpr float MODEL_FACTORS[] = {1.0f, 2.0f, 3.5f};
 // Between two thresholds at least this many seconds, so each grade is a real band.
 constexpr float MIN_GAP_SECONDS = 0.5f;
 // Three stars never ask for more than twice the expert pace, whatever the fastest did
 // (bonus-phase clears record 0 seconds).
 constexpr float FASTEST_SHARE_OF_MODEL = 0.5f;
 constexpr float MIN_THRESHOLD_SECONDS = 1.0f;
-
-float Tenths(float seconds) { return std::round(seconds * 10.0f) / 10.0f; }
 
 }  // namespace
 
@@ -32,13 +28,9 @@ std::vector<std::int64_t> ThresholdRanks(std::int64_t playerCount) {
 std::vector<float> GradeThresholds(std::optional<int> optimalMoves, std::int64_t playerCount,
                                    const std::function<float(std::int64_t rank)>& scoreAtRank) {
   const bool knowsModel = optimalMoves && *optimalMoves > 0;
-  const float expert = knowsModel ? MODEL_READ_SECONDS + MODEL_SECONDS_PER_MOVE * static_cast<float>(*optimalMoves) : 0;
+  const float expert = knowsModel ? ExpertSeconds(*optimalMoves) : 0;
+  if (playerCount < PLAYERS_FOR_PLAYER_THRESHOLDS) return ModelThresholds(knowsModel ? *optimalMoves : 0);
   std::vector<float> thresholds;
-  if (playerCount < PLAYERS_FOR_PLAYER_THRESHOLDS) {
-    if (!knowsModel) return thresholds;
-    for (const float factor : MODEL_FACTORS) thresholds.push_back(Tenths(expert * factor));
-    return thresholds;
-  }
   float floor = std::max(MIN_THRESHOLD_SECONDS, expert * FASTEST_SHARE_OF_MODEL);
   const std::vector<std::int64_t> ranks = ThresholdRanks(playerCount);
   for (std::size_t k = 0; k < ranks.size(); ++k) {

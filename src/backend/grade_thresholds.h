@@ -8,13 +8,11 @@
 #include <optional>
 #include <vector>
 
+#include "records/grade_model.h"
+
 namespace tolvar {
 
 inline constexpr std::int64_t PLAYERS_FOR_PLAYER_THRESHOLDS = 20;
-
-// Seconds for a three-star clear at an expert's pace: reading the board, then each optimal move.
-inline constexpr float MODEL_READ_SECONDS = 4.0f;
-inline constexpr float MODEL_SECONDS_PER_MOVE = 2.0f;
 
 // The shares of players (best first) whose best times set thresholds 0 to 3.
 inline constexpr double PLAYER_THRESHOLD_SHARES[] = {0.10, 0.35, 0.70, 0.95};

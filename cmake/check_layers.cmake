@@ -23,11 +23,12 @@ set(layers
   "online: economy"
   "play: online"
   "solver: board"
+  "maker: play solver"
   "backend: records"
   "wire: platform"
   "server: backend wire"
   "load: wire records"
-  "app: play solver backend wire platform/sdl platform/web"
+  "app: play solver maker backend wire platform/sdl platform/web"
   "harness: app"
   "programs: harness server load")
 

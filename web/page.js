@@ -295,6 +295,13 @@
     const files = await readFiles(db);
     const args = [];
     if (settings.get('lang')) args.push('--lang', settings.get('lang'));
+    // A link to a stage carries its code in the fragment, which no server sees; taken once,
+    // so a reload goes to the menu.
+    const stage = /^#stage=([0-9A-Za-z-]{1,120})$/.exec(location.hash);
+    if (stage) {
+      args.push('--stage', stage[1]);
+      history.replaceState(null, '', location.pathname + location.search);
+    }
     // Served by tolvar-server, the page plays on its backend; anywhere else on its own (the
     // site's own backend.json names none). A server that served the page and cannot be
     // reached now is not a reason to play elsewhere: the service worker keeps its answer, and
@@ -318,6 +325,12 @@
       fontFamily: 'sans-serif',
       audio: audio,
       language: navigator.language || 'en',
+      // A phone's share sheet, else the clipboard; a refused or dismissed sheet is no fault.
+      share: (text, fragment) => {
+        const url = fragment ? new URL('#' + fragment, location.href).href : '';
+        if (navigator.share) navigator.share(url ? {text, url} : {text}).catch(() => {});
+        else if (navigator.clipboard) navigator.clipboard.writeText(url ? text + '\n' + url : text).catch(() => {});
+      },
       typing: (on) => { if (on) typing.focus({preventScroll: true}); else { typing.blur(); canvas.focus(); } },
       leave: leave,
     };

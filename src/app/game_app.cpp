@@ -8,6 +8,7 @@
 #include "game/game_manager.h"
 #include "platform/desktop_notifications.h"
 #include "platform/device_identity.h"
+#include "maker/stage_list.h"
 #include "platform/file_settings_store.h"
 #include "platform/local_sign_in_screen.h"
 #if TOLVAR_NETWORK
@@ -55,6 +56,9 @@ bool GameApp::Open(std::string& error) {
     log_.Write(LogLevel::Warning, line);
   });
   services_.settings = settings_.get();
+  stages_ = std::make_unique<FileSettingsStore>(
+      options_.dataDir, [this](const std::string& line) { log_.Write(LogLevel::Warning, line); }, "stages");
+  services_.stages = stages_.get();
   services_.random = &random_;
   if (options_.clockStart) {
     manualClock_ = std::make_unique<ManualClock>(options_.clockStart);
@@ -123,6 +127,7 @@ bool GameApp::Open(std::string& error) {
     services_.notifications = desktopNotifications_.get();
   }
   services_.systemBars = &systemBars_;
+  services_.sharing = externalSharing_ ? externalSharing_ : &sharing_;
   services_.log = &log_;
   services_.loadScene = [this](int index) {
     if (index == Loader::kGameSceneIndex && bootScene_) gameRequested_ = true;
@@ -172,6 +177,8 @@ bool GameApp::LoadScene(std::string& error) {
   // it starts in the frame the boot scene asks for it.
   try {
     scene_->Load(game);
+    if (StageList* list = scene_->FindBehaviour<StageList>(); list && !options_.openStage.empty())
+      list->OpenWhenReady(options_.openStage);
     if (hasBoot) {
       bootScene_ = std::make_unique<Scene>(services_, types_, operations_);
       bootScene_->Load(boot);

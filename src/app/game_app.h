@@ -29,6 +29,7 @@ struct GameOptions {
   // sign-in on a screen of the scene; otherwise the recorded and scripted ones tests drive.
   bool interactive = false;
   SqliteOptions store;             // the embedded backend's database
+  std::string openStage;           // a stage's share code to open once the menu is up (a link)
 };
 
 // Registers every behaviour class and named operation of the game.
@@ -52,6 +53,8 @@ class GameApp {
   void UseAudio(SoundPlayer& sound, MusicPlayer& music);
   // The desktop hands in its own rewarded video before Open; headless keeps the scripted one.
   void UseRewardedVideo(RewardedVideo& video) { externalVideo_ = &video; }
+  // The desktop and the page hand in what they share with; headless remembers what was shared.
+  void UseSharing(Sharing& sharing) { externalSharing_ = &sharing; }
   void UseLanguage(std::string systemLanguage) { systemLanguage_ = std::move(systemLanguage); }
   // A page hands in its own client before Open: its answers wait for the page's storage.
   using CloudTransport = std::function<std::unique_ptr<CloudClient>(Poster post)>;
@@ -62,6 +65,7 @@ class GameApp {
   Backend& backend() { return *backend_; }
   SqliteStore& store() { return *store_; }
   FileSettingsStore& settingsFile() { return *settings_; }
+  FileSettingsStore& stagesFile() { return *stages_; }
   const Caller& caller() const { return caller_; }
   ManualClock* manualClock() { return manualClock_.get(); }
   ScriptedCloud& cloud() { return *scriptedCloud_; }
@@ -88,6 +92,7 @@ class GameApp {
   std::unique_ptr<RecordingSound> ownSound_;
   std::unique_ptr<RecordingMusic> ownMusic_;
   std::unique_ptr<FileSettingsStore> settings_;
+  std::unique_ptr<FileSettingsStore> stages_;
   std::unique_ptr<ManualClock> manualClock_;
   SystemClock systemClock_;
   SeededRandom random_;
@@ -107,6 +112,8 @@ class GameApp {
   std::unique_ptr<Notifications> desktopNotifications_;
   std::unique_ptr<SignIn> localSignIn_;
   RecordingSystemBars systemBars_;
+  RecordingSharing sharing_;
+  Sharing* externalSharing_ = nullptr;
   MemoryLog log_{true};
   std::unique_ptr<Scene> scene_;
   std::unique_ptr<Scene> bootScene_;  // until it hands over to the game scene

@@ -4,6 +4,7 @@
 #include "board/power_up.h"
 #include "economy/economy_operations.h"
 #include "game/game_manager.h"
+#include "maker/maker_operations.h"
 #include "online/online_operations.h"
 #include "online/sign_in_operations.h"
 #include "play/play_operations.h"
@@ -26,6 +27,7 @@ void RegisterGame(BehaviourTypes& types, Operations& operations) {
   RegisterEconomy(types, operations);
   RegisterPowerUps(types, operations);
   RegisterLevelSelection(types, operations);
+  RegisterMaker(types, operations);
 }
 
 }  // namespace tolvar

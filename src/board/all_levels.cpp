@@ -87,11 +87,17 @@ void AllLevels::CreateNewLevel(int levelIndex) {
 void AllLevels::CreateDailyLevel(const Entity::Daily& daily) {
   // Its floor theme and colours come round with the days of the week.
   const auto day = DayOfDate(daily.date);
-  Level& level = CreateLiveBoard({daily.word, daily.rows, "", 1.0f}, day ? WeekdayOf(*day) : 0);
+  CreateOutsideLevel({daily.word, daily.rows, "", 1.0f}, daily.drags, daily.solution, day ? WeekdayOf(*day) : 0,
+                     MultiText::lm ? MultiText::lm->DailyStage() : "");
+}
+
+void AllLevels::CreateOutsideLevel(const LevelSettings& stage, int optimalDrags, const std::string& solution, int theme,
+                                   const std::string& title) {
+  Level& level = CreateLiveBoard(stage, theme);
   level.levelNum = 0;
-  level.optimalDrags = daily.drags;
-  level.solution = daily.solution;
-  if (MultiText::lm) SetStageTitle(MultiText::lm->DailyStage());
+  level.optimalDrags = optimalDrags;
+  level.solution = solution;
+  SetStageTitle(title);
 }
 
 Level& AllLevels::CreateLiveBoard(const LevelSettings& stage, int stageId) {

@@ -66,6 +66,10 @@ class AllLevels : public BehaviourOf<AllLevels> {
   void CreateNewLevel(int levelIndex);
   // The board of the day's stage (it has no level number: 0).
   void CreateDailyLevel(const Entity::Daily& daily);
+  // The board of a stage from outside the catalogue (level number 0), with its proven
+  // optimum and solution, in the colours of `theme` (a stage group) and under `title`.
+  void CreateOutsideLevel(const LevelSettings& stage, int optimalDrags, const std::string& solution, int theme,
+                          const std::string& title);
   // A board of the same stage as `board` was built, beside it under the game field; not the
   // live board, so no drag of the player reaches it and it declares no win.
   Level& CreateFreshCopy(const Level& board);

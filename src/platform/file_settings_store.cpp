@@ -40,8 +40,8 @@ std::map<std::string, std::variant<int, std::string>> Parse(const std::string& t
 
 }  // namespace
 
-FileSettingsStore::FileSettingsStore(const std::filesystem::path& folder, Report report)
-    : path_(folder / "settings.json"), report_(std::move(report)) {
+FileSettingsStore::FileSettingsStore(const std::filesystem::path& folder, Report report, const std::string& name)
+    : path_(folder / (name + ".json")), report_(std::move(report)) {
   if (!report_) report_ = [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); };
   std::filesystem::create_directories(folder);
   DiscardLeftoverTemporary(path_);
@@ -49,7 +49,8 @@ FileSettingsStore::FileSettingsStore(const std::filesystem::path& folder, Report
 }
 
 std::filesystem::path FileSettingsStore::corruptPath() const {
-  return path_.parent_path() / "settings.corrupt";
+  std::filesystem::path corrupt = path_;
+  return corrupt.replace_extension(".corrupt");
 }
 
 void FileSettingsStore::Load() {

@@ -1,6 +1,7 @@
 #pragma once
-// The settings store kept in one file of the data folder (settings.json). Every change is
-// written through at once, durably, so a crash loses at most the change it interrupted.
+// A store of settings kept in one file of the data folder (settings.json for the settings,
+// stages.json for the stages made and opened on this device). Every change is written
+// through at once, durably, so a crash loses at most the change it interrupted.
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -16,10 +17,10 @@ class FileSettingsStore : public SettingsStore {
   // One line for the player or maintainer: a broken file moved aside, a write that failed.
   using Report = std::function<void(const std::string& line)>;
 
-  // Opens the store in `folder` (created when missing). A file that cannot be read or parsed
-  // is moved aside to settings.corrupt and reported; the store then starts from defaults.
-  // Without `report`, lines go to stderr.
-  explicit FileSettingsStore(const std::filesystem::path& folder, Report report = {});
+  // Opens the store NAME.json in `folder` (created when missing). A file that cannot be read
+  // or parsed is moved aside to NAME.corrupt and reported; the store then starts from
+  // defaults. Without `report`, lines go to stderr.
+  explicit FileSettingsStore(const std::filesystem::path& folder, Report report = {}, const std::string& name = "settings");
 
   bool HasKey(const std::string& key) const override;
   int GetInt(const std::string& key, int fallback = 0) const override;

@@ -145,6 +145,7 @@ HeadlessServices::HeadlessServices(Poster post)
   services_ = Services{.sound = &sound,
                        .music = &music,
                        .settings = &settings,
+                       .stages = &stages,
                        .random = &random,
                        .clock = &clock,
                        .device = &device,
@@ -155,6 +156,7 @@ HeadlessServices::HeadlessServices(Poster post)
                        .rewardedVideo = &rewardedVideo,
                        .notifications = &notifications,
                        .systemBars = &systemBars,
+                       .sharing = &sharing,
                        .log = &log,
                        .loadScene = [this](int sceneIndex) {
                          log.Write(LogLevel::Error, "this program cannot switch to scene " + std::to_string(sceneIndex));

@@ -227,6 +227,13 @@ class MemoryLog : public DebugLog {
   bool echo_;
 };
 
+// Remembers what was shared last, as a clipboard would.
+class RecordingSharing : public Sharing {
+ public:
+  void Share(const std::string& text, const std::string&) override { shared = text; }
+  std::string shared;
+};
+
 // One headless back end of every kind and a Services whose every slot points at them: what
 // a test's scene runs on, with the slots the test watches pointed at its own instead.
 class HeadlessServices {
@@ -240,6 +247,7 @@ class HeadlessServices {
   RecordingSound sound;
   RecordingMusic music;
   MemorySettingsStore settings;
+  MemorySettingsStore stages;
   SeededRandom random;
   ManualClock clock;
   HeadlessDevice device{"headless-device", "en"};
@@ -249,6 +257,7 @@ class HeadlessServices {
   ScriptedRewardedVideo rewardedVideo;
   RecordingNotifications notifications{clock};
   RecordingSystemBars systemBars;
+  RecordingSharing sharing;
   MemoryLog log;
 
  private:

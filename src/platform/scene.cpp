@@ -280,11 +280,14 @@ Button* Scene::TopPanelButton(bool Button::*flag) const {
   return nullptr;
 }
 
+Vec2 Scene::CanvasPointOf(Vec2 screen) const {
+  return {screen.x * kCanvasWidth / screenSize.x, kCanvasHeight - screen.y * kCanvasHeight / screenSize.y};
+}
+
 Scene::Hit Scene::HitTest(Vec2 screen) const {
   Hit hit;
   const std::vector<GameObject*> canvases = CanvasesTopFirst(*root_);
-  const float kx = kCanvasWidth / screenSize.x, ky = kCanvasHeight / screenSize.y;
-  const Vec2 point{screen.x * kx, kCanvasHeight - screen.y * ky};
+  const Vec2 point = CanvasPointOf(screen);
 
   // Topmost first: later siblings and children are drawn over earlier ones.
   std::function<GameObject*(GameObject&)> visit = [&](GameObject& o) -> GameObject* {

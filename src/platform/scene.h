@@ -129,6 +129,8 @@ class Scene {
   };
   Hit HitTest(Vec2 screen) const;
   Vec3 ScreenToWorld(Vec2 screen) const { return camera.ScreenToWorld(screen, screenSize); }
+  Vec2 CanvasPointOf(Vec2 screen) const;  // screen pixels (y down) to canvas units (y up)
+  Vec2 pointer() const { return pointer_; }  // where the pointer was last, in screen pixels
 
   // Behaviours register as objects with them enter the scene.
   void Register(Behaviour& b);

@@ -143,6 +143,15 @@ class SystemBars {
   virtual void SetNavigationBarColor(const std::string& htmlColor) = 0;
 };
 
+// Hands a short text to whatever the platform shares with: a phone's share sheet, else the
+// clipboard. A page adds a link to its own address with `fragment` ("stage=CODE") when one is
+// given; elsewhere the text alone goes.
+class Sharing {
+ public:
+  virtual ~Sharing() = default;
+  virtual void Share(const std::string& text, const std::string& fragment) = 0;
+};
+
 enum class LogLevel { Info, Warning, Error };
 class DebugLog {
  public:
@@ -157,6 +166,7 @@ struct Services {
   SoundPlayer* sound = nullptr;
   MusicPlayer* music = nullptr;
   SettingsStore* settings = nullptr;
+  SettingsStore* stages = nullptr;  // the stages made and opened on this device, a file of their own
   RandomRange* random = nullptr;
   UtcClock* clock = nullptr;
   Device* device = nullptr;
@@ -167,6 +177,7 @@ struct Services {
   RewardedVideo* rewardedVideo = nullptr;
   Notifications* notifications = nullptr;
   SystemBars* systemBars = nullptr;
+  Sharing* sharing = nullptr;
   DebugLog* log = nullptr;
   // Puts the scene at this index of the application's scene list (0 the boot scene, 1 the
   // game) in place of the running one, once the current frame is over.

@@ -151,6 +151,53 @@ std::string MultiText::DailyStreak(int days) const {
 std::string MultiText::FinishFirst(const std::string& lesson) const {
   return Pick("Finish ", "Selesaikan ") + lesson + Pick(" first", " dulu");
 }
+std::string MultiText::MakeStage() const { return Pick("Make a stage", "Buat tahap"); }
+std::string MultiText::EnterCode() const { return Pick("Enter a code", "Masukkan kode"); }
+std::string MultiText::MyStage() const { return Pick("My stage", "Tahapku"); }
+std::string MultiText::SharedStage() const { return Pick("Shared stage", "Tahap kiriman"); }
+std::string MultiText::Stages() const { return Pick("Stages", "Tahap"); }
+std::string MultiText::CodeHint() const { return Pick("A stage's code", "Kode tahap"); }
+std::string MultiText::Open() const { return Pick("Open", "Buka"); }
+std::string MultiText::Check() const { return Pick("Check", "Periksa"); }
+std::string MultiText::Share() const { return Pick("Share", "Bagikan"); }
+std::string MultiText::Rows() const { return Pick("Rows", "Baris"); }
+std::string MultiText::Columns() const { return Pick("Columns", "Kolom"); }
+std::string MultiText::Floor() const { return Pick("Floor", "Lantai"); }
+std::string MultiText::Wall() const { return Pick("Wall", "Dinding"); }
+std::string MultiText::Digit() const { return Pick("Digit", "Angka"); }
+std::string MultiText::Portal() const { return Pick("Portal", "Portal"); }
+std::string MultiText::Trick() const { return Pick("Trick", "Trik"); }
+std::string MultiText::NoStages() const { return Pick("No stages yet", "Belum ada tahap"); }
+std::string MultiText::PageOf(int page, int pages) const { return std::to_string(page) + " / " + std::to_string(pages); }
+std::string MultiText::ProvingBest() const { return Pick("Proving the best", "Membuktikan yang terbaik"); }
+std::string MultiText::ReadyToCheck() const { return Pick("Ready: check it", "Siap: periksa"); }
+std::string MultiText::ProvenBest(int drags) const {
+  return Pick("Best ", "Terbaik ") + DragCount(drags) + Pick(": play it to share it", ": mainkan untuk berbagi");
+}
+std::string MultiText::ClearToShare() const { return Pick("Clear it first to share it", "Selesaikan dulu untuk berbagi"); }
+std::string MultiText::Shared() const { return Pick("Shared", "Dibagikan"); }
+std::string MultiText::NotCleared() const { return Pick("Not cleared yet", "Belum selesai"); }
+std::string MultiText::ShareStageText(int drags) const {
+  return Pick("Play my Tolvar stage, best ", "Mainkan tahap Tolvar-ku, terbaik ") + DragCount(drags) + ":";
+}
+std::string MultiText::TooFewDigits() const { return Pick("Place the digits 1, 2 and 3", "Taruh angka 1, 2 dan 3"); }
+std::string MultiText::DigitMissing(int digit) const {
+  return Pick("Digit ", "Angka ") + std::to_string(digit) + Pick(" is missing", " belum ada");
+}
+std::string MultiText::HalfAPair() const { return Pick("A portal needs its pair", "Portal perlu pasangannya"); }
+std::string MultiText::RingIsWall() const { return Pick("The edge is always wall", "Tepi selalu dinding"); }
+std::string MultiText::NoDigitLeft() const { return Pick("All nine digits are placed", "Sembilan angka sudah ada"); }
+std::string MultiText::PairComplete() const { return Pick("One portal pair only", "Hanya satu pasang portal"); }
+std::string MultiText::TricksFull() const { return Pick("Seven trick blocks at most", "Paling banyak tujuh trik"); }
+std::string MultiText::CodeEmpty() const { return Pick("Type a code first", "Ketik kode dulu"); }
+std::string MultiText::CodeTooLong() const { return Pick("Too long for a code", "Terlalu panjang untuk kode"); }
+std::string MultiText::CodeUnknownLetter() const { return Pick("A letter no code has", "Ada huruf di luar kode"); }
+std::string MultiText::CodeMistyped() const { return Pick("A letter is wrong or missing", "Ada huruf yang salah"); }
+std::string MultiText::CodeNotAStage() const { return Pick("Not a stage's code", "Bukan kode tahap"); }
+std::string MultiText::CodeBreaksRules() const { return Pick("A stage no one can play", "Tahap yang tak bisa dimainkan"); }
+std::string MultiText::AlreadySolved() const { return Pick("The word reads already", "Kata sudah terbaca"); }
+std::string MultiText::Unsolvable() const { return Pick("No drags spell the word", "Tak ada geseran yang mengeja kata"); }
+std::string MultiText::PastBudget() const { return Pick("Too hard to prove here", "Terlalu sulit dibuktikan"); }
 std::string MultiText::DragsLine(int drags, int best) const {
   return DragCount(drags) + Pick(" \u00b7 best ", " \u00b7 terbaik ") + std::to_string(best);
 }

@@ -123,6 +123,49 @@ class MultiText : public BehaviourOf<MultiText> {
   std::string DailyStreak(int days) const;    // "Streak: 3 days"; 0: "New every day"
   // A tutorial page not yet open: what comes first ("Finish Basic first").
   std::string FinishFirst(const std::string& lesson) const;
+  // The stage maker and shared stages.
+  std::string MakeStage() const;
+  std::string EnterCode() const;
+  std::string MyStage() const;      // the ranking's title of a stage made here
+  std::string SharedStage() const;  // ... of one opened from a code
+  std::string Stages() const;       // the list of made and opened stages
+  std::string CodeHint() const;     // the code field's placeholder
+  std::string Open() const;
+  std::string Check() const;
+  std::string Share() const;
+  std::string Rows() const;
+  std::string Columns() const;
+  std::string Floor() const;
+  std::string Wall() const;
+  std::string Digit() const;
+  std::string Portal() const;
+  std::string Trick() const;
+  std::string NoStages() const;
+  std::string PageOf(int page, int pages) const;  // "2 / 3"
+  std::string ProvingBest() const;
+  std::string ReadyToCheck() const;
+  std::string ProvenBest(int drags) const;  // the maker's line once its stage is proven
+  std::string ClearToShare() const;         // Share before the maker cleared the stage
+  std::string Shared() const;
+  std::string NotCleared() const;           // a kept stage's best line before a clear
+  std::string ShareStageText(int drags) const;  // before the code: "Play my Tolvar stage ..."
+  // What a draft lacks, why a placement or a code was refused, why a board cannot be played.
+  std::string TooFewDigits() const;
+  std::string DigitMissing(int digit) const;
+  std::string HalfAPair() const;
+  std::string RingIsWall() const;
+  std::string NoDigitLeft() const;
+  std::string PairComplete() const;
+  std::string TricksFull() const;
+  std::string CodeEmpty() const;
+  std::string CodeTooLong() const;
+  std::string CodeUnknownLetter() const;
+  std::string CodeMistyped() const;
+  std::string CodeNotAStage() const;
+  std::string CodeBreaksRules() const;
+  std::string AlreadySolved() const;
+  std::string Unsolvable() const;
+  std::string PastBudget() const;
 
  private:
   std::string Pick(const char* english, const char* indonesian) const;

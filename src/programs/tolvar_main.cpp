@@ -14,6 +14,7 @@
 #include "economy/sponsor_video.h"
 #include "records/stages.h"
 #if TOLVAR_SDL
+#include "platform/sdl/clipboard.h"
 #include "platform/sdl/desktop.h"
 #endif
 
@@ -39,6 +40,7 @@ usage: tolvar [options]
   --data-dir DIR        settings store and embedded backend database
                         (default: the per-user data folder)
   --lang en|id          interface language (default: the device's)
+  --stage CODE          open the stage of this share code once the menu is up
   --backend embedded|URL  the backend: in-process (default) or a tolvar-server URL
   --screenshot FILE.png save one frame after --frames N frames (default 30) and exit
   --frames N            frames before the screenshot
@@ -57,7 +59,7 @@ int main(int argc, char** argv) {
   std::string error;
   auto cl = CommandLine::Parse(std::vector<std::string>(argv + 1, argv + argc),
                                {"--script", "--soak", "--stages", "--days", "--data-dir", "--lang", "--backend", "--screenshot",
-                                "--frames"},
+                                "--frames", "--stage"},
                                {"--headless", "--help", "--accelerated"}, error);
   if (!cl) return Fail(error);
   if (cl->Has("--help")) {
@@ -70,6 +72,7 @@ int main(int argc, char** argv) {
   if (!options.lang.empty() && options.lang != "en" && options.lang != "id")
     return Fail("--lang must be en or id, not '" + options.lang + "'");
   options.backend = cl->Value("--backend", "embedded");
+  options.openStage = cl->Value("--stage");
   if (cl->Has("--data-dir")) options.dataDir = cl->Value("--data-dir");
 
   if (cl->Has("--headless") && cl->Has("--soak")) {
@@ -109,11 +112,13 @@ int main(int argc, char** argv) {
   if (options.dataDir.empty()) options.dataDir = Desktop::PrefPath();
   GameApp* game = nullptr;  // the video outlives the game, whose scene may hold its countdown
   SponsorVideo sponsorVideo([&game] { return game ? &game->scene() : nullptr; });
+  ClipboardSharing clipboard;
   options.interactive = true;
   GameApp app(options);
   game = &app;
   app.UseAudio(desktop.sound(), desktop.music());
   app.UseRewardedVideo(sponsorVideo);
+  app.UseSharing(clipboard);
   app.UseLanguage(desktop.SystemLanguage());
   // A desktop's Escape cancels a dialog, and it has no store app for the store's links.
   app.services().backKeyQuitsFromPrompt = false;

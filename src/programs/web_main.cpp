@@ -18,6 +18,7 @@
 #include "economy/sponsor_video.h"
 #include "platform/web/kept_cloud.h"
 #include "platform/web/kept_data_folder.h"
+#include "platform/web/page_sharing.h"
 #include "platform/web/web_page.h"
 
 using namespace tolvar;
@@ -44,6 +45,7 @@ struct Game {
   WebPage page;
   GameApp* app = nullptr;  // the video outlives the game, whose scene may hold its countdown
   SponsorVideo sponsorVideo{[this] { return app ? &app->scene() : nullptr; }};
+  PageSharing sharing;
   std::unique_ptr<GameApp> game;
 };
 
@@ -51,7 +53,7 @@ struct Game {
 
 int main(int argc, char** argv) {
   std::string error;
-  const auto cl = CommandLine::Parse(std::vector<std::string>(argv + 1, argv + argc), {"--lang", "--pool", "--host"}, {}, error);
+  const auto cl = CommandLine::Parse(std::vector<std::string>(argv + 1, argv + argc), {"--lang", "--pool", "--host", "--stage"}, {}, error);
   if (!cl) {
     std::fprintf(stderr, "tolvar: %s\n", error.c_str());
     return 2;
@@ -62,6 +64,7 @@ int main(int argc, char** argv) {
   options.dataDir = kDataFolder;
   options.assetsDir = kAssetsFolder;
   options.lang = cl->Value("--lang");
+  options.openStage = cl->Value("--stage");
   if (!options.lang.empty() && options.lang != "en" && options.lang != "id") options.lang.clear();
   options.interactive = true;
   options.store.singleThreaded = true;
@@ -70,6 +73,7 @@ int main(int argc, char** argv) {
   game.app = &app;
   app.UseAudio(game.page.sound(), game.page.music());
   app.UseRewardedVideo(game.sponsorVideo);
+  app.UseSharing(game.sharing);
   app.UseLanguage(game.page.SystemLanguage());
   app.services().opensStorePages = false;  // a page has no store app for the store's links
   app.UseCloudTransport([served = cl->Has("--pool"), pool = cl->Value("--pool"), host = cl->Value("--host"),
@@ -87,10 +91,11 @@ int main(int argc, char** argv) {
     game.page.Fail("tolvar: " + error);
     return 2;
   }
-  game.dataFolder.Listen([&settings = app.settingsFile()](const DataFolderReport& report) {
-    if (!report.kept && std::count(report.files.begin(), report.files.end(), settings.path().filename().string()))
-      settings.NotSaved(report.failure());
-  });
+  for (FileSettingsStore* store : {&app.settingsFile(), &app.stagesFile()})
+    game.dataFolder.Listen([store](const DataFolderReport& report) {
+      if (!report.kept && std::count(report.files.begin(), report.files.end(), store->path().filename().string()))
+        store->NotSaved(report.failure());
+    });
   game.page.Start(
       app.scene(), [&app](float seconds, const InputFrame& input) { app.Frame(seconds, input); },
       [&app] { return app.device().TakeQuitRequest(); });

@@ -133,6 +133,21 @@ TEST_F(FileSettingsStoreTest, ABrokenFileIsMovedAsideReportedAndDefaultsUsed) {
   }
 }
 
+TEST_F(FileSettingsStoreTest, TwoStoresOfOneFolderKeepToTheirOwnFiles) {
+  auto settings = Open();
+  FileSettingsStore stages(folder, [this](const std::string& line) { reports.push_back(line); }, "stages");
+  settings->SetString("list", "settings' own");
+  stages.SetString("list", "the stages'");
+  EXPECT_EQ(stages.path(), folder / "stages.json");
+  EXPECT_EQ(Open()->GetString("list"), "settings' own");
+  Put(folder / "stages.json", "{");
+  FileSettingsStore reopened(folder, [this](const std::string& line) { reports.push_back(line); }, "stages");
+  EXPECT_FALSE(reopened.HasKey("list"));
+  EXPECT_THAT(reports, ElementsAre(HasSubstr("stages.corrupt")));
+  EXPECT_EQ(Contents(folder / "stages.corrupt"), "{");
+  EXPECT_FALSE(fs::exists(folder / "settings.corrupt"));
+}
+
 TEST_F(FileSettingsStoreTest, AnUnreadableFileIsMovedAsideToo) {
   fs::create_directories(folder / "settings.json" / "inside");
   auto store = Open();

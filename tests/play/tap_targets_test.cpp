@@ -9,9 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "board/all_levels.h"
 #include "board/power_up.h"
 #include "game/game_manager.h"
 #include "game/panels.h"
+#include "maker/shared_stages.h"
+#include "maker/stage_proving.h"
 #include "play/solution_replay.h"
 #include "presentation/tutorial_navigation.h"
 #include "support/game_harness.h"
@@ -100,6 +103,15 @@ TEST_F(TapTargetsTest, EveryControlOfEveryScreenIsThumbSizedAndApart) {
       {"level selection",
        [&] { Call("GameManager.OnClickMainToLevelSelection"), gm.OnClickRankingToLevelSelection(); }, [] {}},
       {"ranking", [&] { Call("GameManager.OnClickLevelSelectionToRanking 0 0"); }, [] {}},
+      {"stage maker", [&] { Call("StageMaker.Open"); }, [&] { Call("StageMaker.Close"); }},
+      {"stages", [&] {
+         SharedStages(*scene().services().stages).Keep({"54000-0002Y-001KH-M", true, true, 12.5f, 3});
+         Call("StageList.Open");
+       }, [&] { Call("StageList.Close"); }},
+      {"proving", [&] {
+         const LevelSettings& level80 = AllLevels::_levels[79];
+         scene().FindBehaviour<StageProving>()->Prove({level80.word, level80.board}, {});
+       }, [&] { scene().FindBehaviour<StageProving>()->Stop(); }},
   };
   auto check = [&](const std::vector<Screen>& screens) {
     for (const Screen& screen : screens) {

@@ -42,6 +42,8 @@ void tolvar_page_sign(int id, const char* stepsJson);
 
 void tolvar_page_typing(int on);
 void tolvar_page_leave();  // to the page before, if there is one
+// The share sheet, else the clipboard; with a fragment, a link to the page's own address too.
+void tolvar_page_share(const char* text, const char* fragment);
 void tolvar_page_failed(const char* line);  // the game cannot start: the page shows why
 void tolvar_page_language(char* out, int capacity);
 }

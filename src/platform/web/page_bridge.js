@@ -302,6 +302,7 @@ mergeInto(LibraryManager.library, {
   // The hidden text field that brings up a phone's keyboard while a field of the game has the focus.
   tolvar_page_typing: function (on) { Module.page.typing(!!on); },
   tolvar_page_leave: function () { Module.page.leave(); },
+  tolvar_page_share: function (text, fragment) { Module.page.share(UTF8ToString(text), UTF8ToString(fragment)); },
   tolvar_page_failed: function (line) { Module.page.failed(UTF8ToString(line)); },
   tolvar_page_language: function (out, capacity) { stringToUTF8(Module.page.language, out, capacity); },
 });

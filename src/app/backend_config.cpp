@@ -8,6 +8,7 @@
 #include "board/solution_text.h"
 #include "board/stage_optima.h"
 #include "solver/daily_stage.h"
+#include "solver/puzzle.h"
 
 namespace tolvar {
 
@@ -35,10 +36,14 @@ class GamePlayRules : public PlayRules {
     Grid grid = Grid::FromSettings(*start);
     const auto read = ReadSolution(grid, drags);
     if (!read || read->empty()) return std::nullopt;
+    const std::string fixed = board.daily ? std::string() : solver::CatalogueOptions(board.stage - 1).fixedChars;
     ReplayedPlay play;
     for (const SolutionDrag& drag : *read) {
       // The game ends the play at the first drag after which the word reads.
       if (IsSolved(grid, start->word)) return std::nullopt;
+      // Only the blocks the game lets a player drag: its letters (but a fixed one) and trick blocks.
+      const char block = grid.Current(drag.from.row, drag.from.col);
+      if (!(IsLetter(block) || block == '-') || fixed.find(block) != std::string::npos) return std::nullopt;
       const SlideResult slide = Slide(grid, drag.from, drag.dir);
       if (slide.moved == 0 && !slide.teleported) return std::nullopt;  // no drag of the game's
       ++play.drags;

@@ -48,6 +48,8 @@ TEST(GamePlayRules, ReplayTheDragsAStageIsClearedBy) {
       {1, "3U 2U 1R", 0},       // the play ended at the clear
       {1, "1L 3U 2U", 0},       // a drag that moves nothing is none of the game's
       {1, "9U", 0},             // no such block
+      {11, "1L 1D", 2},
+      {11, "2R 2L 1L 1D", 0},   // its 2 stands fixed
       {221, "3U 2U", 0},
   };
   for (const Case& c : cases) {

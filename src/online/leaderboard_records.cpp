@@ -8,6 +8,7 @@
 #include "game/game_manager.h"
 #include "game/write_log.h"
 #include "platform/scene.h"
+#include "records/daily.h"
 #include "records/entity_json.h"
 #include "records/func.h"
 #include "records/play_proof.h"
@@ -129,8 +130,10 @@ void GameManager::SaveMyRecordToCache() {
 }
 
 void GameManager::ReportPlayStart(int levelIndex) {
-  const InvokeRequest request =
-      PlayStartRequest(user.uid, playMode ? playMode->Board().boardName : BoardName(levelIndex + 1));
+  const std::string board = playMode ? playMode->Board().boardName : BoardName(levelIndex + 1);
+  // Only the backend's boards, a stage's and a day's: a shared stage keeps its times here.
+  if (!LevelNumOfBoard(board) && !DateOfDailyBoard(board)) return;
+  const InvokeRequest request = PlayStartRequest(user.uid, board);
   scene().services().cloud->Invoke(request.functionName, request.payload, [this](const CloudAnswer& answer) {
     // Without it the play's record is kept all the same, only not believed by others' boards.
     if (!answer.ok) WriteLog(scene(), LogLevel::Warning, "play start report failed: " + answer.error);

@@ -2,6 +2,7 @@
 #include "board/all_levels.h"
 #include "board/block.h"
 #include "board/level.h"
+#include "game/play_mode.h"
 #include "online_game.h"
 #include "records/play_proof.h"
 
@@ -139,10 +140,31 @@ TEST_F(OnlineGame, ARetriedCacheReportSendsTheSameRecord) {
   EXPECT_EQ(ToJson(gm().myRecord), recordItem);
 }
 
+// A play of a board the backend does not keep (a shared stage's, kept on the device).
+class DeviceBoardPlay : public PlayMode {
+ public:
+  std::string Title() const override { return "shared"; }
+  const Entity::Stage& Board() const override { return board_; }
+  void CreateBoard() override {}
+  void SaveResult(float, bool, std::function<void()> filed) override { filed(); }
+  bool IsSaving() const override { return false; }
+  void GiveUpSaving() override {}
+
+ private:
+  Entity::Stage board_{"stage:ABC123", 0, {}, {}, {}};
+};
+
 // The game proves its times as it can: a play's start goes to the backend as it begins
-// (a lost one is only logged), and its new best carries the drags it was played with.
+// (a lost one is only logged; none for a board the backend does not keep), and its new
+// best carries the drags it was played with.
 TEST_F(OnlineGame, APlaysStartAndItsDragsGoWithItsRecord) {
   BootToMenu(NewPlayer("device-7"));
+  DeviceBoardPlay shared;
+  gm().playMode = &shared;
+  gm().GameReady(-1);
+  EXPECT_TRUE(cloud_.pending.empty());
+  gm().playMode = nullptr;
+
   gm().GameReady(0);
   ASSERT_EQ(cloud_.pending.size(), 1u);
   EXPECT_EQ(cloud_.Next().function, FUNCTION_PLAY_START);

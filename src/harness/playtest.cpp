@@ -482,11 +482,9 @@ Verdict PlaytestRunner::Evaluate(const ScriptCommand& c) {
       });
     }
     case Verb::ExpectFocus: {
-      std::string error;
-      const auto focus = KeyboardFocus(scene_, error);
-      if (!focus) return Verdict::Broke(error);
-      if (*focus == o) return Verdict::Hold();
-      return Verdict::Not(*focus ? "found the mark on " + (*focus)->Path() : "found no mark drawn");
+      GameObject* focus = KeyboardFocus(scene_);
+      if (focus == o) return Verdict::Hold();
+      return Verdict::Not(focus ? "found the mark on " + focus->Path() : "found no mark drawn");
     }
     case Verb::ExpectQuit:
       if (!app_.device().quitRequested()) return Verdict::Not("the game has not asked to quit");

@@ -97,10 +97,10 @@ std::optional<std::string> CellValue(Scene&, int row, int col, std::string& erro
   return level->TileAt({row, col}).currentValue;
 }
 
-std::optional<GameObject*> KeyboardFocus(Scene&, std::string& error) {
+GameObject* KeyboardFocus(Scene& scene) {
+  if (GameObject* control = scene.keyFocus()) return control;
   Level* level = LiveBoard();
-  if (!level) return (error = std::string("no ") + kNoBoard, std::nullopt);
-  return level->FocusedObject();
+  return level ? level->FocusedObject() : nullptr;
 }
 
 std::optional<std::string> CurrentMessage(Scene&, std::string& error) {

@@ -27,9 +27,9 @@ ObjectLookup FindLevelButtonTarget(Scene& scene, int index);         // 0 to 19 
 // `currentValue` of the live board's cell [row, column].
 // The cell's currentValue: a digit, ".", "-" or "x".
 std::optional<std::string> CellValue(Scene& scene, int row, int col, std::string& error);
-// What the keyboard's mark stands on on the live board (a block or a cell); null when no
-// mark is drawn; nothing without a live board.
-std::optional<GameObject*> KeyboardFocus(Scene& scene, std::string& error);
+// What the keyboard's mark stands on: the control wearing the ring, or on the live board a
+// block or a cell; null when no mark is drawn.
+GameObject* KeyboardFocus(Scene& scene);
 // The transient message on screen now; the empty text when there is none.
 std::optional<std::string> CurrentMessage(Scene& scene, std::string& error);
 

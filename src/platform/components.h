@@ -112,11 +112,15 @@ struct Button : Component {
   // Canvas units on each side by which a touch reaches past what is drawn: a thumb-sized
   // target for a drawing of a fixed size.
   Vec2 hitMargin{};
+  // A key that presses it while a tap reaches it (a navigator's page arrows), by SDL's name
+  // ("Left"); empty for none.
+  std::string key;
   void Fields(FieldTable& t) {
     t("interactable", interactable);
     t("backKey", backKey);
     t("mainKey", mainKey);
     t("hitMargin", hitMargin);
+    t("key", key);
     t("onClick", onClick);
   }
 };
@@ -127,10 +131,14 @@ struct Canvas : Component {
   int sortOrder = 0;
   // Controls laid over every screen (the settings gear): never the top panel the keys answer.
   bool overlay = false;
+  // While it is the top panel the keys play the game (a stage's board), rather than going
+  // over its controls.
+  bool gameKeys = false;
   void Fields(FieldTable& t) {
     t("enabled", enabled);
     t("sortOrder", sortOrder);
     t("overlay", overlay);
+    t("gameKeys", gameKeys);
   }
 };
 

@@ -52,6 +52,18 @@ struct InputFrame {
   }
 };
 
+// The one after `current` in `items` (the first when `current` is not there), going round;
+// or the one before it: Tab and Shift+Tab over a list.
+template <class T>
+T* Following(const std::vector<T*>& items, const T* current, bool backwards) {
+  if (items.empty()) return nullptr;
+  long i = 0;
+  while (i < static_cast<long>(items.size()) && items[static_cast<size_t>(i)] != current) ++i;
+  const long n = static_cast<long>(items.size());
+  if (i == n) return items[backwards ? static_cast<size_t>(n - 1) : 0];
+  return items[static_cast<size_t>((i + (backwards ? n - 1 : 1)) % n)];
+}
+
 // One finger from a platform's presses, moves and releases, in view pixels: a press outside
 // the view reaches nothing (so no drag starts on the bars), a release counts only after a
 // press, and of a run of moves only the latest position is kept.

@@ -1,6 +1,7 @@
 #include "platform/scene.h"
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 namespace tolvar {
@@ -119,6 +120,9 @@ void Scene::FinishDestroys() {
     if (focusedInput_ && focusedInput_->gameObject().destroyed()) focusedInput_ = nullptr;
     if (lastTouchClick_ && lastTouchClick_->button && lastTouchClick_->button->gameObject().destroyed())
       lastTouchClick_->button = nullptr;
+    if (keyFocus_ && keyFocus_->destroyed()) keyFocus_ = nullptr;
+    if (openedField_ && openedField_->gameObject().destroyed()) openedField_ = nullptr;
+    std::erase_if(fields_, [](InputField* field) { return field->gameObject().destroyed(); });
     std::vector<GameObject*> stack{object};
     while (!stack.empty()) {
       GameObject* o = stack.back();
@@ -258,26 +262,151 @@ bool TakesTouches(const GameObject& o) {
 }  // namespace
 
 // The top panel is the topmost drawn canvas that takes touches, leaving aside the controls
-// laid over every screen (the settings gear); its topmost control with the flag (drawn
-// later, or deeper, is higher) answers the key. A top panel without one leaves the key to
-// the game.
-Button* Scene::TopPanelButton(bool Button::*flag) const {
+// laid over every screen (the settings gear).
+GameObject* Scene::TopPanel() const {
   for (GameObject* canvas : CanvasesTopFirst(*root_)) {
     if (!IsDrawn(*canvas) || canvas->Get<Canvas>()->overlay) continue;
-    bool takesTouches = false;
-    std::function<Button*(GameObject&)> visit = [&](GameObject& o) -> Button* {
-      if (!o.activeSelf() || o.destroyed()) return nullptr;
-      if (auto* g = o.Get<OpacityGroup>(); g && g->alpha <= 0) return nullptr;
-      for (auto it = o.children().rbegin(); it != o.children().rend(); ++it)
-        if (Button* found = visit(**it)) return found;
-      takesTouches = takesTouches || TakesTouches(o);
-      Button* button = o.Get<Button>();
-      return button && button->*flag && Answers(*button) ? button : nullptr;
+    std::function<bool(GameObject&)> takesTouches = [&](GameObject& o) {
+      if (!o.activeSelf() || o.destroyed()) return false;
+      if (auto* g = o.Get<OpacityGroup>(); g && g->alpha <= 0) return false;
+      if (TakesTouches(o)) return true;
+      return std::any_of(o.children().begin(), o.children().end(), [&](auto& c) { return takesTouches(*c); });
     };
-    if (Button* found = visit(*canvas)) return found;
-    if (takesTouches) return nullptr;
+    if (takesTouches(*canvas)) return canvas;
   }
   return nullptr;
+}
+
+// Its topmost control with the flag (drawn later, or deeper, is higher) answers the key. A
+// top panel without one leaves the key to the game.
+Button* Scene::TopPanelButton(bool Button::*flag) const {
+  GameObject* panel = TopPanel();
+  if (!panel) return nullptr;
+  std::function<Button*(GameObject&)> visit = [&](GameObject& o) -> Button* {
+    if (!o.activeSelf() || o.destroyed()) return nullptr;
+    if (auto* g = o.Get<OpacityGroup>(); g && g->alpha <= 0) return nullptr;
+    for (auto it = o.children().rbegin(); it != o.children().rend(); ++it)
+      if (Button* found = visit(**it)) return found;
+    Button* button = o.Get<Button>();
+    return button && button->*flag && Answers(*button) ? button : nullptr;
+  };
+  return visit(*panel);
+}
+
+// ---- keys over the controls ----
+
+namespace {
+// Canvas units (y up): controls whose centres lie this close in height share a row.
+constexpr float kRowUnits = 40;
+
+std::optional<Vec2> ArrowDirection(Key key) {
+  switch (key) {
+    case Key::Up: return Vec2{0, 1};
+    case Key::Down: return Vec2{0, -1};
+    case Key::Left: return Vec2{-1, 0};
+    case Key::Right: return Vec2{1, 0};
+    default: return std::nullopt;
+  }
+}
+
+// The keys that leave a text field for the next control; the others are typing.
+bool LeavesField(Key key) { return key == Key::Tab || key == Key::Up || key == Key::Down; }
+}  // namespace
+
+bool Scene::Reaches(const GameObject& control) const {
+  if (!control.rect || !IsDrawn(control)) return false;
+  const Button* button = control.Get<Button>();
+  if (button ? !Answers(*button) : !control.Get<InputField>()) return false;
+  const Rect r = ScreenRectOf(control);
+  const Hit hit = HitTest({r.x + r.w / 2, r.y + r.h / 2});
+  return button ? hit.button == button : hit.interfaceObject == &control;
+}
+
+std::vector<GameObject*> Scene::ReachableControls() const {
+  std::vector<GameObject*> found;
+  std::function<void(GameObject&)> visit = [&](GameObject& o) {
+    if (!o.activeSelf() || o.destroyed()) return;
+    if (auto* c = o.Get<Canvas>(); c && !c->enabled) return;
+    if ((o.Get<Button>() || o.Get<InputField>()) && Reaches(o)) found.push_back(&o);
+    for (auto& child : o.children()) visit(*child);
+  };
+  visit(*root_);
+  std::vector<std::pair<Vec2, GameObject*>> placed;
+  for (GameObject* o : found) placed.push_back({CanvasRectOf(*o).Center(), o});
+  std::stable_sort(placed.begin(), placed.end(), [](const auto& a, const auto& b) {
+    const long rowA = std::lround(a.first.y / kRowUnits), rowB = std::lround(b.first.y / kRowUnits);
+    return rowA != rowB ? rowA > rowB : a.first.x < b.first.x;
+  });
+  for (size_t i = 0; i < placed.size(); ++i) found[i] = placed[i].second;
+  return found;
+}
+
+GameObject* Scene::keyFocus() const { return keyboardUsedLast_ && keyFocus_ && Reaches(*keyFocus_) ? keyFocus_ : nullptr; }
+
+bool Scene::Navigate(const KeyPress& press) {
+  const GameObject* panel = TopPanel();
+  if (!panel || panel->Get<Canvas>()->gameKeys) {
+    keyFocus_ = nullptr;
+    return false;
+  }
+  const std::vector<GameObject*> controls = ReachableControls();
+  // A choice that went out of reach (its panel closed) is forgotten, not taken up again.
+  GameObject* current = keyFocus_ =
+      std::find(controls.begin(), controls.end(), keyFocus_) != controls.end() ? keyFocus_ : nullptr;
+  if (press.key == Key::Return || press.key == Key::Space) {
+    if (!current) return false;  // the panel's main button answers
+    if (Button* button = current->Get<Button>()) Click(*button);
+    else Focus(current->Get<InputField>());
+    return true;
+  }
+  for (GameObject* control : controls)
+    if (Button* button = control->Get<Button>(); button && KeyNamed(button->key) == press.key) {
+      Click(*button);
+      return true;
+    }
+  GameObject* next = nullptr;
+  if (press.key == Key::Tab) {
+    next = Following(controls, current, press.shift);
+  } else if (const auto d = ArrowDirection(press.key)) {
+    if (!current) {
+      Button* main = TopPanelButton(&Button::mainKey);
+      next = main && Reaches(main->gameObject()) ? &main->gameObject() : controls.empty() ? nullptr : controls.front();
+    } else {
+      // The nearest that way, what lies off the line counting double.
+      const Vec2 from = CanvasRectOf(*current).Center();
+      float best = 0;
+      for (GameObject* control : controls) {
+        const Vec2 to = CanvasRectOf(*control).Center();
+        const float along = (to.x - from.x) * d->x + (to.y - from.y) * d->y;
+        const float across = std::abs((to.x - from.x) * d->y) + std::abs((to.y - from.y) * d->x);
+        if (along < 1) continue;
+        if (const float score = along + 2 * across; !next || score < best) next = control, best = score;
+      }
+      if (!next) next = current;
+    }
+  } else {
+    return false;
+  }
+  if (next) {
+    keyFocus_ = next;
+    Focus(next->Get<InputField>());
+  }
+  return true;
+}
+
+void Scene::FocusOpenedField() {
+  InputField* shown = nullptr;
+  for (InputField* field : fields_)
+    if (Reaches(field->gameObject())) {
+      shown = field;
+      break;
+    }
+  if (shown == openedField_) return;
+  openedField_ = shown;
+  // Opened by a tap, it waits for one: a phone's keyboard would cover half the screen unasked.
+  if (!shown || !keyboardUsedLast_) return;
+  Focus(shown);
+  keyFocus_ = &shown->gameObject();
 }
 
 Vec2 Scene::CanvasPointOf(Vec2 screen) const {
@@ -334,6 +463,7 @@ Scene::Hit Scene::HitTest(Vec2 screen) const {
 void Scene::DispatchInput(const InputFrame& input) {
   backKeyDown_ = input.backKeyDown;
   if (focusedInput_ && !IsDrawn(focusedInput_->gameObject())) Focus(nullptr);
+  FocusOpenedField();
   if (focusedInput_ && (!input.text.empty() || input.erase > 0)) {
     focusedInput_->Type(input.text, input.erase);
     if (input.erase > 0) backKeyDown_ = false;  // Backspace edits the field
@@ -350,7 +480,8 @@ void Scene::DispatchInput(const InputFrame& input) {
   keysDown_.clear();
   if (!input.keys.empty()) keyboardUsedLast_ = true;
   for (const KeyPress& press : input.keys) {
-    if (focusedInput_) break;  // the field takes the typing
+    if (focusedInput_ && !LeavesField(press.key)) break;  // the field takes the typing
+    if (Navigate(press)) continue;
     if (press.key == Key::Return || press.key == Key::Space)
       if (Button* main = TopPanelButton(&Button::mainKey)) {
         Click(*main);
@@ -363,6 +494,7 @@ void Scene::DispatchInput(const InputFrame& input) {
     switch (e.phase) {
       case PointerPhase::Down:
         keyboardUsedLast_ = false;
+        keyFocus_ = nullptr;  // the keys start over from the screen's first control
         Press(e.position);
         break;
       case PointerPhase::Up: Release(e.position); break;
@@ -382,6 +514,7 @@ void Scene::DispatchInput(const InputFrame& input) {
       }
     }
   }
+  FocusOpenedField();  // opened by this frame's keys or taps too
   if (pointerDown_ && pressedCollider_ && !pressedCollider_->destroyed()) {
     const Vec3 world = ScreenToWorld(pointer_);
     for (Behaviour* b : BehavioursOf(*pressedCollider_))

@@ -97,6 +97,14 @@ class Scene {
   // when it would not. For keys that stand for a button.
   bool PressButton(Button& button);
   InputField* focusedInput() const { return focusedInput_; }
+  // The controls a tap reaches as the screen stands (buttons and text fields drawn,
+  // clickable and uncovered at their centre), in reading order: by rows from the top, each
+  // from the left. Tab and Shift+Tab go over them, the arrows to the nearest one that way,
+  // except while the top panel plays by keys (a stage's board).
+  std::vector<GameObject*> ReachableControls() const;
+  // The control the keys chose, while the keyboard was used last and a tap still reaches
+  // it: it wears the ring, and Return or Space presses it.
+  GameObject* keyFocus() const;
   // Whether the panel of the last control a touch pressed has settled (a popup's opening
   // takes less): until then that control does not act again and, once it is no longer
   // drawn (its panel closing), nothing that lay under it reacts to a press (one tap, one
@@ -147,6 +155,12 @@ class Scene {
   // The button of the top panel that a key presses: the drawn, clickable one with `flag` set,
   // unless a panel without one covers it.
   Button* TopPanelButton(bool Button::*flag) const;
+  GameObject* TopPanel() const;  // the topmost drawn canvas that takes touches, not an overlay
+  bool Reaches(const GameObject& control) const;  // a tap at its centre reaches it
+  // Keys over the controls (Tab, the arrows, Return and Space on the chosen one, a button's
+  // own key): true when one was taken.
+  bool Navigate(const KeyPress& press);
+  void FocusOpenedField();  // a text field takes the typing as its panel opens by keys
   static std::vector<Behaviour*> BehavioursOf(const GameObject& object);
   void RunStarts();
   void AdvanceAnimations(GameObject& object, float dt);
@@ -174,6 +188,9 @@ class Scene {
   GameObject* pressedCollider_ = nullptr;
   Button* hoveredButton_ = nullptr;
   InputField* focusedInput_ = nullptr;
+  std::vector<InputField*> fields_;  // every one in the scene
+  InputField* openedField_ = nullptr;  // the one shown when the last panel opened
+  GameObject* keyFocus_ = nullptr;
   struct TouchClick {
     Button* button = nullptr;  // null once destroyed
     int layer = 0;             // its canvas's draw order

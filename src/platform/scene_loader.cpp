@@ -321,6 +321,7 @@ GameObject& Scene::Instantiate(const Template& t, GameObject& parent) {
 }
 
 void Scene::WakeSubtree(GameObject& object) {
+  if (auto* field = object.Get<InputField>()) fields_.push_back(field);
   for (auto& c : object.components())
     if (auto* b = dynamic_cast<Behaviour*>(c.get())) b->Awake();
   for (size_t i = 0; i < object.children().size(); ++i) WakeSubtree(*object.children()[i]);

@@ -8,6 +8,7 @@
 #include "board/power_up.h"
 #include "board/tile.h"
 #include "game/game_manager.h"
+#include "game/panels.h"
 #include "platform/scene.h"
 
 namespace tolvar {
@@ -47,17 +48,6 @@ std::vector<Tile*> HammerCells(const Level& board) {
       if (Tile& tile = board.TileAt({r, c}); tile.gameObject().activeInHierarchy() && tile.colliderEnabled())
         cells.push_back(&tile);
   return cells;
-}
-
-// The one after `current` in `items` (the first when `current` is not there), going round;
-// or the one before it.
-template <class T>
-T* Following(const std::vector<T*>& items, const T* current, bool backwards) {
-  if (items.empty()) return nullptr;
-  const auto at = std::find(items.begin(), items.end(), current);
-  const long n = static_cast<long>(items.size());
-  long i = at == items.end() ? (backwards ? n - 1 : 0) : (at - items.begin()) + (backwards ? n - 1 : 1);
-  return items[static_cast<size_t>(i % n)];
 }
 
 }  // namespace
@@ -161,6 +151,15 @@ void KeyboardPlay::MoveHammerCell(const Level& board, Dir d) {
       return;
     }
   }
+}
+
+void FocusRing::Update(float) {
+  GameObject* focus = scene().keyFocus();
+  SetShown(ring, focus != nullptr);
+  if (!focus || !ring || !ring->rect) return;
+  const Rect around = scene().CanvasRectOf(*focus);
+  ring->rect->anchoredPosition = {around.x - spread, around.y - spread};
+  ring->rect->sizeDelta = {around.w + 2 * spread, around.h + 2 * spread};
 }
 
 }  // namespace tolvar

@@ -40,4 +40,20 @@ class KeyboardPlay : public BehaviourOf<KeyboardPlay> {
   std::optional<Dir> pendingSlide_;  // pressed while a block was moving: slides when all rest
 };
 
+// The ring around the control the keys chose over the screens' controls (Scene::keyFocus),
+// on a canvas laid over every screen; hidden while there is none.
+class FocusRing : public BehaviourOf<FocusRing> {
+ public:
+  static constexpr std::string_view kClassName = "FocusRing";
+
+  void Fields(FieldTable& t) override {
+    t("ring", ring);
+    t("spread", spread);
+  }
+  void Update(float deltaTime) override;
+
+  GameObject* ring = nullptr;  // stretched over the control, `spread` canvas units round it
+  float spread = 12;
+};
+
 }  // namespace tolvar

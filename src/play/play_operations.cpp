@@ -10,7 +10,7 @@ namespace tolvar {
 
 void RegisterPlay(BehaviourTypes& types, Operations& operations) {
   types.Add<starFxController>();
-  types.Add<KeyboardPlay>();
+  types.Add<KeyboardPlay, FocusRing>();
   types.Add<SolutionReplay>();
   types.Add<DailyStage>();
   operations.Add("Reset", &starFxController::Reset);

@@ -243,6 +243,57 @@ TEST_F(InputRoutingTest, AClickNeedsTheReleaseOnTheSameButton) {
   EXPECT_FALSE(Object("UI/Go").Get<Button>()->pressed);
 }
 
+// Keys over the controls: Tab and Shift+Tab in reading order and round, an arrow first to
+// the main button and then to the nearest control that way, Return on the one chosen, a
+// button's own key, and nothing over a panel that plays by keys.
+TEST_F(InputRoutingTest, TheKeysGoOverTheControlsAndPressTheOneChosen) {
+  auto at = [](const char* name, int x, int y, const std::string& extra = "") {
+    return R"({"name": ")" + std::string(name) + R"(", "rect": {"size": [160, 160], "pos": [)" + std::to_string(x) + ", " +
+           std::to_string(y) + R"(]}, "components": [{"type": "Button", "onClick": ["Clicker.Click"])" + extra +
+           R"(}, {"type": "Clicker"}]})";
+  };
+  Scene& scene = Load(R"({"objects": [)" +
+                      CanvasWith("UI", at("A", -100, 400) + "," + at("B", 300, 400) + "," +
+                                           at("C", 0, 0, R"(, "mainKey": true)") + "," +
+                                           at("D", 0, -400, R"(, "key": "Right")")) +
+                      "," + CanvasWith("Board", ButtonAtCentre("Pause"), R"(, "sortOrder": 5, "gameKeys": true)") + "]}");
+  Object("Board").SetActive(false);
+  struct Step {
+    const char* what;
+    KeyPress key;
+    std::string focus;  // the control wearing the ring after it, "" for none
+    std::vector<std::string> clicked;
+  };
+  const std::vector<Step> steps = {
+      {"an arrow first picks the main button", {Key::Down}, "C", {}},
+      {"the nearest that way, what lies off the line counting double", {Key::Up}, "A", {}},
+      {"nothing further that way", {Key::Up}, "A", {}},
+      {"Tab in reading order", {Key::Tab}, "B", {}},
+      {"Tab on to the next row", {Key::Tab}, "C", {}},
+      {"Shift+Tab back", {Key::Tab, true}, "B", {}},
+      {"Return presses the one chosen", {Key::Return}, "B", {"click B"}},
+      {"a button's own key presses it", {Key::Right}, "B", {"click D"}},
+      {"Tab round from the last", {Key::Tab}, "C", {}},
+      {"", {Key::Tab}, "D", {}},
+      {"", {Key::Tab}, "A", {}},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    EventLog().clear();
+    InputFrame input;
+    input.AddKey(step.key);
+    Frame(input);
+    EXPECT_EQ(scene.keyFocus() ? scene.keyFocus()->name() : "", step.focus);
+    EXPECT_EQ(EventLog(), step.clicked);
+  }
+  Object("Board").SetActive(true);
+  InputFrame tab;
+  tab.AddKey({Key::Tab});
+  Frame(tab);
+  EXPECT_EQ(scene.keyFocus(), nullptr) << "a board on top keeps its keys";
+  EXPECT_EQ(scene.keysDown().size(), 1u);
+}
+
 // A button's hit margin reaches past its drawing (200 units wide: 100 pixels), on every side.
 TEST_F(InputRoutingTest, ATouchInAButtonsHitMarginPressesIt) {
   Load(R"({"objects": [)" + CanvasWith("UI", ButtonAtCentre("Go", R"(, "hitMargin": [40, 20])")) + "]}");

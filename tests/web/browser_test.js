@@ -503,6 +503,25 @@ async function clearKeptBeforeReported(browser, mode, url) {
   return [...p.problems, ...reopened.problems];
 }
 
+// A link to a made stage opens it on a new player's phone: its board comes from the address's
+// fragment (gone from the address once taken), and it is cleared by touch. The 7 x 7 stage
+// has 1, 2 and 3 apart; 3 up, 2 up and 3 left spell the word along the top row.
+async function sharedStageByLink(browser, mode, url) {
+  const p = await open(browser, mode, `${url}#stage=54000-0002Y-001KH-M`, `${mode}-link`);
+  await p.tap('/Ranking/Area/Container/StartBtn', 'Tile 5 5', 20);
+  if (await p.page.evaluate(() => location.hash)) throw new Error(`${mode}: the stage's link stayed in the address`);
+  await p.hidden('StartFlag', 10);
+  // (Tiles are named by row from the bottom, then column.)
+  await p.drag('Tile 1 5', 'Tile 5 5');
+  await p.drag('Tile 3 2', 'Tile 5 2');
+  await p.drag('Tile 5 5', 'Tile 5 3');
+  await p.settled('/WinPanel/Image/BackToMenuBtn');
+  await p.shot('8-shared-stage');
+  const problems = p.problems;
+  await p.page.close();
+  return problems;
+}
+
 async function embedded(browser, mode, url) {
   const problems = await clearKeptBeforeReported(browser, mode, url);
   const again = await open(browser, mode, url, `${mode}-reloaded`);
@@ -534,6 +553,7 @@ async function embedded(browser, mode, url) {
   problems.push(...await backAndQuit(browser, mode, url));
   if (mode === 'touch') problems.push(...await nameByPhoneKeyboard(browser, mode, url, 'Ayu2026'));
   if (mode === 'touch') problems.push(...await sidewaysInIndonesian(browser, url));
+  if (mode === 'touch') problems.push(...await sharedStageByLink(browser, mode, url));
   if (problems.length) throw new Error(`${mode}: ${problems.join('; ')}`);
 }
 

@@ -204,8 +204,9 @@ async function open(browser, mode, url, name, {from = null, alone = false} = {})
   let page;
   if (alone) {
     const session = await browser.target().createCDPSession();
-    const {targetId} = await session.send('Target.createTarget', {url: url});
-    page = await (await browser.waitForTarget((t) => t._targetId === targetId)).page();
+    const opened = browser.waitForTarget((t) => t.type() === 'page' && t.url() === url);
+    await session.send('Target.createTarget', {url: url});
+    page = await (await opened).page();
   } else {
     page = await browser.newPage();
   }

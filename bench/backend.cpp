@@ -80,44 +80,31 @@ void BM_LeaderBoardOfOnePlayer(benchmark::State& state) {
 }
 BENCHMARK(BM_LeaderBoardOfOnePlayer)->Unit(benchmark::kMillisecond);
 
-// Every submission is a new best (times keep falling), so every one is written: proven by a
-// start and the stage's solution, on the board's ranking.
-void BM_ProvenRecordSubmission(benchmark::State& state) {
+// Every submission is a new best (times keep falling), so every one is written. proven:1,
+// with a start and the stage's solution, on the board's ranking; proven:0, without them as
+// the specification's requests send it, kept for the player alone.
+void BM_RecordSubmission(benchmark::State& state) {
   FullTable& table = Table();
+  const bool proven = state.range(0) == 1;
   float seconds = 9.0f;
   int stage = 0;
   for (auto _ : state) {
     seconds = std::nextafter(seconds, 0.0f);
     const std::string board = BoardName(stage % STAGE_COUNT + 1);
-    const InvokeRequest start = PlayStartRequest("P0", board);
     InvokeRequest request = Func::GetScoreToCache_Record("P0", board, "Player0", Func::ScoreText(seconds));
-    AddDrags(request, StageOptima()[static_cast<std::size_t>(stage % STAGE_COUNT)].solution);
+    if (proven) {
+      const InvokeRequest start = PlayStartRequest("P0", board);
+      table.backend->Invoke(table.caller, start.functionName, start.payload);
+      AddDrags(request, StageOptima()[static_cast<std::size_t>(stage % STAGE_COUNT)].solution);
+    }
     ++stage;
-    table.backend->Invoke(table.caller, start.functionName, start.payload);
     const Answer answer = table.backend->Invoke(table.caller, request.functionName, request.payload);
-    if (!answer.ok() || answer.body.find("\"believed\":true") == std::string::npos) state.SkipWithError("not believed");
+    const bool believed = answer.body.find("\"believed\":true") != std::string::npos;
+    if (!answer.ok() || believed != proven) state.SkipWithError("believed otherwise than proven");
   }
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_ProvenRecordSubmission)->Unit(benchmark::kMicrosecond);
-
-// The same without drags or start, as the specification's requests send it: kept for the
-// player alone.
-void BM_RecordSubmission(benchmark::State& state) {
-  FullTable& table = Table();
-  float seconds = 9.0f;
-  int stage = 0;
-  for (auto _ : state) {
-    seconds = std::nextafter(seconds, 0.0f);
-    const InvokeRequest request =
-        Func::GetScoreToCache_Record("P0", BoardName(stage % STAGE_COUNT + 1), "Player0", Func::ScoreText(seconds));
-    ++stage;
-    const Answer answer = table.backend->Invoke(table.caller, request.functionName, request.payload);
-    if (!answer.ok()) state.SkipWithError(answer.errorMessage.c_str());
-  }
-  state.SetItemsProcessed(state.iterations());
-}
-BENCHMARK(BM_RecordSubmission)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RecordSubmission)->ArgName("proven")->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 // A time that is no better than the player's best: answered without a write.
 void BM_RecordSubmissionNotBetter(benchmark::State& state) {

@@ -89,6 +89,7 @@ std::vector<Behaviour::ChildPath> StageMaker::ChildPaths() const {
 
 void StageMaker::Open() {
   SetShown(&ChildAt(kPanel), true);
+  KeysOnGrid(true);
   Show();
   Say(LackText());
 }
@@ -100,7 +101,12 @@ void StageMaker::Pick(int piece) {
   Show();
 }
 
+void StageMaker::KeysOnGrid(bool onGrid) {
+  if (auto* canvas = gameObject().Get<Canvas>()) canvas->gameKeys = onGrid;
+}
+
 void StageMaker::PaintAtPointer() {
+  if (scene().keyboardUsedLast()) return KeysOnGrid(true);  // Return on the grid: its cells again
   const Rect grid = scene().CanvasRectOf(ChildAt(kGrid));
   const Vec2 at = scene().CanvasPointOf(scene().pointer());
   const float side = kGridSide / static_cast<float>(std::max(draft_.Rows(), draft_.Columns()));
@@ -211,11 +217,13 @@ void StageMaker::ShowCells() {
   cursorRow_ = std::clamp(cursorRow_, 1, rows - 2);
   cursorCol_ = std::clamp(cursorCol_, 1, cols - 2);
   place(*cursor_, cursorRow_, cursorCol_);
-  SetShown(cursor_, scene().keyboardUsedLast());
+  const Canvas* canvas = gameObject().Get<Canvas>();
+  SetShown(cursor_, scene().keyboardUsedLast() && canvas && canvas->gameKeys);
 }
 
 void StageMaker::Update(float) {
-  if (!IsShown(&ChildAt(kPanel)) || scene().keysDown().empty()) return;
+  const Canvas* canvas = gameObject().Get<Canvas>();
+  if (!IsShown(&ChildAt(kPanel)) || !canvas || !canvas->gameKeys || scene().keysDown().empty()) return;
   for (const KeyPress& press : scene().keysDown()) {
     switch (press.key) {
       case Key::Up: --cursorRow_; break;
@@ -224,6 +232,7 @@ void StageMaker::Update(float) {
       case Key::Right: ++cursorCol_; break;
       case Key::Return:
       case Key::Space: Paint(cursorRow_, cursorCol_); continue;
+      case Key::Tab: KeysOnGrid(false); continue;
       default:
         if (const int digit = DigitOf(press.key); digit >= 1 && digit <= static_cast<int>(std::size(kPieces))) Pick(digit - 1);
         continue;

@@ -1,8 +1,9 @@
 #pragma once
 // "Make a stage": a board painted cell by cell with the piece picked from the palette (by
-// touch, mouse or keys: the arrows move over the cells, Return or Space paints, 1 to 5 pick
-// the piece), sized from 5 to 11 cells a side, with a line naming what it lacks or why a
-// placement was refused as it happens. Check proves its optimum and opens it to be played;
+// touch, mouse or keys: on the grid the arrows move over the cells, Return or Space paints
+// and 1 to 5 pick the piece; Tab leaves the grid for the panel's controls, and Return on the
+// grid goes back to it), sized from 5 to 11 cells a side, with a line naming what it lacks
+// or why a placement was refused as it happens. Check proves its optimum and opens it to be played;
 // once its maker has cleared it, Share hands its code on.
 #include <optional>
 #include <string>
@@ -40,6 +41,8 @@ class StageMaker : public BehaviourOf<StageMaker> {
  private:
   void Show();
   void ShowCells();
+  // While the keys are on the grid they paint; otherwise they go over the panel's controls.
+  void KeysOnGrid(bool onGrid);
   void Say(const std::string& status);
   std::string LackText() const;
 

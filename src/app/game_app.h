@@ -78,6 +78,7 @@ class GameApp {
   HeadlessDevice& device() { return *device_; }
   MemoryLog& log() { return log_; }
   RecordingSound* recordingSound() { return ownSound_.get(); }
+  const RecordingSharing& recordingSharing() const { return sharing_; }
   RecordingMusic* recordingMusic() { return ownMusic_.get(); }
   const GameOptions& options() const { return options_; }
 

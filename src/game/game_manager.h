@@ -291,6 +291,7 @@ class GameManager : public BehaviourOf<GameManager> {
   void SetPreLeaderBoard(const Entity::LeaderBoard& board);
   Entity::LeaderBoard ConvertNewLeaderBoard(Entity::LeaderBoard newLeaderBoard);
   void RefreshPreGrade();
+  float ClearTime() const;  // the time a clear files: none (0) for one solved in the bonus
   void SaveGameResult();
   void SaveMyRecordToDB();
   void SaveMyRecordToCache();

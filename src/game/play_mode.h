@@ -15,6 +15,10 @@ class PlayMode {
   virtual ~PlayMode() = default;
   // The ranking screen's title for it.
   virtual std::string Title() const = 0;
+  // Its clear's name in a shared result ("Puzzle of the day 2026-01-05"), and the streak
+  // that goes with it (0: none).
+  virtual std::string ResultName() const { return Title(); }
+  virtual int Streak() const { return 0; }
   // Its board of times, the player's own row among them.
   virtual const Entity::Stage& Board() const = 0;
   // A start from the ranking screen (not a restart).

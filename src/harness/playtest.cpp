@@ -486,6 +486,10 @@ Verdict PlaytestRunner::Evaluate(const ScriptCommand& c) {
       if (focus == o) return Verdict::Hold();
       return Verdict::Not(focus ? "found the mark on " + focus->Path() : "found no mark drawn");
     }
+    case Verb::ExpectShared: {
+      const std::string& shared = app_.recordingSharing().shared;
+      return shared == c.expected->text ? Verdict::Hold() : Verdict::Not("found " + Quoted(shared));
+    }
     case Verb::ExpectQuit:
       if (!app_.device().quitRequested()) return Verdict::Not("the game has not asked to quit");
       quitReached_ = true;

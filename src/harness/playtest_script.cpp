@@ -87,6 +87,7 @@ const std::map<std::string, Verb, std::less<>>& VerbsByWord() {
       {"expect-notification", Verb::ExpectNotification},
       {"expect-quit", Verb::ExpectQuit},
       {"expect-focus", Verb::ExpectFocus},
+      {"expect-shared", Verb::ExpectShared},
   };
   return verbs;
 }
@@ -329,6 +330,7 @@ struct Parser {
         c.name = args[0].text;
         return true;
       case Verb::ExpectMessage:
+      case Verb::ExpectShared:
         if (!Count(1, 1, "\"TEXT\"")) return false;
         c.expected = ExpectedValue{args[0].text, true, std::nullopt, 0};
         return true;

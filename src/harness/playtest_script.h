@@ -53,7 +53,7 @@ enum class Verb {
   // Checks
   ExpectMenu, ExpectRunning, ExpectAtRest, ExpectShown, ExpectHidden, ExpectText, ExpectClickable, ExpectUnclickable, ExpectField,
   ExpectUser, ExpectSetting, ExpectCell, ExpectSound, ExpectNoSound, ExpectMuted, ExpectMusic,
-  ExpectMessage, ExpectEvent, ExpectNotification, ExpectQuit, ExpectFocus,
+  ExpectMessage, ExpectEvent, ExpectNotification, ExpectQuit, ExpectFocus, ExpectShared,
 };
 
 // What runs frames or reaches the game as a player's input: refused while the game is in

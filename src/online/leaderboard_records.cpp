@@ -71,9 +71,13 @@ void GameManager::RefreshPreGrade() {
   }
 }
 
-void GameManager::SaveGameResult() {
+float GameManager::ClearTime() const {
   const bool solvedInBonus = isBonusTime && !isBonusTimeEnd;
-  const float time = solvedInBonus || gameTime < 0 ? 0.f : gameTime;
+  return solvedInBonus || gameTime < 0 ? 0.f : gameTime;
+}
+
+void GameManager::SaveGameResult() {
+  const float time = ClearTime();
   const bool firstResult = nowStage.my.rank.empty();
   const bool newBest = firstResult || time < nowStage.my.score;
   // The drags go with the time they came with: kept once that time is, and none for a

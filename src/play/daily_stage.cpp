@@ -17,8 +17,11 @@ namespace {
 
 using Child = Behaviour::ChildPath;
 
-constexpr Child kButtonTitle{"", "Title"};
-constexpr Child kButtonStreak{"", "Streak"};
+constexpr Child kButtonTitle{"button", "Title"};
+constexpr Child kButtonStreak{"button", "Streak"};
+constexpr Child kClearStreak{"clearPart", "Streak"};
+constexpr Child kClearNextPuzzle{"clearPart", "NextPuzzle"};
+constexpr Child kClearMenuCaption{"clearPart", "Menu/Text"};
 
 // The last day the daily stage was started on (days since 1970, UTC), and the days in a
 // row up to it.
@@ -31,15 +34,32 @@ void SetLabelIfChanged(GameObject& object, const std::string& text) {
 
 }  // namespace
 
-std::vector<Behaviour::ChildPath> DailyStage::ChildPaths() const { return {kButtonTitle, kButtonStreak}; }
+void DailyStage::Fields(FieldTable& t) {
+  t("button", button);
+  t("clearPart", clearPart);
+}
+
+std::vector<Behaviour::ChildPath> DailyStage::ChildPaths() const {
+  return {kButtonTitle, kButtonStreak, kClearStreak, kClearNextPuzzle, kClearMenuCaption};
+}
 
 GameManager& DailyStage::gm() const { return *GameManager::_instance; }
 
-void DailyStage::Update(float) { ShowStreak(); }
+void DailyStage::Update(float) {
+  if (button && button->activeInHierarchy()) ShowStreak();
+  // Its part of the clear popup is there, and ready, whenever the play is this one's.
+  SetShown(clearPart, gm().playMode == this);
+  if (!clearPart || !clearPart->activeSelf() || !MultiText::lm) return;
+  const MultiText& texts = *MultiText::lm;
+  SetLabelIfChanged(ChildAt(kClearStreak), texts.DailyStreak(Streak()));
+  SetLabelIfChanged(ChildAt(kClearNextPuzzle), texts.NextPuzzleIn(static_cast<int>(SecondsToNextDay(gm().GetUnixTime()))));
+  SetLabelIfChanged(ChildAt(kClearMenuCaption), texts.Menu());
+}
 
 // The menu that asked is still what the player looks at, and this was its latest tap.
 bool DailyStage::StillAsked(int asking) const {
-  return asking == asking_ && gameObject().activeInHierarchy() && !IsShown(gm().gameUi) && !IsShown(gm().rankingUi);
+  return asking == asking_ && button && button->activeInHierarchy() && !IsShown(gm().gameUi) &&
+         !IsShown(gm().rankingUi);
 }
 
 void DailyStage::Open() {
@@ -92,6 +112,8 @@ void DailyStage::ShowStreak() {
 }
 
 std::string DailyStage::Title() const { return MultiText::lm ? MultiText::lm->DailyStage() : ""; }
+
+std::string DailyStage::ResultName() const { return Title() + " " + daily_.date; }
 
 void DailyStage::CreateBoard() { AllLevels::_instance->CreateDailyLevel(daily_); }
 

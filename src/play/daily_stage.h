@@ -1,8 +1,9 @@
 #pragma once
 // The daily stage: one stage a UTC day, the same for every player, asked of the backend by
-// the menu's button (which this sits on) and shown on the ranking screen with its own
-// board. It plays as a stage in a mode of its own (no life, no coins, its own board and
-// best) and counts the days in a row it was played.
+// the menu's button and shown on the ranking screen with its own board. It plays as a stage
+// in a mode of its own (no life, no coins, its own board and best), counts the days in a
+// row it was played, and has its part of the clear popup: the streak, the time to the next
+// puzzle, and the way back to the menu.
 #include <functional>
 #include <string>
 #include <string_view>
@@ -20,17 +21,21 @@ class DailyStage : public BehaviourOf<DailyStage>, public PlayMode {
  public:
   static constexpr std::string_view kClassName = "DailyStage";
 
+  GameObject* button = nullptr;     // the menu's
+  GameObject* clearPart = nullptr;  // its part of the clear popup
+  void Fields(FieldTable& t) override;
   std::vector<ChildPath> ChildPaths() const override;
-  void Update(float deltaTime) override;  // the button's streak, as of now
+  void Update(float deltaTime) override;  // the streak, as of now; the time to the next puzzle
 
   // The button: today's stage (UTC) from the backend, its board on the ranking screen.
   void Open();
   void ShowStreak();  // the button's title and streak
   // The dates in a row whose puzzle was started, up to today's or yesterday's; 0 once a
   // day was missed.
-  int Streak() const;
+  int Streak() const override;
 
   std::string Title() const override;
+  std::string ResultName() const override;
   const Entity::Stage& Board() const override { return daily_.board; }
   void Started() override;  // a day counts once
   void CreateBoard() override;

@@ -3,6 +3,7 @@
 #include "game/game_manager.h"
 #include "play/daily_stage.h"
 #include "play/keyboard_play.h"
+#include "play/result_share.h"
 #include "play/solution_replay.h"
 #include "play/star_fx_controller.h"
 
@@ -13,6 +14,8 @@ void RegisterPlay(BehaviourTypes& types, Operations& operations) {
   types.Add<KeyboardPlay, FocusRing>();
   types.Add<SolutionReplay>();
   types.Add<DailyStage>();
+  types.Add<ResultShare>();
+  operations.Add("Share", &ResultShare::Share);
   operations.Add("Reset", &starFxController::Reset);
   operations.Add("Show", &SolutionReplay::Show);
   operations.Add("Stop", &SolutionReplay::Stop);

@@ -48,8 +48,9 @@ constexpr ClearPopup kThemePopup{{"themeClear", "Image/GameObject/CoinThumb"},
                                  {"themeClear", "Image/Drags"},
                                  {"themeClear", "Image/BestDrags"},
                                  {"themeClear", "Image/ShowSolution"}};
-constexpr Child kClearButtons[] = {kBackToMenuButton,        kNextButton,  kNextWithAdButton, kThemeClearButton,
-                                   kWinPopup.showSolution, kThemePopup.showSolution};
+constexpr Child kDailyMenuButton{"winPanel", "Image/Daily/Menu"};
+constexpr Child kClearButtons[] = {kBackToMenuButton,      kNextButton,              kNextWithAdButton, kThemeClearButton,
+                                   kWinPopup.showSolution, kThemePopup.showSolution, kDailyMenuButton};
 
 // The clear popup on screen, if any.
 const ClearPopup* ShownPopup(const GameManager& gm) {
@@ -84,9 +85,10 @@ void ShowClearDrags(GameManager& gm, const Level* board, const ClearPopup& popup
 std::vector<Behaviour::ChildPath> GameManager::StageClearPaths() {
   std::vector<Child> paths = {kChestImage, kNextWithAdCaption, kWinGlow};
   paths.insert(paths.end(), std::begin(kBestGradeStars), std::end(kBestGradeStars));
-  paths.insert(paths.end(), std::begin(kClearButtons), std::end(kClearButtons));
+  for (const Child& button : kClearButtons) paths.push_back(button);
   for (const ClearPopup& popup : {kWinPopup, kThemePopup})
-    paths.insert(paths.end(), {popup.coinThumb, popup.coinLabel, popup.starSlot, popup.dragsLine, popup.bestDragsMark});
+    for (const Child& part : {popup.coinThumb, popup.coinLabel, popup.starSlot, popup.dragsLine, popup.bestDragsMark})
+      paths.push_back(part);
   return paths;
 }
 

@@ -99,6 +99,7 @@ const std::vector<Caption>& Captions() {
       {{"winPanel", "Image/ShowSolution/Text"}, &M::ShowSolution},
       {{"failedPanel", "Frame/ShowSolution/Text"}, &M::ShowSolution},
       {{"themeClear", "Image/ShowSolution/Text"}, &M::ShowSolution},
+      {{"winPanel", "Image/Share/Text"}, &M::Share},
       // Prices and amounts, from the rules' own constants.
       {{"coinShopUi", "GameObject/Panel/Scroll/Viewport/Contents/FreeCoin/Reward/Amount"},
        [](const MultiText&) { return "+" + std::to_string(G::FREE_COIN_REWARD_AMOUNT); }},

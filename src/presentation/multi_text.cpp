@@ -1,8 +1,10 @@
 #include "presentation/multi_text.h"
 
 #include <cctype>
+#include <cstdio>
 
 #include "platform/scene.h"
+#include "records/func.h"
 
 namespace tolvar {
 
@@ -201,6 +203,22 @@ std::string MultiText::PastBudget() const { return Pick("Too hard to prove here"
 std::string MultiText::DragsLine(int drags, int best) const {
   return DragCount(drags) + Pick(" \u00b7 best ", " \u00b7 terbaik ") + std::to_string(best);
 }
+std::string MultiText::ResultToShare(const SharedResult& r) const {
+  std::string drags = DragCount(r.drags);
+  if (r.powerUpsHelped) drags += Pick(" (power-ups helped)", " (dibantu power-up)");
+  else if (r.best > 0) drags += Pick(" (best ", " (terbaik ") + std::to_string(r.best) + ")";
+  std::string stars;
+  for (int k = 0; k < 3; ++k) stars += k < r.stars ? "\u2605" : "\u2606";
+  std::string text = "Tolvar \u00b7 " + r.name + "\n" + Func::GetTimeStr(r.seconds, true) + " \u00b7 " + drags + "\n" + stars;
+  if (r.streak > 0) text += " \u00b7 " + DailyStreak(r.streak);
+  return text;
+}
+std::string MultiText::NextPuzzleIn(int seconds) const {
+  char clock[16];
+  std::snprintf(clock, sizeof clock, "%02d:%02d:%02d", seconds / 3600, seconds / 60 % 60, seconds % 60);
+  return Pick("Next puzzle in ", "Teka-teki berikutnya ") + clock;
+}
+std::string MultiText::Menu() const { return Pick("Menu", "Menu"); }
 std::string MultiText::DragsWithPowerUps(int drags) const {
   return DragCount(drags) + Pick(" \u00b7 power-ups helped", " \u00b7 dibantu power-up");
 }

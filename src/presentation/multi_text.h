@@ -113,6 +113,19 @@ class MultiText : public BehaviourOf<MultiText> {
   std::string DragCount(int drags) const;            // "5 drags"
   std::string DragsLine(int drags, int best) const;  // "5 drags · best 4"
   std::string DragsWithPowerUps(int drags) const;  // "3 drags · power-ups helped"
+  // A clear as a text to paste anywhere, with nothing of the board: its name, time, drags
+  // against the best (or that power-ups helped), stars and the streak (none when 0).
+  struct SharedResult {
+    std::string name;  // "Stage 7", "Puzzle of the day 2026-01-05"
+    float seconds = 0;
+    int drags = 0, best = 0;  // best 0: unknown
+    bool powerUpsHelped = false;
+    int stars = 0;   // 0 to 3
+    int streak = 0;  // days; 0: no line
+  };
+  std::string ResultToShare(const SharedResult& result) const;
+  std::string NextPuzzleIn(int seconds) const;  // "Next puzzle in 05:12:30"
+  std::string Menu() const;
   // The solution shown.
   std::string ShowSolution() const;
   std::string Solution() const;

@@ -73,6 +73,10 @@ std::int64_t DayOfUnixTime(std::int64_t unixSeconds) {
   return unixSeconds >= 0 ? unixSeconds / SECONDS_PER_DAY : -((-unixSeconds + SECONDS_PER_DAY - 1) / SECONDS_PER_DAY);
 }
 
+std::int64_t SecondsToNextDay(std::int64_t unixSeconds) {
+  return (DayOfUnixTime(unixSeconds) + 1) * SECONDS_PER_DAY - unixSeconds;
+}
+
 // 1970-01-01 was a Thursday.
 int WeekdayOf(std::int64_t day) { return static_cast<int>(((day + 3) % 7 + 7) % 7); }
 

@@ -19,8 +19,9 @@ inline constexpr std::string_view DAILY_ACTION_RECORD = "record";  // a time on 
 std::optional<std::int64_t> DayOfDate(std::string_view date);
 // The date of such a day, "YYYY-MM-DD".
 std::string DateOfDay(std::int64_t day);
-// The UTC day of a Unix time.
+// The UTC day of a Unix time, and the seconds from it to the next day's start.
 std::int64_t DayOfUnixTime(std::int64_t unixSeconds);
+std::int64_t SecondsToNextDay(std::int64_t unixSeconds);
 // 0 for a Monday up to 6 for a Sunday.
 int WeekdayOf(std::int64_t day);
 

@@ -22,6 +22,10 @@ TEST(DailyDatesTest, DatesAreDaysOfTheCalendarBothWays) {
     EXPECT_EQ(DayOfDate(bad), std::nullopt) << bad;
   EXPECT_EQ(DayOfUnixTime(1700000000), *DayOfDate("2023-11-14"));
   EXPECT_EQ(DayOfUnixTime(-1), -1);
+  // The next puzzle's wait: a whole day at midnight, one second just before it.
+  EXPECT_EQ(SecondsToNextDay(1767225600), 86400);
+  EXPECT_EQ(SecondsToNextDay(1767225599), 1);
+  EXPECT_EQ(SecondsToNextDay(-1), 1);
 }
 
 }  // namespace

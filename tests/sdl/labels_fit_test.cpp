@@ -177,15 +177,21 @@ TEST_P(LabelsFitTest, EveryLabelFitsItsBoxOnEveryScreen) {
   gm.ShowClearPopup();
   ExpectEveryLabelFits("stage clear that power-ups helped");
   AllLevels::_instance->currentLevel->powerUpsUsed = false;
+  // The daily stage's part of the clear popup, its streak at its longest.
+  DailyStage& daily = *scene.FindBehaviour<DailyStage>();
+  scene.services().settings->SetInt("dailyStreak", 30);
+  scene.services().settings->SetInt("dailyStreakDay", static_cast<int>(DayOfUnixTime(gm.GetUnixTime())));
+  gm.playMode = &daily;
+  RunUntil([&] { return !daily.ChildAt({"clearPart", "Streak"}).Get<TextLabel>()->text.empty(); }, 1);
+  ExpectEveryLabelFits("the daily stage's clear");
+  gm.playMode = nullptr;
+  RunUntil([&] { return !IsShown(daily.clearPart); }, 1);
   SolutionReplay& replay = *scene.FindBehaviour<SolutionReplay>();
   replay.Show();
   RunUntil([&] { return !replay.ChildAt({"", "Top/Steps"}).Get<TextLabel>()->text.empty(); }, 2);
   ExpectEveryLabelFits("solution shown");
   replay.Stop();
   SetShown(gm.winPanel, false);
-  scene.services().settings->SetInt("dailyStreak", 30);
-  scene.services().settings->SetInt("dailyStreakDay", static_cast<int>(DayOfUnixTime(gm.GetUnixTime())));
-  DailyStage& daily = *scene.FindBehaviour<DailyStage>();
   daily.ShowStreak();
   ExpectEveryLabelFits("daily stage button");
   SetShown(gm.gameUi, false);  // the puzzle of the day answers the menu that asked for it

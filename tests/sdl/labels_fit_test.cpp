@@ -18,6 +18,7 @@
 #include "board/level.h"
 #include "game/game_manager.h"
 #include "game/panels.h"
+#include "maker/shared_stages.h"
 #include "platform/components.h"
 #include "platform/sdl/text_cache.h"
 #include "platform/text_fit.h"
@@ -218,6 +219,43 @@ TEST_P(LabelsFitTest, EveryLabelFitsItsBoxOnEveryScreen) {
     navigation.StartTutorial();
     ExpectEveryLabelFits("tutorial " + std::to_string(page + 1));
   }
+}
+
+// The stage maker's panels with every line they may show: what a draft lacks, why a
+// placement, a code or a proof was refused, and a kept stage's row.
+TEST_P(LabelsFitTest, EveryLabelOfTheStageMakerFits) {
+  RunUntil([] { return GameManager::_instance && GameManager::_instance->isIntroLoadingComplete; }, 5);
+  Scene& scene = this->scene();
+  const MultiText& texts = *MultiText::lm;
+  Call(scene, "StageMaker.Open");
+  TextLabel& status = *scene.root().Find("Maker/Panel/Frame/Status")->Get<TextLabel>();
+  const std::string lines[] = {texts.TooFewDigits(),  texts.DigitMissing(9),   texts.HalfAPair(),     texts.RingIsWall(),
+                               texts.NoDigitLeft(),   texts.PairComplete(),    texts.TricksFull(),    texts.ReadyToCheck(),
+                               texts.ProvenBest(25),  texts.ClearToShare(),    texts.Shared(),        texts.AlreadySolved(),
+                               texts.Unsolvable(),    texts.PastBudget()};
+  for (const std::string& line : lines) {
+    status.text = line;
+    ExpectEveryLabelFits("stage maker: \"" + line + "\"");
+  }
+  Call(scene, "StageMaker.Close");
+  SharedStages(*scene.services().stages).Keep({"54000-0002Y-001KH-M", true, true, 599.99f, 88});
+  Call(scene, "StageList.Open");
+  TextLabel& message = *scene.root().Find("StageList/Panel/Frame/Message")->Get<TextLabel>();
+  for (const std::string& line : {texts.CodeEmpty(), texts.CodeTooLong(), texts.CodeUnknownLetter(), texts.CodeMistyped(),
+                                  texts.CodeNotAStage(), texts.CodeBreaksRules(), texts.Unsolvable()}) {
+    message.text = line;
+    ExpectEveryLabelFits("stages: \"" + line + "\"");
+  }
+  Call(scene, "StageList.Close");
+  SharedStages(*scene.services().stages).Keep({"54000-0002Y-001KH-M", false});
+  Call(scene, "StageList.Open");
+  ExpectEveryLabelFits("stages, one not cleared");
+  Call(scene, "StageList.Close");
+  Call(scene, "StageList.OpenCode 54000-0002Y-001KH-M");
+  ExpectEveryLabelFits("proving");
+  RunUntil([] { return Ranking::_instance->mode() != nullptr; }, 5);
+  ASSERT_TRUE(Ranking::_instance->mode());
+  ExpectEveryLabelFits("a shared stage's ranking");
 }
 
 INSTANTIATE_TEST_SUITE_P(BothLanguages, LabelsFitTest, ::testing::Values("en", "id"));

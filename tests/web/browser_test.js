@@ -240,6 +240,23 @@ async function stillPlays(p) {
   if (line || steps <= before) throw new Error(`${p.name}: the game stopped (${line || 'no frame'})`);
 }
 
+// A page opens no store app: the coin shop and Settings show no control that would only
+// open one (More Offers, More Games).
+async function storeLinksLeftOut(p) {
+  await p.tap('/Menu/GameObject/TOP/Coin', '/CoinShop/GameObject/Panel/Close');
+  const close = await p.settled('/CoinShop/GameObject/Panel/Close');
+  if (await p.where('/CoinShop/GameObject/Panel/Scroll/Viewport/Contents/More'))
+    throw new Error(`${p.name}: the coin shop shows More Offers, which a page cannot open`);
+  await p.tapAt(close.x + close.width / 2, close.y + close.height / 2);
+  await p.hidden('/CoinShop/GameObject/Panel/Close', 5);
+  await p.tap('/SettingButton/Button', '/Setting/GameObject/Panel/Close');
+  const settingsClose = await p.settled('/Setting/GameObject/Panel/Close');
+  if (await p.where('/Setting/GameObject/Panel/Shell/MoreGame'))
+    throw new Error(`${p.name}: Settings shows More Games, which a page cannot open`);
+  await p.tapAt(settingsClose.x + settingsClose.width / 2, settingsClose.y + settingsClose.height / 2);
+  await p.hidden('/Setting/GameObject/Panel/Close', 5);
+}
+
 // Back and Quit in a page. Back closes what is open, as the game's back key does, and the
 // page's history does not grow; back on the menu asks "Quit?", and a second back leaves to
 // the page before, as Quit does. In a tab with no page before, Quit leaves the game playing.
@@ -247,6 +264,7 @@ async function backAndQuit(browser, mode, url) {
   // Settings opened and closed by back, then the menu's "Quit?" by back.
   const askQuit = async (p) => {
     await p.atMenu();
+    await storeLinksLeftOut(p);
     await p.tap('/SettingButton/Button', '/Setting/GameObject/Panel/Close');
     const entries = await p.page.evaluate(() => history.length);
     await back(p);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <optional>
 
 #include "platform/draw/scene_drawer.h"
 #include "scene_harness.h"
@@ -234,6 +235,27 @@ TEST_F(ChangedAreasTest, ASmallChangeDrawsASmallAreaAndNoChangeNothingUnlessTheW
   EXPECT_TRUE(drawer.Draw(*scene_, target, true));
   EXPECT_EQ(target.areaPixels, kWidth * kHeight);
   EXPECT_EQ(Differing(target.pixels(), Fresh()), 0);
+}
+
+// A renderer's cache may forget a set text or a picture and make the next one at the same
+// address: that one is a change all the same (a clock's new second, a gauge's new fill).
+TEST(ChangedAreas, ANewTextOrPictureWhereAnOldOneLayIsAChange) {
+  std::optional<TextBox> text;
+  std::optional<Picture> picture;
+  auto frame = [&](DrawList& list) {
+    text.emplace();
+    text->width = 40;
+    text->height = 20;
+    picture.emplace();
+    picture->width = picture->height = 32;
+    list.AddText(*text, 10, 10, 1, 1);
+    list.AddPicture(nullptr, *picture, {100, 100, 32, 32}, Color{}, 1, 0, 0);
+  };
+  DrawList first, second, none;
+  frame(first);
+  first.ChangedAreas(none, 256, 256);
+  frame(second);  // the same sizes and places, made anew where the old ones were
+  EXPECT_EQ(second.ChangedAreas(first, 256, 256).size(), 2u);
 }
 
 }  // namespace

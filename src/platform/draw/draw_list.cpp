@@ -65,7 +65,8 @@ void DrawList::Add(Command command, const Rect& reach) {
                    int(std::ceil(reach.x + reach.w)) - int(std::floor(reach.x)) + 2 * kReachMargin,
                    int(std::ceil(reach.y + reach.h)) - int(std::floor(reach.y)) + 2 * kReachMargin};
   Hasher look;
-  look.Add(command.kind).Add(command.picture).Add(command.text).Add(command.rect).Add(command.color);
+  look.Add(command.kind).Add(command.picture ? command.picture->serial : 0).Add(command.text ? command.text->serial : 0);
+  look.Add(command.rect).Add(command.color);
   look.Add(command.fade).Add(command.rotation).Add(command.borderPixels).Add(command.scale);
   for (int i = 0; i < command.pointCount; ++i) {
     const FanPoint& p = points_[size_t(command.firstPoint + i)];

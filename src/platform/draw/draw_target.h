@@ -3,7 +3,9 @@
 // glows into a view of screen pixels (origin top left, y down), under one clip rectangle.
 // The desktop does it through SDL, the page through its canvas.
 #include <array>
+#include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -14,10 +16,18 @@
 
 namespace tolvar {
 
+// Tells each picture or set text a renderer makes from every other it ever made: a cache
+// may forget one and make the next at the same address, so the address tells nothing.
+inline std::uint64_t NextDrawnSerial() {
+  static std::atomic<std::uint64_t> next{1};
+  return next++;
+}
+
 // A picture as the renderer keeps it.
 struct Picture {
   int width = 0, height = 0;
   int border = 0;  // nine-slice border in source pixels, 0 for none
+  std::uint64_t serial = NextDrawnSerial();
 };
 
 struct TextStyle {
@@ -59,6 +69,7 @@ void ForgetUndrawn(Entries& entries, long frame, long keepFrames, Release releas
 struct TextBox {
   int width = 0, height = 0;
   int margin = 0;  // the outline's width: the glyphs start this far in from the left and top
+  std::uint64_t serial = NextDrawnSerial();
 };
 
 // A rectangle in whole pixels.

@@ -232,9 +232,11 @@ std::unique_ptr<GameObject> Scene::Build(const json& node, const std::string& wh
     const std::string cat = at + "[" + type + "]";
     if (BuildBuiltin(*root_, *o, type, comp, cat, BuiltinComponents{})) {
       // A button naming an operation that cannot run stops the load, not its first click.
-      if (const Button* button = o->Get<Button>(); button && type == "Button")
+      if (const Button* button = o->Get<Button>(); button && type == "Button") {
         for (const std::string& call : button->onClick)
           if (const auto why = operations_.Check(call)) Fail(cat + ".onClick", "'" + call + "': " + *why);
+        if (!button->key.empty() && !KeyNamed(button->key)) Fail(cat + ".key", "no key is named '" + button->key + "'");
+      }
       continue;
     }
     auto behaviour = types_.Create(type);

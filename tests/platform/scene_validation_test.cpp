@@ -232,6 +232,8 @@ TEST_F(SceneValidationTest, NamesTheFirstProblemInOneLine) {
        {"template @Cell", "no object at '/Panel/Gone'"}},
       {"button naming no operation", Clicking("Holder.Opne 2"), {"B[Button].onClick", "'Holder.Opne 2'", "no operation Holder.Opne"}},
       {"button naming no class", Clicking("Open 2"), {"B[Button].onClick", "names no class"}},
+      {"button answering no key", R"({"objects": [{"name": "B", "components": [{"type": "Button", "key": "Lft"}]}]})",
+       {"B[Button].key", "no key is named 'Lft'"}},
       {"button short of an argument", Clicking("Holder.Open"), {"B[Button].onClick", "expects 1 argument(s), got 0"}},
       {"button with a wrong argument", Clicking("Holder.Open two"), {"B[Button].onClick", "bad argument 'two'"}},
       {"button in a template not yet used",

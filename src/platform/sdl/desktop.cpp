@@ -4,6 +4,10 @@
 #include <cctype>
 #include <cstdio>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_ttf.h>
@@ -68,6 +72,14 @@ bool Desktop::Open(const DesktopOptions& options, std::string& error) {
     error = "window size must be positive, got " + std::to_string(options.width) + "x" + std::to_string(options.height);
     return false;
   }
+#if defined(__GLIBC__)
+  // Picture and text copies of a screen are large and come and go with it. By default glibc
+  // raises its mapping threshold past the first one freed, after which they come from the
+  // heap and what they leave there is never given back: the window grew from 38 to 44 MB
+  // over ten minutes of screens. A fixed threshold gives each one its own mapping, returned
+  // when it goes.
+  mallopt(M_MMAP_THRESHOLD, 64 * 1024);
+#endif
   // Without this, a window under X loads the GPU stack even for the software renderer
   // (about ten times the memory). The environment still wins over these defaults.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, options.accelerated ? "1" : "0");

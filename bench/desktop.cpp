@@ -1,5 +1,6 @@
 // One desktop frame of the real game at 540 × 960: the game's step and the software renderer
-// drawing the whole scene, on the main menu and on a stage in play.
+// drawing, on the main menu and on a stage in play; with the argument 1 the whole scene is
+// drawn every frame, with 0 only what changed, as the game draws.
 #include <benchmark/benchmark.h>
 
 #if TOLVAR_SDL
@@ -60,9 +61,9 @@ class DesktopFrame {
     std::string error;
     return app_->scene().operations().Call(app_->scene(), operation, nullptr, error);
   }
-  void Frame() {
+  void Frame(bool whole) {
     app_->Frame(kFrameSeconds, {});
-    sceneRenderer_->Render(app_->scene(), true);  // the whole scene, changed or not
+    sceneRenderer_->Render(app_->scene(), whole);
     SDL_RenderFlush(renderer_);
   }
 
@@ -80,8 +81,9 @@ class DesktopFrame {
 bool AtMenu() { return GameManager::_instance && GameManager::_instance->isIntroLoadingComplete; }
 
 void Measure(benchmark::State& state, DesktopFrame& frame) {
-  for (int i = 0; i < 10; ++i) frame.Frame();  // pictures and texts painted once, as on a first frame
-  for (auto _ : state) frame.Frame();
+  const bool whole = state.range(0) != 0;
+  for (int i = 0; i < 10; ++i) frame.Frame(whole);  // pictures and texts painted once, as on a first frame
+  for (auto _ : state) frame.Frame(whole);
 }
 
 void BM_MenuFrame(benchmark::State& state) {
@@ -89,7 +91,7 @@ void BM_MenuFrame(benchmark::State& state) {
   if (!frame.ok() || !frame.RunUntil(AtMenu, 5)) return state.SkipWithError(("no menu: " + frame.error()).c_str());
   Measure(state, frame);
 }
-BENCHMARK(BM_MenuFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MenuFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // Stage 7 with its clock running: the board, the gauge, the hint strip and the power-ups.
 void BM_StageFrame(benchmark::State& state) {
@@ -101,7 +103,7 @@ void BM_StageFrame(benchmark::State& state) {
   if (!started) return state.SkipWithError(("no stage in play: " + frame.error()).c_str());
   Measure(state, frame);
 }
-BENCHMARK(BM_StageFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StageFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace tolvar

@@ -4,20 +4,22 @@
 // (the DevTools protocol's Performance metrics, TaskDuration over wall time), at normal speed
 // and under a 4× CPU throttle. Screens at rest (the menu, the pause menu) and screens that
 // move (stage 7 in play with its clock's gauge, the pause menu opening and closing, a block
-// sliding to and fro). With --before OTHER_SITE, each run measures that site too, the two
-// taking turns, so a change is measured beside what it changed, in the same runs.
+// sliding to and fro). With --before-url, each run measures that site too (an earlier build,
+// its stage 7 from a folder its own tolvar made), the two taking turns, so a change is
+// measured beside what it changed, in the same runs.
 //
 //   node bench/web/frames.js --site build/web/site --tolvar build/release/src/programs/tolvar
-//        [--server build/release/src/programs/tolvar-server] [--before SITE] [--runs N]
+//        [--server build/release/src/programs/tolvar-server] [--before-url URL --before-tolvar ITS_TOLVAR] [--runs N]
 'use strict';
 const path = require('path');
 const {openBrowser, startServer, option} = require('../../tests/web/web_support');
 const {PHONE, sleep, median, stageSevenFolder, newPage, where, tapUntil, openStageSeven, throttled} =
   require('./bench_support');
 
-const sites = {site: path.resolve(option('--site', 'build/web/site'))};
-if (option('--before', '')) sites.before = path.resolve(option('--before', ''));
-const tolvar = path.resolve(option('--tolvar', 'build/release/src/programs/tolvar'));
+// Each site plays stage 7 from a data folder its own game made.
+const sites = {site: {root: option('--site', 'build/web/site'), tolvar: option('--tolvar', 'build/release/src/programs/tolvar')}};
+// An earlier build's site served as it was then (its own server, or any plain file server).
+if (option('--before-url', '')) sites.before = {url: option('--before-url', ''), tolvar: option('--before-tolvar', '')};
 const serverProgram = path.resolve(option('--server', 'build/release/src/programs/tolvar-server'));
 const runs = Number(option('--runs', '5'));
 const SECONDS = 4;
@@ -91,7 +93,13 @@ async function game(browser, url, files) {
   const page = await newPage(browser, url, PHONE);
   await sleep(3000);  // the loader's bar filled, the menu at rest
   const out = {menu: await bothSpeeds(page)};
-  await openStageSeven(page, files);
+  try {
+    await openStageSeven(page, files);
+  } catch (error) {  // a site that cannot reach the stage still has its menu measured
+    process.stderr.write(`${url}: ${error.message}; its stage not measured\n`);
+    await page.close();
+    return out;
+  }
   out.stage = await bothSpeeds(page);
   // Block 3 of stage 7 slides one cell right and back (tolvar-levels show 7; rows count from the bottom).
   let right = true;
@@ -113,9 +121,11 @@ async function game(browser, url, files) {
 }
 
 async function main() {
-  const files = stageSevenFolder(tolvar);
-  const servers = {};
-  for (const [name, root] of Object.entries(sites)) servers[name] = await startServer(serverProgram, root, {siteOnly: true});
+  const servers = {}, files = {};
+  for (const [name, {root, url, tolvar}] of Object.entries(sites)) {
+    servers[name] = url ? {url: url, stop: () => {}} : await startServer(serverProgram, path.resolve(root), {siteOnly: true});
+    files[name] = stageSevenFolder(path.resolve(tolvar));
+  }
   const results = {};  // what -> screen -> [normal, throttled] -> runs
   const keep = (what, screens) => {
     for (const [screen, speeds] of Object.entries(screens)) {
@@ -130,7 +140,7 @@ async function main() {
         keep('blank', {canvas: await blank(browser)});
         const order = Object.keys(sites);
         if (run % 2) order.reverse();
-        for (const name of order) keep(name, await game(browser, servers[name].url, files));
+        for (const name of order) keep(name, await game(browser, servers[name].url, files[name]));
       } finally {
         await browser.close();
       }

@@ -261,8 +261,8 @@ void SceneDrawer::DrawParticles(const ParticleEffect& effect, Vec2 centre, float
     const float size = pixelsPerUnit * 0.4f * (1 - 0.5f * progress) * (0.6f + 0.4f * b);
     const Color c = WithAlpha(effect.color, effect.color.a * alpha * (1 - progress));
     frame_.AddGlow({centre.x + std::cos(angle) * distance - size / 2, centre.y + std::sin(angle) * distance - size / 2,
-                       size, size},
-                      c);
+                    size, size},
+                   c);
   }
 }
 

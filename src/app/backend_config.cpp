@@ -1,6 +1,8 @@
 #include "app/backend_config.h"
 
 #include <algorithm>
+#include <cmath>
+#include <stdexcept>
 
 #include "board/all_levels.h"
 #include "board/block.h"
@@ -83,6 +85,17 @@ BackendConfig GameBackendConfig(std::string newestVersion, std::function<std::in
   config.makeDaily = [](const std::string& date) { return solver::MakeDailyStage(date); };
   config.rules = std::make_shared<GamePlayRules>();
   return config;
+}
+
+std::vector<StageProof> CatalogueProofs() {
+  const GamePlayRules rules;
+  std::vector<StageProof> proofs;
+  for (const StageOptimum& optimum : StageOptima()) {
+    const auto play = rules.Replay({optimum.level}, optimum.solution);
+    if (!play) throw std::logic_error("the stored solution of stage " + std::to_string(optimum.level) + " does not clear it");
+    proofs.push_back({optimum.solution, (std::ceil(LeastSeconds(*play) * 100.0f) + 1.0f) / 100.0f});
+  }
+  return proofs;
 }
 
 }  // namespace tolvar

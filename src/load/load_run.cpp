@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <atomic>
+#include <deque>
 #include <mutex>
 #include <optional>
 #include <random>
@@ -13,6 +14,7 @@
 
 #include "records/entity_json.h"
 #include "records/func.h"
+#include "records/play_proof.h"
 #include "records/stages.h"
 #include "wire/blocking_cloud.h"
 #include "load/stalling_connections.h"
@@ -69,10 +71,12 @@ struct Shared {
         failed(answered.size()) {}
   const LoadOptions& options;
   std::vector<CloudEndpoints> endpoints;
+  const std::vector<StageProof>& proofs = options.proofs;
   Clock::time_point start;
   Clock::time_point deadline;
   std::atomic<std::int64_t> calls{0};
   std::atomic<std::int64_t> errors{0};
+  std::atomic<std::int64_t> recordsAcknowledged{0}, recordsBelieved{0};
   std::vector<std::atomic<std::int64_t>> answered;  // by second of the run
   std::vector<std::atomic<std::int64_t>> failed;
   std::mutex mutex;
@@ -103,14 +107,12 @@ class Player {
     if (!StartUp()) return;
     while (Clock::now() < shared_.deadline) {
       switch (shared_.options.mix) {
-        case LoadMix::Records:
-          Report(shared_.options.ownBoard ? BoardName(index_ % STAGE_COUNT + 1) : RandomStage(), RandomTime());
-          break;
+        case LoadMix::Records: PlayStep(false); break;
         case LoadMix::Leaderboard: LeaderBoard(); break;
         case LoadMix::Full: {
           const int roll = Roll(100);
           if (roll < 75) {
-            Clear();
+            PlayStep(true);
           } else if (roll < 77 && !renamed_) {
             Rename();
           } else {
@@ -134,8 +136,24 @@ class Player {
     return std::chrono::duration<double>(shared_.options.players / shared_.options.rate);
   }
   int Roll(int below) { return std::uniform_int_distribution<int>(0, below - 1)(random_); }
-  std::string RandomStage() { return BoardName(Roll(STAGE_COUNT) + 1); }
   float RandomTime() { return static_cast<float>(Roll(12000) + 300) / 100.0f; }
+  const StageProof& ProofOf(const std::string& board) const {
+    return shared_.proofs[static_cast<std::size_t>(LevelNumOfBoard(board).value() - 1)];
+  }
+  // The board of the next play: the player's own, or any stage's (the first free one from
+  // a random stage on), but none already under way.
+  std::optional<std::string> FreeBoard() {
+    if (shared_.options.ownBoard) {
+      const int stage = index_ % STAGE_COUNT + 1;
+      return underWay_[static_cast<std::size_t>(stage)] ? std::nullopt : std::optional(BoardName(stage));
+    }
+    const int from = Roll(STAGE_COUNT);
+    for (int step = 0; step < STAGE_COUNT; ++step) {
+      const int stage = (from + step) % STAGE_COUNT + 1;
+      if (!underWay_[static_cast<std::size_t>(stage)]) return BoardName(stage);
+    }
+    return std::nullopt;
+  }
 
   CloudAnswer Timed(const std::string& name, const std::function<CloudAnswer()>& call) {
     auto start = Clock::now();
@@ -181,25 +199,67 @@ class Player {
     const auto parsed = user.ok ? FromJson<Entity::User>(user.body) : decltype(FromJson<Entity::User>(""))();
     if (!parsed) return false;
     info_ = Entity::UserToInfo(*parsed.value);
+    if (!shared_.proofs.empty()) {
+      // One who has cleared every stage, as its saved progress says: any board is within its reach.
+      info_.pgs = STAGE_COUNT;
+      Save();
+    }
     LeaderBoard();
     return true;
   }
 
   void LeaderBoard() { Call(Func::GetLeaderBoardRequest(acknowledged_.uid, info_.nick)); }
 
-  void Report(const std::string& board, float seconds) {
-    if (!Call(Func::GetScoreToCache_Record(acknowledged_.uid, board, info_.nick, Func::ScoreText(seconds))).ok) return;
-    auto [best, added] = acknowledged_.bestRecord.try_emplace(board, seconds);
-    if (!added) best->second = std::min(best->second, seconds);
+  // One step of clearing stages (with saves: the record item before the report and the
+  // profile after it; without: the report alone). A proven player reports a play's start and
+  // its clear once the play has lasted its time; it keeps plays under way on several boards,
+  // starting one more while none has lasted long enough, so that waiting holds up no call.
+  void PlayStep(bool withSaves) {
+    if (shared_.proofs.empty()) return Clear(FreeBoard().value(), RandomTime(), withSaves);
+    const std::optional<std::string> free = FreeBoard();
+    if (free && (plays_.empty() || plays_.front().due > Clock::now())) {
+      if (Call(PlayStartRequest(acknowledged_.uid, *free)).ok) {
+        const std::chrono::duration<double> lasts(ProofOf(*free).seconds);
+        plays_.push_back({*free, Clock::now() + std::chrono::duration_cast<Clock::duration>(lasts)});
+        underWay_[static_cast<std::size_t>(LevelNumOfBoard(*free).value())] = true;
+      }
+      return;
+    }
+    const PlayUnderWay play = plays_.front();
+    plays_.pop_front();
+    underWay_[static_cast<std::size_t>(LevelNumOfBoard(play.board).value())] = false;
+    if (play.due > Clock::now()) {
+      std::this_thread::sleep_until(std::min(play.due, shared_.deadline));
+      // The wait was the player's own: a paced schedule goes on from here.
+      if (nextCall_) nextCall_ = std::max(*nextCall_, Clock::now());
+    }
+    if (Clock::now() < shared_.deadline) Clear(play.board, ProofOf(play.board).seconds, withSaves);
   }
 
-  void Clear() {
-    const std::string board = RandomStage();
-    const float seconds = RandomTime();
-    Timed("PutItem", [&] { return cloud_.PutItem(ToJson(Entity::Record{acknowledged_.uid, board, info_.nick, seconds})); });
+  void Clear(const std::string& board, float seconds, bool withSaves) {
+    if (withSaves) {
+      Timed("PutItem", [&] { return cloud_.PutItem(ToJson(Entity::Record{acknowledged_.uid, board, info_.nick, seconds})); });
+    }
     Report(board, seconds);
+    if (!withSaves) return;
     info_.coin += 1;
     info_.pgs = std::max(info_.pgs, LevelNumOfBoard(board).value());
+    Save();
+  }
+
+  void Report(const std::string& board, float seconds) {
+    InvokeRequest request = Func::GetScoreToCache_Record(acknowledged_.uid, board, info_.nick, Func::ScoreText(seconds));
+    if (!shared_.proofs.empty()) AddDrags(request, ProofOf(board).drags);
+    const CloudAnswer answer = Call(request);
+    if (!answer.ok) return;
+    auto [best, added] = acknowledged_.bestRecord.try_emplace(board, seconds);
+    if (!added) best->second = std::min(best->second, seconds);
+    shared_.recordsAcknowledged.fetch_add(1, std::memory_order_relaxed);
+    const json result = json::parse(answer.body, nullptr, false);
+    if (result.is_object() && result.value("believed", false)) shared_.recordsBelieved.fetch_add(1, std::memory_order_relaxed);
+  }
+
+  void Save() {
     if (Timed("PutItem", [&] { return cloud_.PutItem(ToJson(info_)); }).ok) acknowledged_.savedCoin = info_.coin;
   }
 
@@ -225,6 +285,13 @@ class Player {
   Entity::Info info_;
   bool renamed_ = false;
   std::optional<Clock::time_point> nextCall_;
+  // A play under way: its start reported, its clear due once the play has lasted its time.
+  struct PlayUnderWay {
+    std::string board;
+    Clock::time_point due;
+  };
+  std::deque<PlayUnderWay> plays_;
+  std::vector<bool> underWay_ = std::vector<bool>(STAGE_COUNT + 1);  // by stage
   Clock::duration backOff_ = Clock::duration::zero();
   std::map<std::string, std::vector<double>> latencies_;
   std::map<std::string, std::int64_t> failures_;
@@ -274,6 +341,9 @@ LoadReport RunLoad(const LoadOptions& options) {
     throw std::invalid_argument("seconds: expected more than 0 and at most " + std::to_string(int(MAX_LOAD_SECONDS)));
   }
   if (!(options.rate >= 0)) throw std::invalid_argument("rate: expected 0 or more calls per second");
+  if (!options.proofs.empty() && options.proofs.size() != static_cast<std::size_t>(STAGE_COUNT)) {
+    throw std::invalid_argument("proofs: expected one for each of the " + std::to_string(STAGE_COUNT) + " stages");
+  }
   std::filesystem::create_directories(options.folder);
 
   Shared shared(options, EndpointsOf(options.urls, options.poolId));
@@ -317,6 +387,8 @@ LoadReport RunLoad(const LoadOptions& options) {
   report.seconds = std::chrono::duration<double>(Clock::now() - start).count();
   report.calls = shared.calls.load();
   report.errors = shared.errors.load();
+  report.recordsAcknowledged = shared.recordsAcknowledged.load();
+  report.recordsBelieved = shared.recordsBelieved.load();
   const auto figuresOf = [](std::vector<double>& samples, std::int64_t errors) {
     return FunctionFigures{static_cast<std::int64_t>(samples.size()), errors, Percentile(samples, 0.50),
                            Percentile(samples, 0.99)};

@@ -1,9 +1,9 @@
 #pragma once
 // Simulated players against tolvar-servers, for tolvar-load and the tests that break
 // servers: each player starts up (identity, profile, leaderboard), then clears stages
-// (record item, ranking report, profile save) and changes its nickname once, backing off
-// after a failed call. What a server acknowledged is kept, so it can be checked against
-// what every server holds afterwards.
+// (play start, record item, ranking report with the play's drags, profile save) and changes
+// its nickname once, backing off after a failed call. What a server acknowledged is kept,
+// so it can be checked against what every server holds afterwards.
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -11,6 +11,8 @@
 #include <map>
 #include <string>
 #include <vector>
+
+#include "records/play_proof.h"
 
 namespace tolvar {
 
@@ -36,6 +38,11 @@ struct LoadOptions {
   int players = 200;
   double seconds = 10;
   LoadMix mix = LoadMix::Full;
+  // By stage, how the players prove their records as the game does, so that the server
+  // believes them: each play's start reported, then its record with these drags, sent once
+  // the play has lasted the time it reports (CatalogueProofs). None: records without start
+  // or drags, at times of 3 to 123 s, which the server keeps for their players alone.
+  std::vector<StageProof> proofs;
   // In the records mix, each player reports on a board of its own (player i on stage
   // i mod 220 + 1), so that the players of one board's shard are told apart from others.
   bool ownBoard = false;
@@ -74,6 +81,8 @@ struct LoadReport {
   double seconds = 0;
   std::int64_t calls = 0;
   std::int64_t errors = 0;
+  // Ranking reports of records acknowledged, and those of them the server believed.
+  std::int64_t recordsAcknowledged = 0, recordsBelieved = 0;
   std::map<std::string, FunctionFigures> byFunction;
   FunctionFigures allCalls;
   std::vector<std::string> sampleErrors;  // the first few, for the operator
@@ -88,7 +97,7 @@ struct LoadReport {
 };
 
 // Throws std::invalid_argument for options out of bounds (players, seconds, a URL that is
-// not on the loopback network).
+// not on the loopback network, proofs not one a stage).
 LoadReport RunLoad(const LoadOptions& options);
 
 // Counted over every server asked.

@@ -5,6 +5,7 @@
 #include <iostream>
 #include <thread>
 
+#include "app/backend_config.h"
 #include "app/command_line.h"
 #include "records/stages.h"
 #include "wire/crypto.h"
@@ -26,11 +27,18 @@ constexpr const char* USAGE = R"(usage: tolvar-load [flags]
                         fixed schedule; a late answer counts its wait (default 0: each
                         player calls again at once)
   --mix full|records|leaderboard
-                        full: start-up, clears (record, ranking report, save), nickname
-                        changes, leaderboards; records: ranking reports only;
-                        leaderboard: leaderboard answers only (default full)
-  --own-board           records: each player reports on one board of its own (player i
-                        on stage i mod 220 + 1), not on any
+                        full: start-up, clears (play start, record, ranking report,
+                        save), nickname changes, leaderboards; records: play starts and
+                        ranking reports only; leaderboard: leaderboard answers only
+                        (default full)
+  --own-board           records: each player plays one board of its own (player i on
+                        stage i mod 220 + 1), not any
+  --unproven            records without their play's start and drags, at times of 3 to
+                        123 s: the server keeps them for their players, without weight
+                        (by default each player has cleared every stage and proves each
+                        record as the game does: its start reported, then the stage's
+                        stored solution as its drags, once the play has lasted the least
+                        time they take, with plays on other boards under way meanwhile)
   --data-dir DIR        where the players' identities are kept (default: a new temporary folder)
   --idle N --trickle M  meanwhile keep N connections open at the first server that send
                         nothing, and M that send a request a byte a second (from
@@ -43,9 +51,9 @@ constexpr const char* USAGE = R"(usage: tolvar-load [flags]
   --help                this text
 Players come from 127.0.1.1 on, 50 to an address. A player whose call failed pauses
 before the next, 50 ms doubling to a second while they keep failing. Prints a progress
-line each second, then calls per second, p50 and p99 latency per function, the errors
-and the calls answered and failed in each second; exits 1 when an acknowledged record or
-save is missing on any server.
+line each second, then calls per second, p50 and p99 latency per function, the errors,
+the calls answered and failed in each second and the record reports acknowledged and
+believed; exits 1 when an acknowledged record or save is missing on any server.
 )";
 
 int Fail(const std::string& line) {
@@ -81,7 +89,7 @@ int main(int argc, char** argv) {
   const auto line = CommandLine::Parse(std::vector<std::string>(argv + 1, argv + argc),
                                        {"--server", "--pool", "--players", "--seconds", "--rate", "--mix", "--data-dir",
                                         "--seed-redis", "--seed-players", "--idle", "--trickle", "--flood"},
-                                       {"--help", "--own-board"}, error);
+                                       {"--help", "--own-board", "--unproven"}, error);
   if (!line) return Fail(error);
   if (line->Has("--help")) {
     std::cout << USAGE;
@@ -104,6 +112,7 @@ int main(int argc, char** argv) {
   if (!seconds || !rate || !idle || !trickle || !flood) return Fail(error);
   options.floodConnections = static_cast<int>(*flood);
   options.ownBoard = line->Has("--own-board");
+  if (!line->Has("--unproven")) options.proofs = CatalogueProofs();
   options.idleConnections = static_cast<int>(*idle);
   options.tricklingConnections = static_cast<int>(*trickle);
   options.seconds = *seconds;
@@ -148,6 +157,8 @@ int main(int argc, char** argv) {
     };
     for (const auto& [name, figures] : report.byFunction) row(name, figures);
     row("all calls", report.allCalls);
+    std::cout << "record reports acknowledged: " << report.recordsAcknowledged << ", believed: " << report.recordsBelieved
+              << "\n";
     for (const std::string& sample : report.sampleErrors) std::cout << "error: " << sample << "\n";
     const auto perSecond = [](const std::vector<std::int64_t>& counts) {
       std::string text;

@@ -4,6 +4,7 @@
 // solution's text). A backend that knows none of it ignores the keys; one that does keeps
 // a report without them, only without weight (docs/backend.md).
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 #include "records/func.h"
@@ -14,6 +15,13 @@ inline constexpr std::string_view FUNCTION_PLAY_START = "tolvar-play-start";
 inline constexpr std::string_view RECORD_DRAGS_KEY = "drags";
 // A longer play sends no drags: its report stays well within what a call may carry.
 inline constexpr std::size_t MAX_RECORD_DRAGS_BYTES = 8 * 1024;
+
+// How a player proves a clear of a stage: its drags (a solution's text) and the time it
+// reports, at least what those drags take.
+struct StageProof {
+  std::string drags;
+  float seconds = 0;
+};
 
 // A play of the stage on board `ctg` (a stage's or a day's) begins.
 InvokeRequest PlayStartRequest(std::string_view uid, std::string_view ctg);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "app/backend_config.h"
 #include "load/load_run.h"
 #include "records/func.h"
 #include "records/stages.h"
@@ -171,7 +172,9 @@ TEST_F(RedisClusterTest, NamesKeptForAllBoardsMoveIntoTheirBoards) {
 
 TEST_F(RedisClusterTest, APrimaryKilledUnderLoadLosesNoAcknowledgedRecord) {
   ASSERT_TRUE(Start(UnthrottledPlayers({"--ranking", "redis:" + cluster_->seed()})));
-  const LoadOptions options = Load("failover", 16, 6, LoadMix::Records);
+  // Proven records, which go to the rankings on the cluster.
+  LoadOptions options = Load("failover", 16, 6, LoadMix::Records);
+  options.proofs = CatalogueProofs();
   LoadReport report;
   std::thread load([&] { report = RunLoad(options); });
 

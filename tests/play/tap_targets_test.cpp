@@ -90,6 +90,9 @@ TEST_F(TapTargetsTest, EveryControlOfEveryScreenIsThumbSizedAndApart) {
   };
   const std::vector<Screen> screens = {
       {"menu", [] {}, [] {}},
+      {"settings", [&] { gm.OnSettingUi(); }, [&] { gm.OffSettingUi(); }},
+      {"settings once the name was changed", [&] { gm.user.isNkCg = 1, gm.OnSettingUi(); },
+       [&] { gm.OffSettingUi(), gm.user.isNkCg = 0; }},
       {"name changer", [&] { gm.OpenNameChanger(); }, [&] { SetShown(gm.nameChangeUi, false); }},
       {"coin shop", [&] { gm.OpenCoinShop(); }, [&] { gm.CloseCoinShop(); }},
       {"out of lives", [&] { SetShown(gm.outOfLifeUi, true); }, [&] { gm.CloseOutOfLife(); }},

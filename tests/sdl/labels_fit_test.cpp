@@ -51,7 +51,10 @@ class LabelsFitTest : public ::testing::TestWithParam<const char*> {
     std::string error;
     fonts_ = std::make_unique<FontSet>();
     ASSERT_TRUE(fonts_->Open("", error)) << error;
-    dataDir_ = fs::path(::testing::TempDir()) / (std::string("tolvar_labels_fit_") + GetParam());
+    // One folder a test and language: ctest runs each in a process of its own, side by side.
+    std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::replace(test.begin(), test.end(), '/', '_');
+    dataDir_ = fs::path(::testing::TempDir()) / ("tolvar_labels_fit_" + test);
     fs::remove_all(dataDir_);
     GameOptions options;
     options.dataDir = dataDir_;

@@ -135,7 +135,12 @@ TEST_F(RedisClusterTest, AWriteIsNotAnsweredUntilAReplicaTheClusterCallsFailedTo
 // the others are answered at once, all through the failover, not after it.
 TEST_F(RedisClusterTest, ALostShardStopsOnlyTheBoardsOnIt) {
   RedisRankings rankings(seed_, "");
-  for (int stage = 1; stage <= 20; ++stage) ASSERT_TRUE(rankings.SubmitScore(BoardName(stage), "u1", "Alpha", 90)) << stage;
+  // Whether a report says it improved is not asked here: one tried again while a new
+  // cluster's replicas catch up finds its own first try and says no. The board holds it.
+  for (int stage = 1; stage <= 20; ++stage) {
+    ASSERT_NO_THROW(rankings.SubmitScore(BoardName(stage), "u1", "Alpha", 90)) << stage;
+    ASSERT_EQ(rankings.Top(BoardName(stage), 1).size(), 1u) << stage;
+  }
   // The shard of what every report wrote before: the names of all boards.
   const RedisAddress victim = PrimaryOfSlotAndAnother(seed_, KeySlot("names")).first;
   std::vector<int> elsewhere;
@@ -151,7 +156,8 @@ TEST_F(RedisClusterTest, ALostShardStopsOnlyTheBoardsOnIt) {
     for (const int stage : elsewhere) {
       const auto start = std::chrono::steady_clock::now();
       EXPECT_NO_THROW(rankings.SubmitScore(BoardName(stage), "u1", "Alpha", seconds)) << stage;
-      EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500)) << "stage " << stage << " waited";
+      // A report that waited on the lost shard would wait out the cluster's node timeout (1 s).
+      EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(900)) << "stage " << stage << " waited";
     }
   }
 }

@@ -166,7 +166,8 @@ TEST_F(RedisClusterTest, ALostShardStopsOnlyTheBoardsOnIt) {
 TEST_F(RedisClusterTest, NamesKeptForAllBoardsMoveIntoTheirBoards) {
   {
     RedisRankings before(seed_, "old-");
-    ASSERT_TRUE(before.SubmitScore("lb3", "u1", "Alpha", 12.5f));
+    ASSERT_NO_THROW(before.SubmitScore("lb3", "u1", "Alpha", 12.5f));  // its improved flag: see above
+    ASSERT_EQ(before.Top("lb3", 1).size(), 1u);
   }
   RedisClient client(seed_);
   client.Run({{"HSET", "old-names", "u1", "Alpha"}, {"DEL", "old-{lb3}:names"}});

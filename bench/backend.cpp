@@ -81,8 +81,8 @@ void BM_LeaderBoardOfOnePlayer(benchmark::State& state) {
 BENCHMARK(BM_LeaderBoardOfOnePlayer)->Unit(benchmark::kMillisecond);
 
 // Every submission is a new best (times keep falling), so every one is written. proven:1,
-// with a start and the stage's solution, on the board's ranking; proven:0, without them as
-// the specification's requests send it, kept for the player alone.
+// with a start and the stage's solution, on the board's ranking; proven:0, without them, as
+// an older game or another peer sends it, kept for the player alone.
 void BM_RecordSubmission(benchmark::State& state) {
   FullTable& table = Table();
   const bool proven = state.range(0) == 1;

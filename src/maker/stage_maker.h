@@ -36,8 +36,6 @@ class StageMaker : public BehaviourOf<StageMaker> {
   void Check();
   void Share();
 
-  const StageDraft& draft() const { return draft_; }
-
  private:
   void Show();
   void ShowCells();

@@ -24,7 +24,6 @@ class StageProving : public BehaviourOf<StageProving> {
   // Shows the panel and proves `stage`; `done` hears the verdict, unless the player stops.
   void Prove(const SharedStage& stage, std::function<void(const solver::StageProof&)> done);
   void Stop();
-  bool IsProving() const { return run_ != nullptr; }
 
  private:
   void Show(bool shown);

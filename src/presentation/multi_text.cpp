@@ -157,7 +157,6 @@ std::string MultiText::MakeStage() const { return Pick("Make a stage", "Buat tah
 std::string MultiText::EnterCode() const { return Pick("Enter a code", "Masukkan kode"); }
 std::string MultiText::MyStage() const { return Pick("My stage", "Tahapku"); }
 std::string MultiText::SharedStage() const { return Pick("Shared stage", "Tahap kiriman"); }
-std::string MultiText::Stages() const { return Pick("Stages", "Tahap"); }
 std::string MultiText::CodeHint() const { return Pick("A stage's code", "Kode tahap"); }
 std::string MultiText::Open() const { return Pick("Open", "Buka"); }
 std::string MultiText::Check() const { return Pick("Check", "Periksa"); }
@@ -173,9 +172,6 @@ std::string MultiText::NoStages() const { return Pick("No stages yet", "Belum ad
 std::string MultiText::PageOf(int page, int pages) const { return std::to_string(page) + " / " + std::to_string(pages); }
 std::string MultiText::ProvingBest() const { return Pick("Proving the best", "Membuktikan yang terbaik"); }
 std::string MultiText::ReadyToCheck() const { return Pick("Ready: check it", "Siap: periksa"); }
-std::string MultiText::ProvenBest(int drags) const {
-  return Pick("Best ", "Terbaik ") + DragCount(drags) + Pick(": play it to share it", ": mainkan untuk berbagi");
-}
 std::string MultiText::ClearToShare() const { return Pick("Clear it first to share it", "Selesaikan dulu untuk berbagi"); }
 std::string MultiText::Shared() const { return Pick("Shared", "Dibagikan"); }
 std::string MultiText::NotCleared() const { return Pick("Not cleared yet", "Belum selesai"); }

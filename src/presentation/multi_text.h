@@ -141,7 +141,6 @@ class MultiText : public BehaviourOf<MultiText> {
   std::string EnterCode() const;
   std::string MyStage() const;      // the ranking's title of a stage made here
   std::string SharedStage() const;  // ... of one opened from a code
-  std::string Stages() const;       // the list of made and opened stages
   std::string CodeHint() const;     // the code field's placeholder
   std::string Open() const;
   std::string Check() const;
@@ -157,7 +156,6 @@ class MultiText : public BehaviourOf<MultiText> {
   std::string PageOf(int page, int pages) const;  // "2 / 3"
   std::string ProvingBest() const;
   std::string ReadyToCheck() const;
-  std::string ProvenBest(int drags) const;  // the maker's line once its stage is proven
   std::string ClearToShare() const;         // Share before the maker cleared the stage
   std::string Shared() const;
   std::string NotCleared() const;           // a kept stage's best line before a clear

@@ -136,8 +136,6 @@ SearchRun::SearchRun(const Puzzle& p, const Tables& tables, const Limits& lim) :
 }
 
 SearchRun::~SearchRun() = default;
-SearchRun::SearchRun(SearchRun&&) noexcept = default;
-SearchRun& SearchRun::operator=(SearchRun&&) noexcept = default;
 
 uint64_t SearchRun::Stored() const { return open_ ? open_->store.Size() : res_.nodes; }
 

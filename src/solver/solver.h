@@ -54,11 +54,8 @@ class SearchRun {
  public:
   SearchRun(const Puzzle& p, const Tables& tables, const Limits& lim);
   ~SearchRun();
-  SearchRun(SearchRun&&) noexcept;
-  SearchRun& operator=(SearchRun&&) noexcept;
 
   bool Step(uint64_t expansions);
-  bool Ended() const { return ended_; }
   uint64_t Stored() const;  // states stored so far
   const Result& result() const { return res_; }
 
@@ -95,7 +92,6 @@ class SolveBestRun {
   SolveBestRun& operator=(const SolveBestRun&) = delete;
 
   bool Step(uint64_t expansions);
-  bool Ended() const { return phase_ == Phase::kEnded; }
   uint64_t Stored() const;      // states stored by every search so far
   uint64_t MostStored() const { return mostNodes_; }  // by the largest search that ended
   const Result& result() const { return out_; }       // once ended

@@ -32,7 +32,6 @@ class StageProofRun {
   ~StageProofRun();
 
   bool Step(uint64_t expansions);
-  bool Ended() const { return ended_; }
   // How far the search has gone into its budget, 0 to 1: a bar to show, not a promise.
   float Progress() const;
   const StageProof& proof() const { return proof_; }  // once ended

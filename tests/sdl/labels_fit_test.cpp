@@ -234,7 +234,7 @@ TEST_P(LabelsFitTest, EveryLabelOfTheStageMakerFits) {
   TextLabel& status = *scene.root().Find("Maker/Panel/Frame/Status")->Get<TextLabel>();
   const std::string lines[] = {texts.TooFewDigits(),  texts.DigitMissing(9),   texts.HalfAPair(),     texts.RingIsWall(),
                                texts.NoDigitLeft(),   texts.PairComplete(),    texts.TricksFull(),    texts.ReadyToCheck(),
-                               texts.ProvenBest(25),  texts.ClearToShare(),    texts.Shared(),        texts.AlreadySolved(),
+                               texts.ClearToShare(),    texts.Shared(),        texts.AlreadySolved(),
                                texts.Unsolvable(),    texts.PastBudget()};
   for (const std::string& line : lines) {
     status.text = line;

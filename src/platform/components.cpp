@@ -102,7 +102,9 @@ void InputField::Type(const std::string& typed, int erase) {
   }
   for (char c : typed)
     if (static_cast<unsigned char>(c) >= 0x20) next += c;  // no control characters from keys
+  const std::string before = text;
   SetText(next);
+  if (onTyped && text != before) onTyped();
 }
 
 void ParticleEffect::Advance(float seconds) {

@@ -170,6 +170,7 @@ struct InputField : Component {
   int characterLimit = 0;  // in characters; 0: none
   bool focused = false;    // keys go here (set by the scene when pressed)
   std::string submit;      // a sibling button that Return presses, as a tap would; "" for none
+  std::function<void()> onTyped;  // after typing changed the text (not after SetText)
   // Sets the text, cut to the limit, and shows it.
   void SetText(const std::string& value);
   // Typed characters appended, `erase` characters taken off the end.

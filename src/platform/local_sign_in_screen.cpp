@@ -55,9 +55,12 @@ void LocalSignInScreen::LogIn(std::function<void(const SignInResult&)> done) {
   done_ = std::move(done);
   if (field->text.empty())
     if (const char* user = std::getenv("USER")) field->SetText(user);
-  // A blank name is no answer: the screen says what it needs instead.
+  // A blank name is no answer: the screen says what it needs instead, until the player types.
   GameObject* hint = panel->Find("Panel/Hint");
   if (hint) hint->SetActive(false);
+  field->onTyped = [hint] {
+    if (hint) hint->SetActive(false);
+  };
   ok->RemoveAllListeners();
   ok->AddListener([this, field, hint] {
     if (!AccountOf(field->text).empty()) Finish(field->text, false);

@@ -259,6 +259,18 @@ TEST_F(SignInFlow, TheDesktopScreenSignsInByNameAndHoldsTheGameMeanwhile) {
   EXPECT_TRUE(screen->activeSelf()) << "a blank name is no answer";
   EXPECT_TRUE(hint.activeSelf()) << "and the screen says so";
   EXPECT_EQ(hint.Get<TextLabel>()->text, "Type a name to sign in as");
+  // The player taps the field and types: the hint has been read and goes.
+  const Rect field = app_->scene().ScreenRectOf(name.gameObject());
+  const Vec2 centre{field.x + field.w / 2, field.y + field.h / 2};
+  InputFrame tap;
+  tap.pointer = {{PointerPhase::Down, centre}, {PointerPhase::Up, centre}};
+  app_->Frame(GameDriver::kFrameSeconds, tap);
+  EXPECT_TRUE(hint.activeSelf()) << "a tap alone changes nothing";
+  InputFrame typing;
+  typing.text = "A";
+  app_->Frame(GameDriver::kFrameSeconds, typing);
+  EXPECT_EQ(name.text, "   A");
+  EXPECT_FALSE(hint.activeSelf());
   name.text = " Ana ";
   press("Panel/Ok");
   EXPECT_TRUE(RunUntil([&] { return settings().GetString("uid", "") == "device-a"; }));

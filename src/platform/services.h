@@ -183,10 +183,12 @@ struct Services {
   // game) in place of the running one, once the current frame is over.
   std::function<void(int sceneIndex)> loadScene;
   bool isAndroidBackKey = true;  // the back key is served (Android and our desktop window)
-  // A phone's habits unless the program says otherwise: the back key on the quit prompt
-  // quits (a desktop's Escape cancels a dialog), and links to a store page open.
+  // A phone's habit unless the program says otherwise: the back key on the quit prompt quits
+  // (a desktop's Escape cancels a dialog).
   bool backKeyQuitsFromPrompt = true;
-  bool opensStorePages = true;
+  // Links to a store page open: only a platform with a store app says so, so that where
+  // none is said no control is shown that would do nothing.
+  bool opensStorePages = false;
 };
 
 // The name of the first slot left empty; nothing when every one is filled.

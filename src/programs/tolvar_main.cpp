@@ -120,9 +120,7 @@ int main(int argc, char** argv) {
   app.UseRewardedVideo(sponsorVideo);
   app.UseSharing(clipboard);
   app.UseLanguage(desktop.SystemLanguage());
-  // A desktop's Escape cancels a dialog, and it has no store app for the store's links.
-  app.services().backKeyQuitsFromPrompt = false;
-  app.services().opensStorePages = false;
+  app.services().backKeyQuitsFromPrompt = false;  // a desktop's Escape cancels a dialog
   if (!app.Open(error) || !app.LoadScene(error)) return Fail(error);
   return desktop.Run(
       app.scene(), [&](float dt, const InputFrame& input) { app.Frame(dt, input); },

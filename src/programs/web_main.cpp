@@ -75,7 +75,6 @@ int main(int argc, char** argv) {
   app.UseRewardedVideo(game.sponsorVideo);
   app.UseSharing(game.sharing);
   app.UseLanguage(game.page.SystemLanguage());
-  app.services().opensStorePages = false;  // a page has no store app for the store's links
   app.UseCloudTransport([served = cl->Has("--pool"), pool = cl->Value("--pool"), host = cl->Value("--host"),
                          &app](Poster post) {
     std::unique_ptr<CloudClient> calls;

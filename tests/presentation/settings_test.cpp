@@ -230,7 +230,7 @@ TEST_F(SettingsTest, TheShellFollowsWhatThePlatformDoes) {
     CloseAndForget();
     Launch([&](SettingsStore&) {
       app_->services().backKeyQuitsFromPrompt = phone;
-      app_->services().opensStorePages = phone;
+      if (phone) app_->services().opensStorePages = true;  // said by a platform; none does unasked
     });
     struct Link {
       GameObject* panel;

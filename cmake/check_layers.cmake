@@ -40,7 +40,7 @@ set(libraries
   "emscripten: platform/web: ^emscripten[/.]"
   "libcurl: wire: ^curl/"
   "hiredis: server: ^hiredis/"
-  "OpenSSL: wire app: ^openssl/"
+  "OpenSSL:: ^openssl/"
   "sockets: server load: ^(sys/socket|sys/epoll|netdb|netinet/[a-z]+|arpa/inet)\\.h$"
   "GoogleTest:: ^(gtest|gmock)/"
   "GoogleBenchmark:: ^benchmark/")

@@ -4,15 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <openssl/crypto.h>
-#include <openssl/evp.h>
-#include <openssl/hmac.h>
-#include <openssl/rand.h>
-
 #include <charconv>
 #include <cstring>
 #include <stdexcept>
 
+#include "platform/crypto.h"
 #include "platform/durable_file.h"
 
 namespace tolvar {
@@ -56,20 +52,14 @@ std::array<unsigned char, 32> LoadOrMakeSecret(const std::filesystem::path& fold
     ::chmod(path.c_str(), 0600);  // a copied folder may have loosened it
     return secret;
   }
-  if (RAND_bytes(secret.data(), int(secret.size())) != 1) Fail(path, "no random source for the sign-in secret");
+  try {
+    const std::string random = RandomBytes(secret.size());
+    std::memcpy(secret.data(), random.data(), secret.size());
+  } catch (const std::exception& e) {
+    Fail(path, e.what());
+  }
   WriteSecret(path, secret);
   return secret;
-}
-
-std::string Hex(const unsigned char* bytes, size_t size) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string hex;
-  hex.reserve(size * 2);
-  for (size_t i = 0; i < size; ++i) {
-    hex += kDigits[bytes[i] >> 4];
-    hex += kDigits[bytes[i] & 15];
-  }
-  return hex;
 }
 
 }  // namespace
@@ -82,12 +72,8 @@ std::unique_ptr<SignInIssuer> OpenSignInIssuer(const std::filesystem::path& data
 }
 
 std::string SignInAuthority::Mac(std::string_view account, std::string_view expiry) const {
-  const std::string message = std::string(account) + "|" + std::string(expiry);
-  unsigned char mac[EVP_MAX_MD_SIZE];
-  unsigned int size = 0;
-  HMAC(EVP_sha256(), secret_.data(), int(secret_.size()), reinterpret_cast<const unsigned char*>(message.data()),
-       message.size(), mac, &size);
-  return Hex(mac, size);
+  const std::string_view key(reinterpret_cast<const char*>(secret_.data()), secret_.size());
+  return Hex(HmacSha256(key, std::string(account) + "|" + std::string(expiry)));
 }
 
 std::string SignInAuthority::IssueToken(std::string_view account) const {
@@ -109,8 +95,7 @@ std::optional<std::string> SignInAuthority::Verify(std::string_view token) const
   const auto [end, error] = std::from_chars(expiry.data(), expiry.data() + expiry.size(), expiresAt);
   if (expiry.empty() || error != std::errc() || end != expiry.data() + expiry.size()) return std::nullopt;
   const std::string expected = Mac(account, expiry);
-  if (mac.size() != expected.size() || CRYPTO_memcmp(mac.data(), expected.data(), expected.size()) != 0)
-    return std::nullopt;
+  if (!EqualInConstantTime(mac, expected)) return std::nullopt;
   if (now_() > expiresAt) return std::nullopt;
   return std::string(account);
 }

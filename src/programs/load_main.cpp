@@ -7,12 +7,12 @@
 
 #include "app/backend_config.h"
 #include "app/command_line.h"
-#include "records/stages.h"
-#include "wire/crypto.h"
-#include "wire/http_cloud_client.h"
 #include "load/load_run.h"
+#include "platform/crypto.h"
+#include "records/stages.h"
 #include "server/redis_rankings.h"
 #include "server/server_stores.h"
+#include "wire/http_cloud_client.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <charconv>
 #include <stdexcept>
 
-#include "wire/crypto.h"
+#include "platform/crypto.h"
 
 namespace tolvar {
 namespace {

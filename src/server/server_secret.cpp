@@ -10,7 +10,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "wire/crypto.h"
+#include "platform/crypto.h"
 
 namespace tolvar {
 namespace {

@@ -13,8 +13,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/crypto.h"
 #include "platform/durable_file.h"
-#include "wire/crypto.h"
 
 namespace tolvar {
 

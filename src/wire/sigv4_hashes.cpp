@@ -1,6 +1,6 @@
 // The signature's hashes taken at once, with the service's crypto (crypto.h); a page takes the
 // same steps with the browser's (src/app/fetch_cloud_client.cpp).
-#include "wire/crypto.h"
+#include "platform/crypto.h"
 #include "wire/sigv4.h"
 
 namespace tolvar {

@@ -11,8 +11,8 @@
 #include <gtest/gtest.h>
 
 #include "backend/backend.h"
+#include "platform/crypto.h"
 #include "server/cloud_server.h"
-#include "wire/crypto.h"
 #include "server/server_stores.h"
 #include "served_on_a_thread.h"
 

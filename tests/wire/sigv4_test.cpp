@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "wire/crypto.h"
+#include "platform/crypto.h"
 
 namespace tolvar {
 namespace {

@@ -1,5 +1,7 @@
 #pragma once
-// The few primitives that signed calls need, over OpenSSL.
+// The few primitives that signed calls and sign-in tokens need. SHA-256 is our own, checked
+// against the published test vectors: linking a crypto library for one hash cost every
+// launch of the window 3.5 MB resident. Randomness is the kernel's.
 #include <cstdint>
 #include <string>
 #include <string_view>

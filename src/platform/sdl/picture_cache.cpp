@@ -53,21 +53,24 @@ std::optional<InkedText> Ink(FontSet& fonts, const std::string& text, int pixelS
   return ink;
 }
 
-PictureTexture Upload(SDL_Renderer* renderer, const PictureArt& art, SDL_BlendMode blend = SDL_BLENDMODE_BLEND) {
+PictureTexture Painted(const PictureArt& art, SDL_BlendMode blend = SDL_BLENDMODE_BLEND) {
   PictureTexture out;
-  SDL_Surface* surface = ToSurface(art.image);
-  if (!surface) return out;
-  out.texture = SDL_CreateTextureFromSurface(renderer, surface);
-  out.surface = surface;
-  if (out.texture) SDL_SetTextureBlendMode(out.texture, blend);
+  out.surface = ToSurface(art.image);
+  if (!out.surface) return out;
+  out.blend = blend;
   out.width = art.image.width();
   out.height = art.image.height();
   out.border = art.border;
   return out;
 }
 
-void Release(PictureTexture& p) {
+void ReleaseTexture(const PictureTexture& p) {
   if (p.texture) SDL_DestroyTexture(p.texture);
+  p.texture = nullptr;
+}
+
+void Release(PictureTexture& p) {
+  ReleaseTexture(p);
   if (p.surface) SDL_FreeSurface(p.surface);
   p = {};
 }
@@ -153,8 +156,6 @@ const PictureTexture* PictureCache::Sized(const PictureTexture& picture, int wid
     StretchSmooth(source, {0, 0, picture.width, picture.height}, out, {0, 0, width, height});
   }
   MultiplyPixels(out, argb);
-  SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
-  SDL_GetTextureBlendMode(picture.texture, &blend);
   SizedEntry entry;
   entry.lastUsedFrame = frame_;
   entry.picture.width = width;
@@ -162,8 +163,17 @@ const PictureTexture* PictureCache::Sized(const PictureTexture& picture, int wid
   entry.picture.texture = SDL_CreateTextureFromSurface(renderer_, out);
   SDL_FreeSurface(out);
   if (!entry.picture.texture) return nullptr;
-  SDL_SetTextureBlendMode(entry.picture.texture, blend);
+  SDL_SetTextureBlendMode(entry.picture.texture, picture.blend);
   return &sized_.emplace(key, entry).first->second.picture;
+}
+
+SDL_Texture* PictureCache::Whole(const PictureTexture& picture) {
+  picture.drawnWholeFrame = frame_;
+  if (!picture.texture && picture.surface) {
+    picture.texture = SDL_CreateTextureFromSurface(renderer_, picture.surface);
+    if (picture.texture) SDL_SetTextureBlendMode(picture.texture, picture.blend);
+  }
+  return picture.texture;
 }
 
 void PictureCache::EndFrame() {
@@ -171,6 +181,8 @@ void PictureCache::EndFrame() {
   madeLastFrame_ = std::exchange(madeThisFrame_, 0);
   if (++frame_ % 30) return;
   std::erase_if(recent_, [&](const auto& r) { return frame_ - r.second.lastUsedFrame > kKeepFrames; });
+  for (const auto& [name, picture] : pictures_)
+    if (frame_ - picture.drawnWholeFrame > kKeepFrames) ReleaseTexture(picture);
   for (auto it = sized_.begin(); it != sized_.end();) {
     if (frame_ - it->second.lastUsedFrame > kKeepFrames) {
       Release(it->second.picture);
@@ -190,20 +202,20 @@ const PictureTexture* PictureCache::Get(const std::string& name) {
     unknown_.insert(name);
     return nullptr;
   }
-  return &pictures_.emplace(name, Upload(renderer_, *art)).first->second;
+  return &pictures_.emplace(name, Painted(*art)).first->second;
 }
 
 const PictureTexture& PictureCache::ShapeTexture(Shape shape) {
   // Internal names cannot clash with picture names, which always hold a folder.
   const char* name = shape == Shape::Circle ? "shape circle" : shape == Shape::Rounded ? "shape rounded" : "shape rectangle";
   if (auto it = pictures_.find(std::string_view(name)); it != pictures_.end()) return it->second;
-  return pictures_.emplace(name, Upload(renderer_, PaintShape(shape))).first->second;
+  return pictures_.emplace(name, Painted(PaintShape(shape))).first->second;
 }
 
 const PictureTexture& PictureCache::Spark() {
   constexpr std::string_view kName = "shape spark";
   if (auto it = pictures_.find(kName); it != pictures_.end()) return it->second;
-  return pictures_.emplace(std::string(kName), Upload(renderer_, PaintSpark(), SDL_BLENDMODE_ADD)).first->second;
+  return pictures_.emplace(std::string(kName), Painted(PaintSpark(), SDL_BLENDMODE_ADD)).first->second;
 }
 
 }  // namespace tolvar

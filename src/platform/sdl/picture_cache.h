@@ -13,8 +13,13 @@
 namespace tolvar {
 
 struct PictureTexture : Picture {
-  SDL_Texture* texture = nullptr;
+  // An exact-size copy is only this. A painted picture is mostly drawn through such copies,
+  // so its own texture is made when it is drawn as it is (see PictureCache::Whole) and let
+  // go when it has not been for a while.
+  mutable SDL_Texture* texture = nullptr;
   SDL_Surface* surface = nullptr;  // the painted pixels, kept for resized copies
+  SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
+  mutable long drawnWholeFrame = 0;
 };
 
 class FontSet;
@@ -38,7 +43,10 @@ class PictureCache {
   // changes the size or tint it asks for.
   const PictureTexture* Sized(const PictureTexture& picture, int width, int height, int border, Color tint,
                               const void* owner);
-  // Forgets the sizes not drawn for a while (a growing animation leaves many behind).
+  // The texture that draws the picture itself; null when it cannot be made.
+  SDL_Texture* Whole(const PictureTexture& picture);
+  // Forgets the sizes not drawn for a while (a growing animation leaves many behind), and
+  // the painted pictures' own textures not drawn for a while.
   void EndFrame();
   // The last frame made new copies: pictures drawn before them look a little different.
   bool madeCopiesLastFrame() const { return madeLastFrame_ > 0; }

@@ -47,11 +47,11 @@ void SceneRenderer::EndFrame() {
 }
 
 void SceneRenderer::DrawGlow(const Rect& rect, Color color) {
-  const PictureTexture& spark = pictures_.Spark();
-  if (!spark.texture) return;
-  SetTint(spark.texture, color);
+  SDL_Texture* spark = pictures_.Whole(pictures_.Spark());
+  if (!spark) return;
+  SetTint(spark, color);
   const SDL_FRect r{rect.x, rect.y, rect.w, rect.h};
-  SDL_RenderCopyF(renderer_, spark.texture, nullptr, &r);
+  SDL_RenderCopyF(renderer_, spark, nullptr, &r);
 }
 
 void SceneRenderer::DrawText(const TextBox& box, float x, float y, float scale, float alpha) {
@@ -64,7 +64,7 @@ void SceneRenderer::DrawText(const TextBox& box, float x, float y, float scale, 
 void SceneRenderer::DrawPicture(const void* owner, const Picture& shown, const Rect& rect, Color color, float fade,
                                 float rotation, float borderPixels) {
   const auto& picture = static_cast<const PictureTexture&>(shown);
-  if (!picture.texture) return;
+  if (!picture.surface) return;
   const PixelRect target = Snap(rect);
   const SDL_Rect dst = ToSdl(target);
   // A plain rectangle (a dim, a backdrop, a bar) is a fill: no copy of it is kept, and a
@@ -76,38 +76,42 @@ void SceneRenderer::DrawPicture(const void* owner, const Picture& shown, const R
     SDL_RenderFillRect(renderer_, &dst);
     return;
   }
-  SetTint(picture.texture, WithAlpha(color, color.a * fade));
   const int border = picture.border > 0 ? int(std::lround(std::min({borderPixels, rect.w / 2, rect.h / 2}))) : 0;
   const PictureTexture* exact = scalesSlowly_ && std::abs(rotation) <= 0.01f && (picture.border == 0 || borderPixels > 0)
                                     ? pictures_.Sized(picture, dst.w, dst.h, border, color, owner)
                                     : nullptr;
-  if (exact) {
+  if (exact && exact != &picture) {
     SetTint(exact->texture, {1, 1, 1, fade});
     SDL_RenderCopy(renderer_, exact->texture, nullptr, &dst);
-  } else if (std::abs(rotation) > 0.01f) {
+    return;
+  }
+  SDL_Texture* whole = pictures_.Whole(picture);
+  if (!whole) return;
+  SetTint(whole, WithAlpha(color, color.a * fade));
+  if (std::abs(rotation) > 0.01f) {
     const SDL_FRect area{rect.x, rect.y, rect.w, rect.h};
-    SDL_RenderCopyExF(renderer_, picture.texture, nullptr, &area, -rotation, nullptr, SDL_FLIP_NONE);
-  } else if (picture.border > 0 && borderPixels > 0) {
+    SDL_RenderCopyExF(renderer_, whole, nullptr, &area, -rotation, nullptr, SDL_FLIP_NONE);
+  } else if (!exact && picture.border > 0 && borderPixels > 0) {
     for (const Slice& slice : NineSlices(picture.width, picture.height, picture.border, target, border)) {
       const SDL_Rect src = ToSdl(slice.source), part = ToSdl(slice.target);
-      if (src.w > 0 && src.h > 0 && part.w > 0 && part.h > 0) SDL_RenderCopy(renderer_, picture.texture, &src, &part);
+      if (src.w > 0 && src.h > 0 && part.w > 0 && part.h > 0) SDL_RenderCopy(renderer_, whole, &src, &part);
     }
   } else {
-    SDL_RenderCopy(renderer_, picture.texture, nullptr, &dst);
+    SDL_RenderCopy(renderer_, whole, nullptr, &dst);
   }
 }
 
 void SceneRenderer::DrawFan(const Picture& shown, const Rect&, const std::vector<FanPoint>& points, Color tint) {
-  const auto& picture = static_cast<const PictureTexture&>(shown);
-  if (!picture.texture) return;
-  SDL_SetTextureColorMod(picture.texture, 255, 255, 255);
-  SDL_SetTextureAlphaMod(picture.texture, 255);
+  SDL_Texture* texture = pictures_.Whole(static_cast<const PictureTexture&>(shown));
+  if (!texture) return;
+  SDL_SetTextureColorMod(texture, 255, 255, 255);
+  SDL_SetTextureAlphaMod(texture, 255);
   const SDL_Color colour{Byte(tint.r), Byte(tint.g), Byte(tint.b), Byte(tint.a)};
   vertices_.clear();
   indices_.clear();
   for (const FanPoint& p : points) vertices_.push_back({{p.position.x, p.position.y}, colour, {p.source.x, p.source.y}});
   for (int i = 1; i + 1 < int(vertices_.size()); ++i) indices_.insert(indices_.end(), {0, i, i + 1});
-  SDL_RenderGeometry(renderer_, picture.texture, vertices_.data(), int(vertices_.size()), indices_.data(),
+  SDL_RenderGeometry(renderer_, texture, vertices_.data(), int(vertices_.size()), indices_.data(),
                      int(indices_.size()));
 }
 

@@ -34,6 +34,7 @@ inline void SetClickable(GameObject* object, bool clickable) {
 }
 
 inline Image* ImageOf(GameObject* object) { return object ? object->Get<Image>() : nullptr; }
+inline Button* ButtonOf(GameObject* object) { return object ? object->Get<Button>() : nullptr; }
 
 // A coin balance as its labels show it: 999 -> "999"; 1234 -> "1.2K"; 1234567 -> "1,234.6K".
 inline std::string CoinText(std::int32_t coin) {

@@ -8,6 +8,7 @@
 #include "board/power_up.h"
 #include "board/tile.h"
 #include "game/game_manager.h"
+#include "game/keyed_board.h"
 #include "game/panels.h"
 #include "play/level_button.h"
 #include "presentation/message_handler.h"
@@ -99,8 +100,8 @@ std::optional<std::string> CellValue(Scene&, int row, int col, std::string& erro
 
 GameObject* KeyboardFocus(Scene& scene) {
   if (GameObject* control = scene.keyFocus()) return control;
-  Level* level = LiveBoard();
-  return level ? level->FocusedObject() : nullptr;
+  KeyedBoard* board = KeyedBoard::Live();
+  return board ? board->Marked() : nullptr;
 }
 
 std::optional<std::string> CurrentMessage(Scene&, std::string& error) {

@@ -100,8 +100,9 @@ class Scene {
   // The controls a tap reaches as the screen stands (buttons and text fields drawn,
   // clickable and uncovered at their centre), in reading order: by rows from the top, each
   // from the left. Tab and Shift+Tab go over them, the arrows to the nearest one that way,
-  // except while the top panel plays by keys (a stage's board).
+  // except while the top panel plays by keys (a stage's board, a tutorial lesson's).
   std::vector<GameObject*> ReachableControls() const;
+  GameObject* TopPanel() const;  // the topmost drawn canvas that takes touches, not an overlay
   // The control the keys chose, while the keyboard was used last and a tap still reaches
   // it: it wears the ring, and Return or Space presses it.
   GameObject* keyFocus() const;
@@ -155,7 +156,6 @@ class Scene {
   // The button of the top panel that a key presses: the drawn, clickable one with `flag` set,
   // unless a panel without one covers it.
   Button* TopPanelButton(bool Button::*flag) const;
-  GameObject* TopPanel() const;  // the topmost drawn canvas that takes touches, not an overlay
   bool Reaches(const GameObject& control) const;  // a tap at its centre reaches it
   // Keys over the controls (Tab, the arrows, Return and Space on the chosen one, a button's
   // own key): true when one was taken.

@@ -4,44 +4,47 @@
 // the power-ups, and while the hammer or the swap waits for its target, Return or Space
 // gives it the cell or block picked. The pick is marked on the board only while the keyboard
 // was used last. (Return and Space press the main button of a panel on top; Escape and
-// Backspace are the back key: both in the engine.)
+// Backspace are the back key: both in the engine.) The keys play a stage's live board and a
+// tutorial lesson's practice board alike.
+#include <memory>
 #include <optional>
 #include <string_view>
 
 #include "board/rules.h"
+#include "game/keyed_board.h"
 #include "platform/behaviour.h"
 #include "platform/input.h"
 
 namespace tolvar {
 
-class Block;
-class GameManager;
-class Level;
-class Tile;
-
 class KeyboardPlay : public BehaviourOf<KeyboardPlay> {
  public:
   static constexpr std::string_view kClassName = "KeyboardPlay";
 
+  KeyboardPlay();
+  ~KeyboardPlay() override;
   void Update(float deltaTime) override;
 
  private:
-  void Press(KeyPress press, GameManager& gm, Level& board);
-  // The picked block, if it is still one of the live board's movable blocks.
-  Block* Picked(const Level& board) const;
-  void PickNext(const Level& board, bool backwards);
-  // The hammer's cell: one a tap reaches (free floor), moved over such cells only.
-  Tile* HammerCell(const Level& board) const;
-  void MoveHammerCell(const Level& board, Dir d);
-  void HammerCellNext(const Level& board, bool backwards);
+  void Press(KeyPress press, KeyedBoard& board);
+  // The picked block, if it is still one of the board's movable blocks.
+  GameObject* Picked(const KeyedBoard& board) const;
+  void PickNext(const KeyedBoard& board, bool backwards);
+  // The cell picked for the waiting power-up: one it reaches, moved over such cells only.
+  GameObject* TargetCell(const KeyedBoard& board) const;
+  void MoveTargetCell(const KeyedBoard& board, Dir d);
+  void TargetCellNext(const KeyedBoard& board, bool backwards);
 
-  Block* picked_ = nullptr;
-  std::optional<Cell> hammerCell_;
-  std::optional<Dir> pendingSlide_;  // pressed while a block was moving: slides when all rest
+  class StageBoard;
+  std::unique_ptr<StageBoard> stage_;
+  GameObject* picked_ = nullptr;
+  std::optional<Cell> targetCell_;
+  std::optional<Key> pendingSlide_;  // an arrow pressed while a block was moving: slides when all rest
 };
 
 // The ring around the control the keys chose over the screens' controls (Scene::keyFocus),
-// on a canvas laid over every screen; hidden while there is none.
+// or around the keys' mark on a practice board, on a canvas laid over every screen; hidden
+// while there is neither.
 class FocusRing : public BehaviourOf<FocusRing> {
  public:
   static constexpr std::string_view kClassName = "FocusRing";

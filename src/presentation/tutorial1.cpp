@@ -49,12 +49,26 @@ void Tutorial1::Drag() {
   if (isDrag) return;
   const bool down = startPos.y - touch_.y > kDragThreshold;
   const bool straight = std::abs(startPos.x - touch_.x) < kDragThreshold;
-  if (!down || !straight) return;
+  if (down && straight) SlideDown();
+}
+
+void Tutorial1::SlideDown() {
   isDrag = true;
   SetClipAndPlay(moveBlock, "Step1_block_move");
   SetShown(hand, false);
   RaiseProgress(1);
   CompleteAfter(0.5f);
+}
+
+std::vector<GameObject*> Tutorial1::MovableBlocks() const {
+  if (isDrag || !moveBlock) return {};
+  return {moveBlock};
+}
+
+GameObject* Tutorial1::BlockOfDigit(int digit) const { return digit == 1 && !MovableBlocks().empty() ? moveBlock : nullptr; }
+
+void Tutorial1::Slide(GameObject& block, Key arrow) {
+  if (&block == moveBlock && arrow == Key::Down && !isDrag) SlideDown();
 }
 
 void Tutorial1::TouchDown(Vec3 world) {

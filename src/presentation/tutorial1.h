@@ -20,6 +20,10 @@ class Tutorial1 : public TutorialPageOf<Tutorial1>, public TutorialTouchTarget {
   void Drag();
   void TouchDown(Vec3 world) override;
   void TouchMove(Vec3 world) override;
+  // The block, the 1 of the word, slides by keys as by a drag.
+  std::vector<GameObject*> MovableBlocks() const override;
+  GameObject* BlockOfDigit(int digit) const override;
+  void Slide(GameObject& block, Key arrow) override;
 
   Vec3 startPos, dragPos;  // touch points, world units
   bool isDrag = false;
@@ -28,6 +32,7 @@ class Tutorial1 : public TutorialPageOf<Tutorial1>, public TutorialTouchTarget {
   GameObject* touchPad = nullptr;  // the board object that takes the drag on moveBlock
 
  private:
+  void SlideDown();  // the lesson's one move
   Vec3 touch_{};
 };
 

@@ -94,13 +94,41 @@ void Tutorial2::Drag() {
   if (isDrag || step != 2) return;
   const bool right = startPos.x - touch_.x < -kDragThreshold;
   const bool straight = std::abs(startPos.y - touch_.y) < kDragThreshold;
-  if (!right || !straight) return;
+  if (right && straight) SlideRight();
+}
+
+void Tutorial2::SlideRight() {
   isDrag = true;
   step = 3;
   SetClipAndPlay(keyBlock, "Step2_block_move");
   SetShown(hand, false);
   RaiseProgress(2);
   CompleteAfter(0.5f);
+}
+
+std::vector<GameObject*> Tutorial2::MovableBlocks() const {
+  if (isDrag || !keyBlock) return {};
+  return {keyBlock};
+}
+
+GameObject* Tutorial2::BlockOfDigit(int digit) const { return digit == 3 && !MovableBlocks().empty() ? keyBlock : nullptr; }
+
+void Tutorial2::Slide(GameObject& block, Key arrow) {
+  if (&block == keyBlock && arrow == Key::Right && step == 2 && !isDrag) SlideRight();
+}
+
+Button* Tutorial2::PowerUpButton(Key letter) const {
+  return letter == Key::H ? ButtonOf(hammerBtn) : nullptr;
+}
+
+KeyedBoard::Target Tutorial2::Awaits() const {
+  return step == 1 ? Target::Cell : Target::None;
+}
+
+// The struck cell, the bottom row's right end of the mock-up's three by three.
+std::vector<KeyedBoard::Cell> Tutorial2::TargetCells() const {
+  if (!bg) return {};
+  return {{0, 2, bg}};
 }
 
 void Tutorial2::TouchDown(Vec3 world) {

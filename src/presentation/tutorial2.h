@@ -25,6 +25,13 @@ class Tutorial2 : public TutorialPageOf<Tutorial2>, public TutorialTouchTarget {
   void Drag();
   void TouchDown(Vec3 world) override;
   void TouchMove(Vec3 world) override;
+  // H takes the hammer, the cell is its one target, and the block, the word's 3, slides.
+  std::vector<GameObject*> MovableBlocks() const override;
+  GameObject* BlockOfDigit(int digit) const override;
+  void Slide(GameObject& block, Key arrow) override;
+  Button* PowerUpButton(Key letter) const override;
+  Target Awaits() const override;
+  std::vector<Cell> TargetCells() const override;
 
   Vec3 startPos, dragPos;
   bool isDrag = false;
@@ -41,6 +48,7 @@ class Tutorial2 : public TutorialPageOf<Tutorial2>, public TutorialTouchTarget {
 
  private:
   Task Strike();
+  void SlideRight();  // the lesson's last move
   void ShowBoard(size_t image);
   Vec3 touch_{};
 };

@@ -56,6 +56,10 @@ void Tutorial3::UseClock() {
   StartRoutine(Finish());
 }
 
+Button* Tutorial3::PowerUpButton(Key letter) const {
+  return letter == Key::C ? ButtonOf(clockBtn) : nullptr;
+}
+
 Task Tutorial3::Finish() {
   co_await WaitSeconds{1.5f};
   SetShown(blind, false);

@@ -17,6 +17,7 @@ class Tutorial3 : public TutorialPageOf<Tutorial3> {
 
   void Reset() override;
   void UseClock();
+  Button* PowerUpButton(Key letter) const override;  // C, the clock
 
   int progress = 0;  // 0 draining, 1 clock offered, 2 used
   GameObject* clockBtn = nullptr;

@@ -70,4 +70,21 @@ void Tutorial4::SelectTargetBlock() {
   CompleteAfter(1);
 }
 
+std::vector<GameObject*> Tutorial4::MovableBlocks() const {
+  std::vector<GameObject*> blocks;
+  for (GameObject* block : {keyBlock, targetBlock})
+    if (block) blocks.push_back(block);
+  return blocks;
+}
+
+GameObject* Tutorial4::BlockOfDigit(int digit) const { return digit == 2 ? targetBlock : nullptr; }
+
+Button* Tutorial4::PowerUpButton(Key letter) const {
+  return letter == Key::S ? ButtonOf(swapBtn) : nullptr;
+}
+
+KeyedBoard::Target Tutorial4::Awaits() const {
+  return progress == 1 || progress == 2 ? Target::Block : Target::None;
+}
+
 }  // namespace tolvar

@@ -19,6 +19,11 @@ class Tutorial4 : public TutorialPageOf<Tutorial4> {
   void UseItem();
   void SelectKeyBlock();
   void SelectTargetBlock();
+  // S takes the swap, whose targets are the stone and the word's 2.
+  std::vector<GameObject*> MovableBlocks() const override;
+  GameObject* BlockOfDigit(int digit) const override;
+  Button* PowerUpButton(Key letter) const override;
+  Target Awaits() const override;
 
   int progress = 0;  // 0 swap, 1 first block, 2 second block, 3 done
   GameObject* swapBtn = nullptr;

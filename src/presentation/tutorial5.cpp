@@ -52,6 +52,10 @@ void Tutorial5::Mix() {
   StartRoutine(Finish());
 }
 
+Button* Tutorial5::PowerUpButton(Key letter) const {
+  return letter == Key::M ? ButtonOf(mixBtn) : nullptr;
+}
+
 // Unlike the others, the last tutorial counts as done only once the blocks have landed.
 Task Tutorial5::Finish() {
   co_await WaitSeconds{0.65f};

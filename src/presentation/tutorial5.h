@@ -17,6 +17,7 @@ class Tutorial5 : public TutorialPageOf<Tutorial5> {
 
   void Reset() override;
   void Mix();
+  Button* PowerUpButton(Key letter) const override;  // M, the mix
 
   int progress = 0;  // 0 mix, 1 used
   GameObject* btn1 = nullptr;

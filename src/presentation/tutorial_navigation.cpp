@@ -18,6 +18,7 @@ namespace {
 
 using Child = Behaviour::ChildPath;
 
+constexpr Child kDim{"", "Dim"};
 constexpr Child kTitle{"", "Container/Title/Text"};
 constexpr Child kIcon{"", "Container/SmallBg/Icon"};
 constexpr Child kNum{"", "Container/SmallBg/Num"};
@@ -53,7 +54,7 @@ void TutorialNavigation::Fields(FieldTable& t) {
 }
 
 std::vector<Behaviour::ChildPath> TutorialNavigation::ChildPaths() const {
-  return {kTitle, kIcon, kNum, kDesc, kIndex, kLeft, kRight, kStart, kStartCaption, kReward};
+  return {kDim, kTitle, kIcon, kNum, kDesc, kIndex, kLeft, kRight, kStart, kStartCaption, kReward};
 }
 
 void TutorialNavigation::Awake() {
@@ -104,7 +105,20 @@ void TutorialNavigation::ShowPage(int aIndex) {
   }
   if (MultiText* texts = MultiText::lm)
     SetLabel(&ChildAt(kStartCaption), open ? texts->StartStr() : texts->FinishFirst(at(titleList, progress)));
+  // Over a lesson the header stays undimmed and in reach, its close the way out for keys too.
+  if (std::optional<RectTransform>& dim = ChildAt(kDim).rect) {
+    float headerBelow = 0;  // how far the header and its controls reach down from the top
+    if (IsShown(header)) {
+      const Rect whole = scene().CanvasRectOf(gameObject());
+      float bottom = scene().CanvasRectOf(*header).y;
+      for (const auto& control : header->children()) bottom = std::min(bottom, scene().HitRectOf(*control).y);
+      headerBelow = whole.y + whole.h - bottom;
+    }
+    dim->sizeDelta.y = -headerBelow;
+    dim->anchoredPosition.y = -headerBelow / 2;
+  }
   gameObject().SetActive(true);
+  KeysToLesson(false);
 }
 
 void TutorialNavigation::StartTutorial() {
@@ -119,12 +133,13 @@ void TutorialNavigation::StartTutorial() {
   SetLabel(stepLabel, (MultiText::lm ? MultiText::lm->Step() : "Step") + " " + std::to_string(index + 1));
   SetShown(header, true);
   SetShown(&gameObject(), false);
+  KeysToLesson(true);
 }
 
 void TutorialNavigation::CloseNavigation() {
   const bool pageShowing =
       std::any_of(tutorialList.begin(), tutorialList.end(), [](GameObject* page) { return page && page->activeSelf(); });
-  if (pageShowing) SetShown(&gameObject(), false);
+  if (pageShowing) SetShown(&gameObject(), false), KeysToLesson(true);
   else if (GameManager* gm = GameManager::_instance) gm->HideTutorial();
 }
 
@@ -149,6 +164,7 @@ void TutorialNavigation::ShowCompleteBox() {
     }
   }
   SetShown(completeBox, true);
+  KeysToLesson(false);
   Cue(&SoundManager::PlayOpenPopup);
 }
 
@@ -156,6 +172,10 @@ void TutorialNavigation::CloseCompleteBox() {
   Cue(&SoundManager::PlayClosePopup);
   SetShown(completeBox, false);
   if (GameManager* gm = GameManager::_instance) gm->HideTutorial();
+}
+
+void TutorialNavigation::KeysToLesson(bool toLesson) {
+  if (Canvas* canvas = tutorialUi ? tutorialUi->Get<Canvas>() : nullptr) canvas->gameKeys = toLesson;
 }
 
 void TutorialNavigation::RaiseProgress(SettingsStore& settings, int n) {

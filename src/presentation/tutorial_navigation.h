@@ -54,6 +54,9 @@ class TutorialNavigation : public BehaviourOf<TutorialNavigation> {
   std::vector<std::string> contentList;
 
  private:
+  // A lesson shown alone plays by the board's keys, as a stage does; the navigator and the
+  // completion box by the controls' keys.
+  void KeysToLesson(bool toLesson);
   // The Start's look as the scene gives it, for an open page.
   std::string openPicture_;
   Color openColor_{};

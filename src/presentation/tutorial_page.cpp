@@ -1,5 +1,6 @@
 #include "presentation/tutorial_page.h"
 
+#include "game/panels.h"
 #include "platform/components.h"
 #include "platform/scene.h"
 #include "presentation/multi_text.h"
@@ -10,6 +11,15 @@ namespace tolvar {
 
 void TutorialPage::SetClipAndPlay(GameObject* obj, const std::string& clipName) {
   if (auto* animation = obj ? obj->Get<Animation>() : nullptr) animation->Play(clipName);
+}
+
+bool TutorialPage::TakesKeys() const {
+  const Canvas* canvas = gameObject().GetInParents<Canvas>();
+  return canvas && canvas->gameKeys && scene().IsDrawn(gameObject()) && scene().TopPanel() == &canvas->gameObject();
+}
+
+void TutorialPage::Choose(GameObject& target) {
+  if (Button* button = ButtonOf(&target)) scene().PressButton(*button);
 }
 
 void TutorialPage::ShowCaption(std::string (MultiText::*text)() const) {

@@ -1,10 +1,12 @@
 #pragma once
 // What the five tutorial pages share: the reset the navigator runs, clips on their mock-up
-// objects, the progress they raise and the page turn that completes them.
+// objects, the progress they raise and the page turn that completes them, and the keys a
+// stage's board takes, which play a page's practice board as well.
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "game/keyed_board.h"
 #include "platform/behaviour.h"
 #include "platform/color.h"
 #include "platform/math.h"
@@ -13,7 +15,7 @@ namespace tolvar {
 
 class MultiText;
 
-class TutorialPage : public Behaviour {
+class TutorialPage : public Behaviour, public KeyedBoard {
  public:
   // The page's caption, its child "Title".
   std::vector<ChildPath> ChildPaths() const override { return {kTitle}; }
@@ -21,6 +23,20 @@ class TutorialPage : public Behaviour {
   virtual void Reset() = 0;
   // Plays the named clip on the object, replacing the clip it plays now.
   void SetClipAndPlay(GameObject* obj, const std::string& clipName);
+
+  // While the page is on screen with its panel on top playing by keys (no navigator over
+  // it). A page offers no blocks, power-ups or targets unless it overrides them.
+  bool TakesKeys() const override;
+  std::vector<GameObject*> MovableBlocks() const override { return {}; }
+  GameObject* BlockOfDigit(int) const override { return nullptr; }
+  bool IsAtRest() const override { return true; }
+  void Slide(GameObject&, Key) override {}
+  Button* PowerUpButton(Key) const override { return nullptr; }
+  Target Awaits() const override { return Target::None; }
+  std::vector<Cell> TargetCells() const override { return {}; }
+  void Choose(GameObject& target) override;  // presses its button
+  void Mark(GameObject* on) override { marked_ = on; }
+  GameObject* Marked() const override { return marked_; }
 
  protected:
   // The page's caption, from the text service.
@@ -39,6 +55,7 @@ class TutorialPage : public Behaviour {
 
  private:
   static constexpr ChildPath kTitle{"", "Title"};
+  GameObject* marked_ = nullptr;
   Task Complete(float seconds);
 };
 

@@ -177,20 +177,15 @@ SDL_Texture* PictureCache::Whole(const PictureTexture& picture) {
 }
 
 void PictureCache::EndFrame() {
-  constexpr long kKeepFrames = 60;
+  // Half a second: a screen's copies are large (a panel's about 1 MB), and kept longer they
+  // overlap the next screen's; the window's peak was 2.5 MB higher with two seconds.
+  constexpr long kKeepFrames = 15;
   madeLastFrame_ = std::exchange(madeThisFrame_, 0);
-  if (++frame_ % 30) return;
+  if (++frame_ % kKeepFrames) return;
   std::erase_if(recent_, [&](const auto& r) { return frame_ - r.second.lastUsedFrame > kKeepFrames; });
   for (const auto& [name, picture] : pictures_)
     if (frame_ - picture.drawnWholeFrame > kKeepFrames) ReleaseTexture(picture);
-  for (auto it = sized_.begin(); it != sized_.end();) {
-    if (frame_ - it->second.lastUsedFrame > kKeepFrames) {
-      Release(it->second.picture);
-      it = sized_.erase(it);
-    } else {
-      ++it;
-    }
-  }
+  ForgetUndrawn(sized_, frame_, kKeepFrames, [](SizedEntry& entry) { Release(entry.picture); });
 }
 
 const PictureTexture* PictureCache::Get(const std::string& name) {

@@ -18,8 +18,9 @@ namespace tolvar {
 
 namespace {
 
-// The restart without the bonus leaves room for the bonus restart beside it.
-constexpr float kRestartButtonWidthBesideBonus = 300;
+// The restart without the bonus leaves room for the bonus restart beside it, keeping enough
+// for its own caption on one line in either language ("Mulai Ulang" the longer).
+constexpr float kRestartButtonWidthBesideBonus = 430;
 
 using Child = Behaviour::ChildPath;
 

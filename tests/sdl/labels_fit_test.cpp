@@ -78,6 +78,24 @@ class LabelsFitTest : public ::testing::TestWithParam<const char*> {
     for (int frame = 0; frame < int(seconds / kFrameSeconds) && !done(); ++frame) app_->Frame(kFrameSeconds, {});
   }
 
+  // A label's text as the renderer sets it in its box; `scale` is the label's own scale and
+  // its parents'.
+  struct SetText {
+    LabelBox box;
+    FittedText fitted;
+    float width = 0, height = 0;
+  };
+  SetText SetAsRendered(const GameObject& object, const TextLabel& label, float scale) {
+    SetText set;
+    set.box = LabelBoxOf(object, label, scene().ScreenRectOf(object), scale, kScreenHeight / kCanvasHeight);
+    TextMeasure& measure = fonts_->measure();
+    set.fitted = FitText(label.text, set.box.pixelSize, label.bold, set.box.width, set.box.height, measure);
+    for (const std::string& line : set.fitted.lines)
+      set.width = std::max(set.width, measure.Width(line, set.fitted.pixelSize, label.bold));
+    set.height = float(set.fitted.lines.size()) * measure.LineHeight(set.fitted.pixelSize, label.bold);
+    return set;
+  }
+
   // Every label under `object` whose text, as the renderer sets it, overflows its box even at
   // the smallest size, runs onto the rim of the button it captions, or is set so small that
   // it no longer reads as the size the scene gave it.
@@ -86,23 +104,18 @@ class LabelsFitTest : public ::testing::TestWithParam<const char*> {
     const TextLabel* label = object.Get<TextLabel>();
     if (label && label->enabled && !label->text.empty()) {
       const Rect rect = scene().ScreenRectOf(object);
-      const LabelBox box = LabelBoxOf(object, *label, rect, scale, kScreenHeight / kCanvasHeight);
-      TextMeasure& measure = fonts_->measure();
-      const FittedText fitted = FitText(label->text, box.pixelSize, label->bold, box.width, box.height, measure);
-      float width = 0;
-      for (const std::string& line : fitted.lines) width = std::max(width, measure.Width(line, fitted.pixelSize, label->bold));
-      const float height = float(fitted.lines.size()) * measure.LineHeight(fitted.pixelSize, label->bold);
+      const SetText set = SetAsRendered(object, *label, scale);
       const bool caption = object.Get<Button>() || (object.parent() && object.parent()->Get<Button>());
       const float rim = caption ? 2 * kButtonRimShare * rect.h / scale : 0;
       std::string fault;
-      if (!fitted.fits) fault = "overflows";
-      else if (width > rect.w / scale - rim || height > rect.h / scale - rim) fault = "runs onto its button's rim";
-      else if (float(fitted.pixelSize) < kSmallestReadableShare * float(box.pixelSize)) fault = "is set too small";
+      if (!set.fitted.fits) fault = "overflows";
+      else if (set.width > rect.w / scale - rim || set.height > rect.h / scale - rim) fault = "runs onto its button's rim";
+      else if (float(set.fitted.pixelSize) < kSmallestReadableShare * float(set.box.pixelSize)) fault = "is set too small";
       if (!fault.empty())
-        overflows.push_back(object.Path() + " \"" + label->text + "\" " + fault + " (" + std::to_string(fitted.pixelSize) +
-                            " of " + std::to_string(box.pixelSize) + " px, " + std::to_string(int(width)) + " x " +
-                            std::to_string(int(height)) + " in " + std::to_string(int(rect.w / scale)) + " x " +
-                            std::to_string(int(rect.h / scale)) + ")");
+        overflows.push_back(object.Path() + " \"" + label->text + "\" " + fault + " (" +
+                            std::to_string(set.fitted.pixelSize) + " of " + std::to_string(set.box.pixelSize) + " px, " +
+                            std::to_string(int(set.width)) + " x " + std::to_string(int(set.height)) + " in " +
+                            std::to_string(int(rect.w / scale)) + " x " + std::to_string(int(rect.h / scale)) + ")");
     }
     for (const auto& child : object.children()) CollectOverflows(*child, scale, overflows);
   }
@@ -116,6 +129,13 @@ class LabelsFitTest : public ::testing::TestWithParam<const char*> {
   fs::path dataDir_;
   std::unique_ptr<GameApp> app_;
 };
+
+// The scale a label is drawn at: its own and its parents'.
+float DrawnScale(const GameObject& object) {
+  float scale = 1;
+  for (const GameObject* o = &object; o; o = o->parent()) scale *= std::abs(o->localScale.y);
+  return scale;
+}
 
 void Call(Scene& scene, const std::string& operation) {
   std::string error;
@@ -221,6 +241,27 @@ TEST_P(LabelsFitTest, EveryLabelFitsItsBoxOnEveryScreen) {
     ExpectEveryLabelFits("tutorial page " + std::to_string(page + 1));
     navigation.StartTutorial();
     ExpectEveryLabelFits("tutorial " + std::to_string(page + 1));
+  }
+}
+
+// The failure popup's restart and its bonus restart share one row: each is wide enough for
+// its caption on one line at its size, as the restart alone is.
+TEST_P(LabelsFitTest, TheFailureRestartsSetTheirCaptionsWhole) {
+  RunUntil([] { return GameManager::_instance && GameManager::_instance->isIntroLoadingComplete; }, 5);
+  GameManager& gm = *GameManager::_instance;
+  Call(scene(), "GameManager.OnClickLevelSelectionToRanking 10 18");  // a large board: the bonus is offered
+  Call(scene(), "Ranking.StartGamePlay false");
+  RunUntil([&] { return gm.isStart; }, 8);
+  gm.OutOfTime();
+  gm.FailedLevel();
+  ASSERT_TRUE(IsShown(gm.failedPanel));
+  for (const char* path : {"Frame/Container/RestartGame/Text", "Frame/Container/RestartWithAdGame/Text"}) {
+    const GameObject* caption = gm.failedPanel->Find(path);
+    ASSERT_TRUE(caption && caption->activeInHierarchy()) << path;
+    const TextLabel& label = *caption->Get<TextLabel>();
+    const SetText set = SetAsRendered(*caption, label, DrawnScale(*caption));
+    EXPECT_EQ(set.fitted.lines.size(), 1u) << "\"" << label.text << "\" breaks into lines";
+    EXPECT_EQ(set.fitted.pixelSize, set.box.pixelSize) << "\"" << label.text << "\" is set smaller";
   }
 }
 

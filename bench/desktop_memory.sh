@@ -1,19 +1,21 @@
 #!/usr/bin/env bash
 # The desktop game's resident memory over long play, in a real window under a virtual
-# display: bench/screens_tour.play played ROUNDS times over (about 28 s a round; default 20,
-# some ten minutes) in LANG; the peak (/usr/bin/time -v) and the resident size every 30 s.
+# display: bench/screens_tour.play played ROUNDS times over (about 70 s a round; the default
+# 52 is an hour) in LANG; the peak (/usr/bin/time -v) and the resident size every 30 s.
 #   bench/desktop_memory.sh [TOLVAR] [LANG] [ROUNDS]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 tolvar=${1:-build/release/src/programs/tolvar}
 lang=${2:-en}
-rounds=${3:-20}
+rounds=${3:-52}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 {
   printf 'device-id memory-%s\nlang %s\nsetting isPlayTutorial 1\nuser pgs 60\nuser ham 0\nuser coin 100000\n' "$lang" "$lang"
   echo "until menu within 5"
-  for _ in $(seq "$rounds"); do cat "$here/screens_tour.play"; done
+  echo "repeat $rounds"
+  cat "$here/screens_tour.play"
+  echo "end"
 } > "$work/tour.play"
 xvfb-run -a -s "-screen 0 720x1280x24" /usr/bin/time -v "$tolvar" --script "$work/tour.play" \
   > "$work/out" 2> "$work/time" &

@@ -630,14 +630,35 @@ int RunPlaytest(const std::filesystem::path& scriptPath, const GameOptions& base
     std::cerr << "tolvar: " << error << "\n";
     return tally.Finish(2);
   }
-  for (const ScriptCommand& c : script->running) {
-    const Verdict v = runner.Perform(c);
-    if (runner.windowClosed()) return tally.Fail(c, "the window was closed");
-    if (!v.held()) return tally.Fail(c, v.found);
-    ++tally.passed;
-    if (runner.quitReached()) break;
-  }
-  return tally.Finish(0);
+  // The run's code once a command ends it; a repeat's body is played over, each command
+  // counted every time, and a failure says in which round.
+  std::optional<int> ended;
+  std::string round;
+  const std::function<void(const std::vector<ScriptCommand>&)> play = [&](const std::vector<ScriptCommand>& commands) {
+    for (const ScriptCommand& c : commands) {
+      if (c.verb == Verb::Repeat) {
+        const std::string outer = round;
+        for (long long i = 1; i <= c.integer && !ended; ++i) {
+          round = outer + "round " + std::to_string(i) + " of " + std::to_string(c.integer) + ": ";
+          play(c.body);
+        }
+        round = outer;
+      } else {
+        const Verdict v = runner.Perform(c);
+        if (runner.windowClosed()) {
+          ended = tally.Fail(c, round + "the window was closed");
+        } else if (!v.held()) {
+          ended = tally.Fail(c, round + v.found);
+        } else {
+          ++tally.passed;
+          if (runner.quitReached()) ended = tally.Finish(0);
+        }
+      }
+      if (ended) return;
+    }
+  };
+  play(script->running);
+  return ended ? *ended : tally.Finish(0);
 }
 
 }  // namespace tolvar

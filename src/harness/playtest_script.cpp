@@ -51,6 +51,8 @@ const std::map<std::string, Verb, std::less<>>& VerbsByWord() {
       {"frames", Verb::Frames},
       {"wait", Verb::Wait},
       {"until", Verb::Until},
+      {"repeat", Verb::Repeat},
+      {"end", Verb::End},
       {"tap", Verb::Tap},
       {"double-tap", Verb::DoubleTap},
       {"drag", Verb::Drag},
@@ -200,6 +202,11 @@ struct Parser {
     switch (c.verb) {
       case Verb::Frames:
         return Count(1, 1, "a number of frames") && IntegerAt(0, 0, INT32_MAX, "the frame count", c.integer);
+      case Verb::Repeat:
+        return Count(1, 1, "a number of rounds, then the lines to repeat and 'end'") &&
+               IntegerAt(0, 1, INT32_MAX, "the number of rounds", c.integer);
+      case Verb::End:
+        return Count(0, 0, "nothing: it closes the last 'repeat'");
       case Verb::Wait:
         return Count(1, 1, "a number of seconds") && SecondsAt(0, false, "the wait", c.seconds);
       case Verb::ClockForward:
@@ -547,6 +554,9 @@ std::optional<ExpectedValue> ParseExpectedValue(const ScriptArg& arg, std::strin
 
 std::optional<PlaytestScript> ParsePlaytestScript(std::string_view text, ScriptProblem& problem) {
   PlaytestScript script;
+  // Where the next running command goes: the script, or the body of each repeat still open.
+  // A list is not added to while a body inside it is open, so the pointers stay good.
+  std::vector<std::vector<ScriptCommand>*> open{&script.running};
   int number = 0;
   while (!text.empty() || number == 0) {
     const size_t end = text.find('\n');
@@ -585,9 +595,18 @@ std::optional<PlaytestScript> ParsePlaytestScript(std::string_view text, ScriptP
         return malformed("'" + word.text + "' sets up the game, so it must come before line " +
                          std::to_string(script.running.front().line) + ", where the game starts");
       script.setup.push_back(std::move(c));
+    } else if (c.verb == Verb::End) {
+      if (open.size() == 1) return malformed("there is no 'repeat' for it to close");
+      open.pop_back();
     } else {
-      script.running.push_back(std::move(c));
+      open.back()->push_back(std::move(c));
+      if (open.back()->back().verb == Verb::Repeat) open.push_back(&open.back()->back().body);
     }
+  }
+  if (open.size() > 1) {
+    const std::vector<ScriptCommand>& outer = *open[open.size() - 2];
+    problem = {outer.back().line, outer.back().source, "this 'repeat' has no 'end'"};
+    return std::nullopt;
   }
   return script;
 }

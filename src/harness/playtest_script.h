@@ -48,7 +48,7 @@ enum class Verb {
   // Setup
   Lang, DeviceId, ClockStart, Seed, Setting, User, Thresholds, Record, ServerVersion,
   // Running
-  Frames, Wait, Until, ClockForward, Tap, DoubleTap, Drag, Back, Enter, Key, Type, Call, CallOn,
+  Frames, Wait, Until, Repeat, End, ClockForward, Tap, DoubleTap, Drag, Back, Enter, Key, Type, Call, CallOn,
   CloudFail, CloudHold, CloudRelease, Ad, Solve, Screenshot, Background, Foreground,
   // Checks
   ExpectMenu, ExpectRunning, ExpectAtRest, ExpectShown, ExpectHidden, ExpectText, ExpectClickable, ExpectUnclickable, ExpectField,
@@ -89,6 +89,7 @@ struct ScriptCommand {
   int row = 0, col = 0;           // ExpectCell
   AdMode ad = AdMode::Earned;
   std::vector<ScriptCommand> until;  // Until: the one check it waits for
+  std::vector<ScriptCommand> body;   // Repeat: the commands it plays `integer` times over
 };
 
 struct ScriptProblem {

@@ -124,6 +124,18 @@ TEST_F(PlaytestRunTest, InTheBackgroundOnlyChecksAndTheClockRun) {
   EXPECT_EQ(Run("background\nforeground\nframes 1\n"), 0) << output();
 }
 
+// A repeat plays its lines over, inside another too, each line counted each time; a failure
+// says the round it came in.
+TEST_F(PlaytestRunTest, ARepeatPlaysItsLinesOverAndAFailureNamesItsRound) {
+  EXPECT_EQ(Run("repeat 3\n  frames 1\n  repeat 2\n    clock +10\n  end\nend\nexpect-field GameManager.counter 3\n"), 0)
+      << output();
+  EXPECT_EQ(lastLine(), "playtest: 10 passed, 0 failed");
+  EXPECT_EQ(Run("repeat 2\nrepeat 3\nwait 1\nend\nexpect-field GameManager.counter 4\nend\n"), 1);
+  EXPECT_NE(output().find("line 5: expect-field GameManager.counter 4: round 1 of 2: found 3"), std::string::npos)
+      << output();
+  EXPECT_EQ(lastLine(), "playtest: 3 passed, 1 failed");
+}
+
 TEST_F(PlaytestRunTest, UntilGivesUpAfterItsLimit) {
   EXPECT_EQ(Run("until field GameManager.counter 9 within 0.5\n"), 1);
   EXPECT_NE(output().find("not within 0.5 s: found 3"), std::string::npos) << output();

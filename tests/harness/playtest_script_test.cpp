@@ -272,6 +272,12 @@ TEST(PlaytestScript, ReportsTheFirstMalformedLine) {
       {"seed 4294967296\n", 1, "seed"},
       {"type x \"unclosed\n", 1, "unclosed"},
       {"\"frames\" 1\n", 1, "unknown command"},
+      {"repeat 0\nframes 1\nend\n", 1, "number of rounds"},
+      {"repeat\n", 1, "a number of rounds"},
+      {"frames 1\nend\n", 2, "no 'repeat'"},
+      {"repeat 2\nend now\n", 2, "closes the last"},
+      {"repeat 2\nrepeat 3\nframes 1\nend\n", 1, "no 'end'"},
+      {"repeat 2\nseed 3\nend\n", 2, "before line 1"},
   };
   for (const Case& c : cases) {
     ScriptProblem problem;

@@ -430,6 +430,9 @@ class GameManager : public BehaviourOf<GameManager> {
   GameObject* facebookLoginLabel = nullptr;
   GameObject* googleLoginLabel = nullptr;
   GameObject* nickChangeBtn = nullptr;
+  // The desktop's stand-in for Facebook's own screen (platform/local_sign_in_screen.h): it
+  // shows and answers it; its captions are the game's.
+  GameObject* signInScreen = nullptr;
   static constexpr float SETTING_PANEL_HEIGHT_WITH_NICK = 722;
   static constexpr float SETTING_PANEL_HEIGHT = 563;
   void SetSettingUi();

@@ -87,6 +87,7 @@ GameOptions OptionsFor(const PlaytestScript& script, GameOptions options) {
       case Verb::ClockStart: options.clockStart = c.integer; break;
       case Verb::Seed: options.seed = static_cast<uint32_t>(c.integer); break;
       case Verb::ServerVersion: options.newestVersion = c.name; break;
+      case Verb::Interactive: options.interactive = true; break;
       default: break;
     }
   }

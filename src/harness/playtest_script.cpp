@@ -47,6 +47,7 @@ const std::map<std::string, Verb, std::less<>>& VerbsByWord() {
       {"user", Verb::User},
       {"thresholds", Verb::Thresholds},
       {"record", Verb::Record},
+      {"interactive", Verb::Interactive},
       {"server-version", Verb::ServerVersion},
       {"frames", Verb::Frames},
       {"wait", Verb::Wait},
@@ -193,6 +194,8 @@ struct Parser {
         if (!Count(3, 3, "LEVEL NICK SECONDS") || !IntegerAt(0, 1, INT64_MAX, "the level", c.integer)) return false;
         c.name = args[1].text;
         return SecondsAt(2, true, "the time", c.seconds);
+      case Verb::Interactive:
+        return Count(0, 0, "no arguments");
       default:
         return false;
     }

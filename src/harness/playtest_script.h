@@ -46,7 +46,7 @@ struct Target {
 
 enum class Verb {
   // Setup
-  Lang, DeviceId, ClockStart, Seed, Setting, User, Thresholds, Record, ServerVersion,
+  Lang, DeviceId, ClockStart, Seed, Setting, User, Thresholds, Record, Interactive, ServerVersion,
   // Running
   Frames, Wait, Until, Repeat, End, ClockForward, Tap, DoubleTap, Drag, Back, Enter, Key, Type, Call, CallOn,
   CloudFail, CloudHold, CloudRelease, Ad, Solve, Screenshot, Background, Foreground,

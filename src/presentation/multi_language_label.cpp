@@ -100,6 +100,10 @@ const std::vector<Caption>& Captions() {
       {{"failedPanel", "Frame/ShowSolution/Text"}, &M::ShowSolution},
       {{"themeClear", "Image/ShowSolution/Text"}, &M::ShowSolution},
       {{"winPanel", "Image/Share/Text"}, &M::Share},
+      {{"signInScreen", "Panel/Title"}, &M::SignInAs},
+      {{"signInScreen", "Panel/Cancel/Text"}, &M::Cancel},
+      {{"signInScreen", "Panel/Ok/Text"}, &M::Ok},
+      {{"signInScreen", "Panel/Hint"}, &M::TypeNameToSignIn},
       // Prices and amounts, from the rules' own constants.
       {{"coinShopUi", "GameObject/Panel/Scroll/Viewport/Contents/FreeCoin/Reward/Amount"},
        [](const MultiText&) { return "+" + std::to_string(G::FREE_COIN_REWARD_AMOUNT); }},

@@ -135,6 +135,9 @@ std::string MultiText::NewVersion() const { return Pick("A new version is availa
 std::string MultiText::CurrentVersion() const { return Pick("Current", "Saat ini"); }
 std::string MultiText::LatestVersion() const { return Pick("Latest", "Terbaru"); }
 std::string MultiText::Later() const { return Pick("Later", "Nanti"); }
+std::string MultiText::SignInAs() const { return Pick("Sign in as", "Masuk sebagai"); }
+std::string MultiText::Ok() const { return Pick("OK", "Oke"); }
+std::string MultiText::TypeNameToSignIn() const { return Pick("Type a name to sign in as", "Ketik nama untuk masuk"); }
 
 std::string MultiText::DragCount(int drags) const {
   return std::to_string(drags) + (isIndonesian() ? " geseran" : drags == 1 ? " drag" : " drags");

@@ -108,6 +108,10 @@ class MultiText : public BehaviourOf<MultiText> {
   std::string CurrentVersion() const;
   std::string LatestVersion() const;
   std::string Later() const;
+  // The desktop's sign-in screen, standing in for Facebook's.
+  std::string SignInAs() const;
+  std::string Ok() const;
+  std::string TypeNameToSignIn() const;  // its OK with a blank name
 
   // Beyond the original: drags against the proven best.
   std::string DragCount(int drags) const;            // "5 drags"

@@ -32,6 +32,7 @@ void GameManager::ShellFields(FieldTable& t) {
   t("facebookLoginLabel", facebookLoginLabel);
   t("googleLoginLabel", googleLoginLabel);
   t("nickChangeBtn", nickChangeBtn);
+  t("signInScreen", signInScreen);
   t("nickInput", nickInput);
 }
 

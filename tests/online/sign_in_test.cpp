@@ -91,10 +91,11 @@ TEST_F(SignInSecret, IsMadeOnceOwnerOnlyAndKeptAcrossStarts) {
 class SignInFlow : public GameHarness {
  protected:
   // One launch of the game on this device, run until the menu is up.
-  void Launch(const std::string& deviceId, bool interactive = false) {
+  void Launch(const std::string& deviceId, bool interactive = false, const std::string& lang = "en") {
     GameOptions options = Options();
     options.deviceId = deviceId;
     options.interactive = interactive;
+    options.lang = lang;
     OpenAndLoad(options);
     if (HasFatalFailure()) return;
     ASSERT_TRUE(RunUntilMenu());
@@ -284,6 +285,28 @@ TEST_F(SignInFlow, TheDesktopScreenSignsInByNameAndHoldsTheGameMeanwhile) {
   screen->Find("Panel/Name")->Get<InputField>()->text = "ANA";
   for (auto& action : std::vector<std::function<void()>>(screen->Find("Panel/Ok")->Get<Button>()->listeners)) action();
   EXPECT_TRUE(RunUntil([&] { return gm().uid == "device-a"; }));
+}
+
+// The screen is the game's own: it speaks the game's language, its hint too.
+TEST_F(SignInFlow, TheDesktopScreenSpeaksTheGamesLanguage) {
+  struct Words {
+    const char *lang, *title, *cancel, *ok, *hint;
+  };
+  for (const Words& words : {Words{"en", "Sign in as", "Cancel", "OK", "Type a name to sign in as"},
+                             Words{"id", "Masuk sebagai", "Batal", "Oke", "Ketik nama untuk masuk"}}) {
+    SCOPED_TRACE(words.lang);
+    Launch("device-a", true, words.lang);
+    GameObject* screen = app_->scene().root().Find("SignInScreen");
+    ASSERT_NE(screen, nullptr);
+    gm().FaceBookLogin();
+    screen->Find("Panel/Name")->Get<InputField>()->text = "";
+    for (auto& action : std::vector<std::function<void()>>(screen->Find("Panel/Ok")->Get<Button>()->listeners)) action();
+    ASSERT_TRUE(screen->Find("Panel/Hint")->activeSelf());
+    const std::pair<const char*, const char*> labels[] = {
+        {"Panel/Title", words.title}, {"Panel/Cancel/Text", words.cancel}, {"Panel/Ok/Text", words.ok}, {"Panel/Hint", words.hint}};
+    for (const auto& [path, text] : labels) EXPECT_EQ(screen->Find(path)->Get<TextLabel>()->text, text) << path;
+    CloseAndForget();
+  }
 }
 
 // The screen stands for the platform's own sign-in, on top of Settings: the back key

@@ -197,6 +197,15 @@ struct GridLayout : Component {
   }
 };
 
+// Lays its shown children side by side across its width, `spacing` apart, in equal shares:
+// a child that is hidden gives its share to the others. Each keeps its own height and place
+// up and down; the row sets their widths.
+struct RowLayout : Component {
+  static constexpr std::string_view kType = "RowLayout";
+  float spacing = 0;
+  void Fields(FieldTable& t) { t("spacing", spacing); }
+};
+
 struct ScrollView : Component {
   static constexpr std::string_view kType = "ScrollView";
   float verticalPosition = 1;  // 1 top, 0 bottom
@@ -283,6 +292,6 @@ template <class... C>
 struct ComponentList {};
 // Every built-in component the scene file may name.
 using BuiltinComponents = ComponentList<TextLabel, Image, PictureRenderer, TextMesh, Button, Canvas, OpacityGroup, Outline,
-                                        InputField, GridLayout, ScrollView, BoxCollider2D, Animation, ParticleEffect>;
+                                        InputField, GridLayout, RowLayout, ScrollView, BoxCollider2D, Animation, ParticleEffect>;
 
 }  // namespace tolvar

@@ -180,6 +180,17 @@ Mapping MappingOf(const GameObject& o) {
                     ay0 + (ay1 - ay0) * rt.pivot.y + rt.anchoredPosition.y};
       local.x = pivotPoint.x - local.w * rt.pivot.x;
       local.y = pivotPoint.y - local.h * rt.pivot.y;
+      if (const RowLayout* row = parent->Get<RowLayout>()) {
+        // A hidden child is placed as if it were shown, after those shown before it.
+        int index = 0, shown = 0;
+        for (auto& sibling : parent->children()) {
+          if (sibling.get() == &o) index = shown;
+          if (sibling->activeSelf() || sibling.get() == &o) ++shown;
+        }
+        local.w = (pr.w - float(shown - 1) * row->spacing) / float(shown);
+        local.x = pr.x + float(index) * (local.w + row->spacing);
+        pivotPoint.x = local.x + local.w * rt.pivot.x;
+      }
     }
   }
   const float s_x = o.localScale.x, s_y = o.localScale.y;

@@ -40,5 +40,41 @@ TEST_F(LayoutTest, ObjectsWithoutARectangleFillTheirParentsSoChildrenKeepTheirPl
   EXPECT_FLOAT_EQ(screen.w, 50);
 }
 
+// A row's shown children share its width, `spacing` apart, each keeping its own height and
+// height-wise place; a hidden one gives its share to the others.
+TEST_F(LayoutTest, ARowsShownChildrenShareItsWidth) {
+  Scene& scene = Load(R"({"objects": [
+    {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+      {"name": "Row", "rect": {"anchor": [0, 0], "pivot": [0, 0], "pos": [100, 200], "size": [720, 100]},
+       "components": [{"type": "RowLayout", "spacing": 30}], "children": [
+        {"name": "A", "rect": {"size": [10, 80], "pos": [0, 5]}},
+        {"name": "B", "rect": {"size": [10, 60]}},
+        {"name": "C", "rect": {"size": [10, 100]}}
+      ]}
+    ]}
+  ]})");
+  struct Case {
+    const char* path;
+    Rect canvas;
+  };
+  struct Step {
+    bool bShown;
+    std::vector<Case> cases;
+  };
+  const Step steps[] = {{true, {{"A", {100, 215, 220, 80}}, {"B", {350, 220, 220, 60}}, {"C", {600, 200, 220, 100}}}},
+                        {false, {{"A", {100, 215, 345, 80}}, {"C", {475, 200, 345, 100}}}}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.bShown ? "all shown" : "B hidden");
+    Object("Canvas/Row/B").SetActive(step.bShown);
+    for (const Case& c : step.cases) {
+      const Rect r = scene.CanvasRectOf(Object(std::string("Canvas/Row/") + c.path));
+      EXPECT_FLOAT_EQ(r.x, c.canvas.x) << c.path;
+      EXPECT_FLOAT_EQ(r.y, c.canvas.y) << c.path;
+      EXPECT_FLOAT_EQ(r.w, c.canvas.w) << c.path;
+      EXPECT_FLOAT_EQ(r.h, c.canvas.h) << c.path;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tolvar::testing

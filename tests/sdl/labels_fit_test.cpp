@@ -43,6 +43,13 @@ constexpr float kScreenWidth = 540, kScreenHeight = 960;
 // label: the box must give it room (or lines) instead.
 constexpr float kSmallestReadableShare = 0.7f;
 
+// The scale a label is drawn at: its own and its parents'.
+float DrawnScale(const GameObject& object) {
+  float scale = 1;
+  for (const GameObject* o = &object; o; o = o->parent()) scale *= std::abs(o->localScale.y);
+  return scale;
+}
+
 class LabelsFitTest : public ::testing::TestWithParam<const char*> {
  protected:
   void SetUp() override {
@@ -95,6 +102,15 @@ class LabelsFitTest : public ::testing::TestWithParam<const char*> {
     set.height = float(set.fitted.lines.size()) * measure.LineHeight(set.fitted.pixelSize, label.bold);
     return set;
   }
+  // A caption whose box was made for it: shown, on one line, at the size the scene gave it.
+  void ExpectSetWhole(const GameObject& panel, const char* path) {
+    const GameObject* caption = panel.Find(path);
+    ASSERT_TRUE(caption && caption->activeInHierarchy()) << path;
+    const TextLabel& label = *caption->Get<TextLabel>();
+    const SetText set = SetAsRendered(*caption, label, DrawnScale(*caption));
+    EXPECT_EQ(set.fitted.lines.size(), 1u) << path << " \"" << label.text << "\" breaks into lines";
+    EXPECT_EQ(set.fitted.pixelSize, set.box.pixelSize) << path << " \"" << label.text << "\" is set smaller";
+  }
 
   // Every label under `object` whose text, as the renderer sets it, overflows its box even at
   // the smallest size, runs onto the rim of the button it captions, or is set so small that
@@ -129,13 +145,6 @@ class LabelsFitTest : public ::testing::TestWithParam<const char*> {
   fs::path dataDir_;
   std::unique_ptr<GameApp> app_;
 };
-
-// The scale a label is drawn at: its own and its parents'.
-float DrawnScale(const GameObject& object) {
-  float scale = 1;
-  for (const GameObject* o = &object; o; o = o->parent()) scale *= std::abs(o->localScale.y);
-  return scale;
-}
 
 void Call(Scene& scene, const std::string& operation) {
   std::string error;
@@ -255,14 +264,23 @@ TEST_P(LabelsFitTest, TheFailureRestartsSetTheirCaptionsWhole) {
   gm.OutOfTime();
   gm.FailedLevel();
   ASSERT_TRUE(IsShown(gm.failedPanel));
-  for (const char* path : {"Frame/Container/RestartGame/Text", "Frame/Container/RestartWithAdGame/Text"}) {
-    const GameObject* caption = gm.failedPanel->Find(path);
-    ASSERT_TRUE(caption && caption->activeInHierarchy()) << path;
-    const TextLabel& label = *caption->Get<TextLabel>();
-    const SetText set = SetAsRendered(*caption, label, DrawnScale(*caption));
-    EXPECT_EQ(set.fitted.lines.size(), 1u) << "\"" << label.text << "\" breaks into lines";
-    EXPECT_EQ(set.fitted.pixelSize, set.box.pixelSize) << "\"" << label.text << "\" is set smaller";
-  }
+  for (const char* path : {"Frame/Container/RestartGame/Text", "Frame/Container/RestartWithAdGame/Text"})
+    ExpectSetWhole(*gm.failedPanel, path);
+}
+
+// Settings where no store page opens (the desktop, the page): Tutorial and Quit Game share
+// the bottom row More Games leaves, and Facebook's sign-in is as wide as its caption, beside
+// Google's shorter one.
+TEST_P(LabelsFitTest, TheSettingsButtonsSetTheirCaptionsWhole) {
+  RunUntil([] { return GameManager::_instance && GameManager::_instance->isIntroLoadingComplete; }, 5);
+  GameManager& gm = *GameManager::_instance;
+  ASSERT_FALSE(scene().services().opensStorePages);
+  gm.user.isNkCg = 1;  // the shorter panel, without the name button
+  gm.OnSettingUi();
+  for (const char* path : {"GameObject/Panel/Shell/Tutorial/Text", "GameObject/Panel/Shell/QuitGame/Text",
+                           "GameObject/Panel/SignInFaceBook/Text", "GameObject/Panel/SignInFaceBook/Button/Text",
+                           "GameObject/Panel/SignInGoogle/Text", "GameObject/Panel/SignInGoogle/Button/Text"})
+    ExpectSetWhole(*gm.settingUi, path);
 }
 
 // The stage maker's panels with every line they may show: what a draft lacks, why a

@@ -34,11 +34,14 @@ float GapBetween(const Rect& a, const Rect& b) {
 
 class TapTargetsTest : public GameHarness {
  protected:
-  TapTargetsTest() {
+  TapTargetsTest() { Launch(false); }
+  // `opensStorePages`: the controls that open a store page are shown, as on a phone.
+  void Launch(bool opensStorePages) {
     GameOptions options = Options();
     options.lang = "en";
     options.deviceId = "tap-targets";
     Open(options);
+    app_->services().opensStorePages = opensStorePages;
     settings().SetInt("isPlayTutorial", 1);  // the tutorial has its own screens below
     LoadScene();
     RunUntilMenu();
@@ -159,6 +162,25 @@ TEST_F(TapTargetsTest, EveryControlOfEveryScreenIsThumbSizedAndApart) {
     Frames(10);
     ExpectThumbSized("tutorial " + std::to_string(page + 1));
   }
+}
+
+// Where a store page opens, Settings' bottom row holds More Games between Tutorial and Quit
+// Game, and the coin shop its More Offers.
+TEST_F(TapTargetsTest, TheStoreLinksOfAPhoneAreThumbSizedAndApart) {
+  Launch(true);
+  GameManager& gm = this->gm();
+  for (const bool nameChanged : {false, true}) {
+    gm.user.isNkCg = nameChanged ? 1 : 0;
+    gm.OnSettingUi();
+    Frames(10);
+    const GameObject* moreGames = Under(gm.settingUi, "GameObject/Panel/Shell/MoreGame");
+    ASSERT_TRUE(moreGames && scene().IsDrawn(*moreGames));
+    ExpectThumbSized(nameChanged ? "settings once the name was changed" : "settings");
+    gm.OffSettingUi();
+  }
+  gm.OpenCoinShop();
+  Frames(10);
+  ExpectThumbSized("coin shop");
 }
 
 }  // namespace

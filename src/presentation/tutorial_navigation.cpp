@@ -139,8 +139,12 @@ void TutorialNavigation::StartTutorial() {
 void TutorialNavigation::CloseNavigation() {
   const bool pageShowing =
       std::any_of(tutorialList.begin(), tutorialList.end(), [](GameObject* page) { return page && page->activeSelf(); });
-  if (pageShowing) SetShown(&gameObject(), false), KeysToLesson(true);
-  else if (GameManager* gm = GameManager::_instance) gm->HideTutorial();
+  if (pageShowing) {
+    SetShown(&gameObject(), false);
+    KeysToLesson(true);
+  } else if (GameManager* gm = GameManager::_instance) {
+    gm->HideTutorial();
+  }
 }
 
 void TutorialNavigation::ShowNextToLearn() {

@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # The desktop game's resident memory over long play, in a real window under a virtual
-# display: bench/screens_tour.play played ROUNDS times over (about 70 s a round; the default
-# 52 is an hour) in LANG; the peak (/usr/bin/time -v) and the resident size every 30 s.
+# display: bench/screens_tour.play played ROUNDS times over (about 61 s a round; the default
+# 60 is an hour) in LANG; the peak (/usr/bin/time -v) and the resident size every 30 s.
 #   bench/desktop_memory.sh [TOLVAR] [LANG] [ROUNDS]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 tolvar=${1:-build/release/src/programs/tolvar}
 lang=${2:-en}
-rounds=${3:-52}
+rounds=${3:-60}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 {

@@ -17,18 +17,24 @@
 namespace tolvar {
 namespace {
 
+// A run against the server, its players' files under the folder.
+LoadOptions OptionsFor(const RunningServer& server, const TestFolder& folder, std::string runName) {
+  LoadOptions options;
+  options.urls = {server.url()};
+  options.poolId = std::string(TEST_POOL);
+  options.folder = folder.path() / "players";
+  options.runName = std::move(runName);
+  return options;
+}
+
 TEST(LoadRun, APacedRunOffersItsRateAndCountsEveryCall) {
   TestFolder folder;
   SqliteStore store(folder.path() / "tolvar.db");
   RunningServer server(store, store);
-  LoadOptions options;
-  options.urls = {server.url()};
-  options.poolId = std::string(TEST_POOL);
+  LoadOptions options = OptionsFor(server, folder, "paced");
   options.players = 8;
   options.seconds = 1.5;
   options.rate = 80;
-  options.folder = folder.path() / "players";
-  options.runName = "paced";
   const LoadReport report = RunLoad(options);
 
   EXPECT_EQ(report.errors, 0) << (report.sampleErrors.empty() ? "" : report.sampleErrors.front());
@@ -52,17 +58,13 @@ TEST(LoadRun, ProvenRecordsWeighOnAStrangersBoardAndUnprovenOnesDoNot) {
     TestFolder folder;
     SqliteStore store(folder.path() / "tolvar.db");
     RunningServer server(store, store, GameBackendConfig("1", [] { return static_cast<std::int64_t>(std::time(nullptr)); }));
-    LoadOptions options;
-    options.urls = {server.url()};
-    options.poolId = std::string(TEST_POOL);
+    LoadOptions options = OptionsFor(server, folder, proven ? "proven" : "unproven");
     options.players = 2;
     options.seconds = 1.5;
     options.rate = 20;
     options.mix = LoadMix::Records;
     options.ownBoard = true;
     if (proven) options.proofs = CatalogueProofs();
-    options.folder = folder.path() / "players";
-    options.runName = proven ? "proven" : "unproven";
     const LoadReport report = RunLoad(options);
     EXPECT_EQ(report.errors, 0) << (report.sampleErrors.empty() ? "" : report.sampleErrors.front());
     ASSERT_GT(report.recordsAcknowledged, 0);

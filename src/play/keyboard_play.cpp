@@ -119,7 +119,7 @@ void KeyboardPlay::Update(float) {
   if (!stage_) stage_ = std::make_unique<StageBoard>(scene());
   KeyedBoard* board = KeyedBoard::Live();
   if (!board) pendingSlide_.reset();
-  if (board)
+  else
     for (const KeyPress& press : scene().keysDown()) Press(press, *board);
   if (board && pendingSlide_ && board->IsAtRest()) {
     if (GameObject* block = Picked(*board)) board->Slide(*block, *pendingSlide_);
